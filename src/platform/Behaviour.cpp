@@ -1,0 +1,32 @@
+#include "platform/Behaviour.h"
+
+#include "platform/Engine.h"
+#include "platform/Node.h"
+
+namespace engine {
+
+Behaviour::~Behaviour() {
+    if (Engine::Exists()) {
+        Engine::Current().Tasks().StopOwnedBy(this);
+        Engine::Current().Tasks().CancelInvokesOwnedBy(this);
+        Engine::Current().Unregister(this);
+    }
+}
+
+bool Behaviour::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
+
+TaskId Behaviour::StartSequence(Sequence s) {
+    // A hidden object runs no sequences, as it would be stopped at once.
+    if (!IsActiveAndEnabled()) return 0;
+    return Engine::Current().Tasks().Start(std::move(s), this);
+}
+
+void Behaviour::StopSequence(TaskId id) { Engine::Current().Tasks().Stop(id); }
+
+void Behaviour::StopAllSequences() { Engine::Current().Tasks().StopOwnedBy(this); }
+
+TaskId Behaviour::Invoke(float delaySeconds, std::function<void()> f) {
+    return Engine::Current().Tasks().Invoke(delaySeconds, std::move(f), this);
+}
+
+}  // namespace engine

@@ -1,0 +1,285 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include "platform/Behaviour.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;
+// A long stall (debugger, suspended laptop) must not make game time jump.
+constexpr float kMaxGameDelta = 0.25f;
+}  // namespace
+
+Engine::Engine() {
+    assert(!g_engine && "one engine at a time");
+    g_engine = this;
+    root_ = std::make_unique<Node>("Root");
+    root_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
+    overlay_ = std::make_unique<Node>("Overlay");
+    overlay_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
+}
+
+Engine::~Engine() {
+    graveyard_.clear();
+    overlay_.reset();
+    root_.reset();
+    g_engine = nullptr;
+}
+
+Engine& Engine::Current() {
+    assert(g_engine);
+    return *g_engine;
+}
+
+bool Engine::Exists() { return g_engine != nullptr; }
+
+void Engine::Register(Behaviour* b) { behaviours_.push_back(b); }
+
+void Engine::Unregister(Behaviour* b) {
+    // Null the slot rather than erase it: a frame may be walking the list.
+    for (auto& x : behaviours_)
+        if (x == b) x = nullptr;
+    if (pressHandler_ == b) pressHandler_ = nullptr;
+}
+
+void Engine::Bury(std::unique_ptr<Node> n) {
+    if (n) graveyard_.push_back(std::move(n));
+}
+
+void Engine::StartPending() {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
+        b->started_ = true;
+        b->Start();
+    }
+}
+
+void Engine::Step(float realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    ++frame_;
+    realTime_ += realDelta;
+    delta_ = std::min(realDelta, kMaxGameDelta) * timeScale_;
+    gameTime_ += delta_;
+    if (wantFrames_ > 0) --wantFrames_;
+
+    frameKeys_ = std::move(keyQueue_);
+    keyQueue_.clear();
+    frameText_ = std::move(textQueue_);
+    textQueue_.clear();
+
+    StartPending();
+    ApplyLayouts(*root_);
+    ApplyLayouts(*overlay_);
+
+    auto pointers = std::move(pointerQueue_);
+    pointerQueue_.clear();
+    for (auto& e : pointers) Dispatch(e);
+
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->IsActiveAndEnabled()) b->Update();
+    }
+    scheduler_.Tick(gameTime_, realTime_, frame_, delta_);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
+    }
+    // Components created during this frame start before the next one is drawn.
+    StartPending();
+    ApplyLayouts(*root_);
+    ApplyLayouts(*overlay_);
+
+    graveyard_.clear();
+    std::erase(behaviours_, nullptr);
+    frameKeys_.clear();
+    frameText_.clear();
+    for (auto& h : frameEndHooks_) h();
+}
+
+void Engine::RunFor(double seconds, float fps) {
+    double end = realTime_ + seconds;
+    float dt = 1.0f / fps;
+    while (realTime_ + 1e-9 < end) {
+        float step = static_cast<float>(std::min<double>(dt, end - realTime_));
+        Step(step);
+    }
+}
+
+void Engine::ApplyLayouts(Node& n) {
+    if (!n.ActiveSelf()) return;
+    if (auto* l = n.GetLayout()) {
+        std::vector<Node*> kids;
+        for (auto& c : n.Children())
+            if (c->ActiveSelf()) kids.push_back(c.get());
+        Vec2 size = n.Size();
+        if (l->kind == LayoutKind::Grid) {
+            int cols = std::max(1, l->columns);
+            int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
+            float totalW = cols * l->cellSize.x + (cols - 1) * l->spacing;
+            float totalH = rows * l->cellSize.y + (rows - 1) * l->spacing;
+            float x0 = l->centre ? (size.x - totalW) / 2 : l->padding;
+            float y0 = l->centre ? (size.y - totalH) / 2 : l->padding;
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
+                kids[i]->SetRect(x0 + c * (l->cellSize.x + l->spacing), y0 + r * (l->cellSize.y + l->spacing),
+                                 l->cellSize.x, l->cellSize.y);
+            }
+        } else {
+            bool horizontal = l->kind == LayoutKind::Horizontal;
+            float total = 0;
+            for (auto* k : kids) total += horizontal ? k->Size().x : k->Size().y;
+            if (!kids.empty()) total += (kids.size() - 1) * l->spacing;
+            float along = l->centre ? ((horizontal ? size.x : size.y) - total) / 2 : l->padding;
+            for (auto* k : kids) {
+                Vec2 ks = k->Size();
+                if (horizontal) {
+                    float y = l->centre ? (size.y - ks.y) / 2 : l->padding;
+                    k->SetPosition({along, y});
+                    along += ks.x + l->spacing;
+                } else {
+                    float x = l->centre ? (size.x - ks.x) / 2 : l->padding;
+                    k->SetPosition({x, along});
+                    along += ks.y + l->spacing;
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n.ChildCount(); ++i) ApplyLayouts(*n.Child(i));
+}
+
+namespace {
+Node* HitIn(Node& n, Vec2 p, Vec2 origin) {
+    if (!n.ActiveSelf()) return nullptr;
+    Vec2 pos = origin + n.Position();
+    Rect r{pos.x, pos.y, n.Size().x, n.Size().y};
+    if (n.ClipsChildren() && !r.Contains(p)) return nullptr;
+    for (std::size_t i = n.ChildCount(); i-- > 0;)
+        if (Node* hit = HitIn(*n.Child(i), p, pos)) return hit;
+    if (!r.Contains(p)) return nullptr;
+    if (n.Receivespointer()) return &n;
+    // A picture blocks what lies beneath it, as panels must.
+    if (n.GetImage() && n.GetImage()->GetColor().a > 0) return &n;
+    return nullptr;
+}
+
+Behaviour* PointerHandlerOf(Node* n) {
+    for (; n; n = n->Parent())
+        for (auto& b : n->Behaviours())
+            if (b->HandlesPointer() && b->Enabled()) return b.get();
+    return nullptr;
+}
+
+Node* ClickTargetOf(Node* n) {
+    for (; n; n = n->Parent())
+        if (n->GetButton() || n->GetToggle() || n->GetInputField()) return n;
+    return nullptr;
+}
+}  // namespace
+
+Node* Engine::HitTest(Vec2 p) const {
+    if (Node* hit = HitIn(*overlay_, p, {})) return hit;
+    return HitIn(*root_, p, {});
+}
+
+void Engine::PointerDown(Vec2 p, int id) { pointerQueue_.push_back({QueuedPointer::Kind::Down, p, id}); }
+void Engine::PointerMove(Vec2 p, int id) { pointerQueue_.push_back({QueuedPointer::Kind::Move, p, id}); }
+void Engine::PointerUp(Vec2 p, int id) { pointerQueue_.push_back({QueuedPointer::Kind::Up, p, id}); }
+void Engine::KeyDown(KeyPress k) { keyQueue_.push_back(k); }
+void Engine::TextInput(const std::string& utf8) { textQueue_ += utf8; }
+void Engine::Tap(Vec2 p) {
+    PointerDown(p);
+    PointerUp(p);
+}
+
+void Engine::Dispatch(const QueuedPointer& e) {
+    PointerEvent ev{e.p, e.id};
+    switch (e.kind) {
+    case QueuedPointer::Kind::Down: {
+        pressing_ = true;
+        Node* hit = HitTest(e.p);
+        pressHandler_ = PointerHandlerOf(hit);
+        pressHandlerAlive_ = pressHandler_ ? pressHandler_->node()->Lifetime() : std::weak_ptr<void>{};
+        pressTarget_ = ClickTargetOf(hit);
+        pressTargetAlive_ = pressTarget_ ? pressTarget_->Lifetime() : std::weak_ptr<void>{};
+        if (pressHandler_) pressHandler_->OnPointerDown(ev);
+        break;
+    }
+    case QueuedPointer::Kind::Move:
+        if (pressing_ && pressHandler_ && !pressHandlerAlive_.expired()) pressHandler_->OnDrag(ev);
+        break;
+    case QueuedPointer::Kind::Up: {
+        if (!pressing_) break;
+        pressing_ = false;
+        if (pressHandler_ && !pressHandlerAlive_.expired()) pressHandler_->OnPointerUp(ev);
+        pressHandler_ = nullptr;
+        Node* target = pressTargetAlive_.expired() ? nullptr : pressTarget_;
+        pressTarget_ = nullptr;
+        // A click counts when the release lands on the object that was pressed.
+        if (!target || !target->ActiveInHierarchy() || ClickTargetOf(HitTest(e.p)) != target) break;
+        if (auto* b = target->GetButton()) {
+            if (b->Interactable()) b->onClick.Invoke();
+        } else if (auto* t = target->GetToggle()) {
+            if (t->Interactable()) t->SetIsOn(!t->IsOn());
+        } else if (auto* f = target->GetInputField()) {
+            if (f->Interactable()) f->SetFocused(true);
+        }
+        break;
+    }
+    }
+}
+
+void Engine::SetBackground(bool background) {
+    if (background == background_) return;
+    background_ = background;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->IsActiveAndEnabled()) b->OnApplicationPause(background);
+    if (background)
+        for (auto& h : suspendHooks_) h();
+}
+
+void Engine::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]) b->OnApplicationQuit();
+    for (auto& h : suspendHooks_) h();
+}
+
+bool Engine::NeedsNextFrame() const {
+    if (wantFrames_ > 0 || !pointerQueue_.empty() || !keyQueue_.empty() || !textQueue_.empty()) return true;
+    for (auto* b : behaviours_)
+        if (b && !b->started_ && b->IsActiveAndEnabled()) return true;
+    return scheduler_.NeedsNextFrame();
+}
+
+double Engine::SecondsUntilDue() const {
+    double game = scheduler_.NextGameDeadline() - gameTime_;
+    double real = scheduler_.NextRealDeadline() - realTime_;
+    if (timeScale_ > 0) game /= timeScale_;
+    else game = std::numeric_limits<double>::infinity();
+    return std::max(0.0, std::min(game, real));
+}
+
+const std::vector<KeyPress>& Input::KeysDown() { return Engine::Current().frameKeys_; }
+
+bool Input::GetKeyDown(Key k) {
+    for (auto& p : KeysDown())
+        if (p.key == k) return true;
+    return false;
+}
+
+bool Input::GetKeyDown(Key k, bool ctrl) {
+    for (auto& p : KeysDown())
+        if (p.key == k && p.ctrl == ctrl) return true;
+    return false;
+}
+
+const std::string& Input::TextEntered() { return Engine::Current().frameText_; }
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Node.h"
+#include "platform/Scheduler.h"
+
+namespace engine {
+
+class Behaviour;
+
+// The frame loop, the clock, the scene tree and input dispatch. Exactly one engine exists at a
+// time; the front end (or a test) owns it and calls Step() once per frame.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool Exists();
+
+    Node& Root() { return *root_; }
+    // Drawn above the scene: toasts.
+    Node& Overlay() { return *overlay_; }
+    Scheduler& Tasks() { return scheduler_; }
+
+    // Clock. Game time advances by real time times the time scale.
+    double Time() const { return gameTime_; }
+    double RealTime() const { return realTime_; }
+    float DeltaTime() const { return delta_; }
+    float TimeScale() const { return timeScale_; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    std::int64_t FrameCount() const { return frame_; }
+
+    // One frame of realDelta seconds of real time.
+    void Step(float realDelta);
+    // Steps frames of 1/fps seconds until the given real time has passed (tests, off-screen runs).
+    void RunFor(double seconds, float fps = 60);
+
+    // Input queued for the next frame.
+    void PointerDown(Vec2 p, int id = 0);
+    void PointerMove(Vec2 p, int id = 0);
+    void PointerUp(Vec2 p, int id = 0);
+    void KeyDown(KeyPress k);
+    void TextInput(const std::string& utf8);
+    // Press and release at one point in the next frame.
+    void Tap(Vec2 p);
+    // The top-most active object under the point that takes pointer input, or null.
+    Node* HitTest(Vec2 p) const;
+    bool IsPressing() const { return pressing_; }
+
+    // App events.
+    void SetBackground(bool background);
+    bool InBackground() const { return background_; }
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+    // Runs every quit hook; the front end calls it once before closing.
+    void Shutdown();
+
+    // Runs after every frame, after all behaviours and tasks (the store commits here).
+    void AddFrameEndHook(std::function<void()> f) { frameEndHooks_.push_back(std::move(f)); }
+    // Runs when the app goes to the background and when it quits, after the behaviours' hooks.
+    void AddSuspendHook(std::function<void()> f) { suspendHooks_.push_back(std::move(f)); }
+
+    // Whether the next frame has work regardless of time (running tweens, per-frame waits,
+    // unstarted components, queued input).
+    bool NeedsNextFrame() const;
+    // Seconds of real time until something timed is due (large when nothing is).
+    double SecondsUntilDue() const;
+
+    // Internal: behaviours register when attached and leave when destroyed.
+    void Register(Behaviour* b);
+    void Unregister(Behaviour* b);
+    void Bury(std::unique_ptr<Node> n);
+    // Behaviours that want every frame (overrides of Update/LateUpdate cannot be seen, so the
+    // front end keeps a steady frame rate only while something asks for it).
+    void RequestFrames(int frames) { if (frames > wantFrames_) wantFrames_ = frames; }
+
+private:
+    struct QueuedPointer {
+        enum class Kind { Down, Move, Up } kind;
+        Vec2 p;
+        int id;
+    };
+    void Dispatch(const QueuedPointer& e);
+    void StartPending();
+    void ApplyLayouts(Node& n);
+
+    std::vector<Behaviour*> behaviours_;
+    std::unique_ptr<Node> root_;
+    std::unique_ptr<Node> overlay_;
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    Scheduler scheduler_;
+
+    double gameTime_ = 0;
+    double realTime_ = 0;
+    float delta_ = 0;
+    float timeScale_ = 1;
+    std::int64_t frame_ = 0;
+
+    std::vector<QueuedPointer> pointerQueue_;
+    std::vector<KeyPress> keyQueue_;
+    std::string textQueue_;
+    std::vector<KeyPress> frameKeys_;
+    std::string frameText_;
+    bool pressing_ = false;
+    std::weak_ptr<void> pressHandlerAlive_;
+    Behaviour* pressHandler_ = nullptr;
+    std::weak_ptr<void> pressTargetAlive_;
+    Node* pressTarget_ = nullptr;
+
+    bool background_ = false;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    int wantFrames_ = 0;
+    std::vector<std::function<void()>> frameEndHooks_;
+    std::vector<std::function<void()>> suspendHooks_;
+
+    friend class Input;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+// What a suspended sequence waits for.
+struct WaitState {
+    enum class Kind { None, GameSeconds, RealSeconds, Frame, Condition };
+    Kind kind = Kind::None;
+    double until = 0;            // game or real time to reach
+    std::int64_t frame = 0;      // frame to reach
+    std::function<bool()> condition;
+};
+
+// Waits in game time (scaled by the time scale).
+struct WaitSeconds {
+    float seconds;
+};
+// Waits in real time, unaffected by the time scale.
+struct WaitRealSeconds {
+    float seconds;
+};
+// Resumes on the next frame.
+struct NextFrame {};
+// Resumes on the first frame the condition holds (checked once per frame).
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+
+// The return type of a timed sequence:
+//     Sequence Blink() { ...; co_await WaitSeconds{0.5f}; ... }
+// A sequence does nothing until it is started with Behaviour::StartSequence (or
+// Scheduler::Start); from then on the scheduler owns its frame and destroys it when it ends, when it
+// is stopped, or when its owner is hidden or destroyed.
+class Sequence {
+public:
+    struct promise_type {
+        WaitState wait;
+
+        Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+
+        struct Awaiter {
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_resume() const noexcept {}
+        };
+        Awaiter await_transform(WaitSeconds w);
+        Awaiter await_transform(WaitRealSeconds w);
+        Awaiter await_transform(NextFrame);
+        Awaiter await_transform(WaitUntil w);
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : handle_(h) {}
+    Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    ~Sequence() {
+        if (handle_) handle_.destroy();
+    }
+
+    // Hands the frame over to the scheduler.
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    Handle handle_;
+};
+
+// Identifies a started sequence, a delayed call or a tween in the scheduler. 0 is "none".
+using TaskId = std::uint64_t;
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "platform/Toast.h"
+
+#include "platform/Engine.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* kToastName = "Toast";
+}
+
+void Toast::Show(const std::string& text, float seconds) {
+    Engine& e = Engine::Current();
+    if (Node* old = e.Overlay().Find(kToastName)) Node::Destroy(old);
+    Node* toast = e.Overlay().CreateChild(kToastName);
+    float w = 860, h = 120;
+    toast->SetRect((kCanvasWidth - w) / 2, kCanvasHeight - 360, w, h);
+    auto& bg = toast->AddImage();
+    bg.SetColor(Color::Bytes(40, 40, 46, 230));
+    bg.SetCornerRadius(h / 2);
+    auto& t = toast->AddText();
+    t.SetText(text);
+    t.SetColor(Color::White());
+    t.SetFontSize(40);
+    std::weak_ptr<void> alive = toast->Lifetime();
+    e.Tasks().Invoke(seconds, [toast, alive] {
+        if (!alive.expired()) Node::Destroy(toast);
+    }, nullptr, true);
+}
+
+std::string Toast::Current() {
+    if (!Engine::Exists()) return {};
+    Node* t = Engine::Current().Overlay().Find(kToastName);
+    return t && t->GetText() ? t->GetText()->Value() : std::string{};
+}
+
+}  // namespace engine
