@@ -1,0 +1,11 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What the command line asks of the game beyond the platform's own options.
+struct LaunchOptions {
+    // Start straight into a level, for looking at the play screen: difficulty 0..3 and index.
+    std::optional<int> mode;
+    std::optional<int> level;
+};
