@@ -106,17 +106,33 @@ struct Search {
   }
 };
 
+// The givens' digits per unit give every open cell's candidates at once, cheaper than placing
+// the givens one by one.
 bool Start(State& s, const Grid& puzzle) {
-  for (auto& m : s.cand) m = kAllDigits;
   for (auto& m : s.placed) m = 0;
-  for (auto& v : s.value) v = 0;
-  s.open = 81;
-  Queue q;
   for (int c = 0; c < 81; ++c) {
     int d = puzzle[c];
+    s.value[c] = static_cast<uint8_t>(d);
     if (d == 0) continue;
-    if (d > 9 || !(s.cand[c] & BitOf(d))) return false;
-    if (!Assign(s, q, c, BitOf(d))) return false;
+    if (d > 9) return false;
+    for (uint8_t u : kTables.cellUnits[c]) {
+      if (s.placed[u] & BitOf(d)) return false;
+      s.placed[u] |= BitOf(d);
+    }
+  }
+  Queue q;
+  s.open = 0;
+  for (int c = 0; c < 81; ++c) {
+    if (s.value[c]) {
+      s.cand[c] = 0;
+      continue;
+    }
+    const uint8_t* u = kTables.cellUnits[c];
+    uint16_t m = kAllDigits & ~(s.placed[u[0]] | s.placed[u[1]] | s.placed[u[2]]);
+    if (m == 0) return false;
+    s.cand[c] = m;
+    ++s.open;
+    if ((m & (m - 1)) == 0) q.cells[q.size++] = static_cast<uint8_t>(c);
   }
   return Propagate(s, q);
 }
