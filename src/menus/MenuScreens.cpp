@@ -1,0 +1,207 @@
+#include "menus/MenuScreens.h"
+
+#include <string>
+
+#include "menus/ScreenKit.h"
+#include "platform/Node.h"
+
+using engine::Align;
+using engine::Color;
+using engine::Node;
+
+namespace {
+
+constexpr float W = engine::kCanvasWidth;
+constexpr float H = engine::kCanvasHeight;
+constexpr float kNavHeight = 180;
+
+// The new-game sheet stays light in every theme: its captions take a fixed dark grey once open.
+const Color kSheet = Color::White();
+const Color kSheetRow = Color::Bytes(240, 243, 248);
+const Color kLockedText = Color::Bytes(160, 164, 172);
+const Color kOpenText = Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
+
+Node* Tile(Node* row, const std::string& name, const std::string& sprite, const std::string& key) {
+    auto pal = kit::Colors();
+    Node* tile = kit::Box(row, name, {0, 0, 313, 250}, pal.card, 44);
+    tile->AddButton();
+    kit::Icon(tile, "Icon", {106, 40, 100, 100}, sprite, pal.accent);
+    Node* caption = kit::KeyLabel(tile, "Text", {10, 150, 293, 90}, key, 36, pal.text);
+    caption->GetText()->SetWrap(true);
+    return tile;
+}
+
+Node* Tab(Node* bar, int i, const std::string& sprite, const std::string& key, Node** icon, Node** text) {
+    auto pal = kit::Colors();
+    Node* tab = bar->CreateChild("Tab" + std::to_string(i));
+    tab->SetRect(i * (W / 3), 0, W / 3, kNavHeight);
+    tab->AddButton();
+    *icon = kit::Icon(tab, "Icon", {W / 6 - 40, 28, 80, 80}, sprite, pal.subtle);
+    *text = kit::KeyLabel(tab, "Text", {0, 112, W / 3, 50}, key, 34, pal.subtle);
+    return tab;
+}
+
+Node* SettingRow(Node* card, float y, const std::string& key, Node** toggle) {
+    auto pal = kit::Colors();
+    Node* row = card->CreateChild(key);
+    row->SetRect(40, y, 920, 130);
+    Node* label = kit::KeyLabel(row, "Text", {0, 0, 720, 130}, key, 42, pal.text, Align::Left);
+    label->GetText()->SetWrap(true);
+    *toggle = kit::Switch(row, "Switch", {760, 30, 160, 70});
+    return row;
+}
+
+Node* LinkRow(Node* card, float y, const std::string& name, const std::string& sprite, const std::string& key, Color c) {
+    auto pal = kit::Colors();
+    Node* row = card->CreateChild(name);
+    row->SetRect(40, y, 920, 130);
+    row->AddButton();
+    kit::Icon(row, "Icon", {0, 30, 70, 70}, sprite, c);
+    kit::KeyLabel(row, "Text", {100, 0, 820, 130}, key, 42, c == pal.accent ? pal.text : c, Align::Left);
+    return row;
+}
+
+}  // namespace
+
+HomeMenuScreen BuildHomeMenu(Node* parent) {
+    auto pal = kit::Colors();
+    HomeMenuScreen s;
+    s.dialog = kit::Box(parent, "MenuDialog", {0, 0, W, H}, pal.page);
+
+    s.homeTab = s.dialog->CreateChild("HomeTab");
+    s.homeTab->SetRect(0, 0, W, H - kNavHeight);
+    kit::KeyLabel(s.homeTab, "Title", {60, 70, 700, 110}, "Sudoku", 76, pal.text, Align::Left, true);
+    s.settingsButton = kit::IconButton(s.homeTab, "Settings", {930, 70, 110, 110}, "icon:settings", pal.text, nullptr);
+
+    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {40, 230, 1000, 330}, pal.card, 48);
+    s.playerCard->AddButton();
+    Node* badge = kit::Box(s.playerCard, "Badge", {50, 60, 210, 210}, pal.accent, 105);
+    s.levelNumber = kit::Label(badge, "Level", {0, 0, 210, 210}, "0", 96, pal.onAccent, Align::Center, true);
+    kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, pal.text, Align::Left, true);
+    s.levelBarHolder = s.playerCard->CreateChild("LevelBarHolder");
+    s.levelBarHolder->SetRect(300, 140, 650, 130);
+
+    s.continueButton = kit::Box(s.homeTab, "Continue", {40, 610, 1000, 200}, pal.accent, 56);
+    s.continueButton->AddButton();
+    kit::KeyLabel(s.continueButton, "Text", {0, 30, 1000, 80}, "Continue", 58, pal.onAccent, Align::Center, true);
+    Color soft = pal.onAccent;
+    soft.a = 0.85f;
+    s.continueCaption = kit::Label(s.continueButton, "Mode", {0, 115, 1000, 55}, "", 40, soft);
+
+    s.newGameButton = kit::Box(s.homeTab, "NewGame", {40, 840, 1000, 160}, pal.card, 56);
+    s.newGameButton->AddButton();
+    kit::KeyLabel(s.newGameButton, "Text", {0, 0, 1000, 160}, "New game", 54, pal.accent, Align::Center, true);
+
+    Node* tiles = s.homeTab->CreateChild("Tiles");
+    tiles->SetRect(40, 1050, 1000, 250);
+    auto& layout = tiles->AddLayout(engine::LayoutKind::Horizontal);
+    layout.spacing = 30;
+    s.statisticsButton = Tile(tiles, "Statistics", "icon:chart", "Statistics");
+    s.themeButton = Tile(tiles, "Themes", "icon:palette", "Themes");
+    s.tutorialButton = Tile(tiles, "HowToPlay", "icon:cards", "How to play");
+    s.themeButton->SetActive(false);
+
+    s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
+    s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
+
+    Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, pal.card);
+    kit::Box(bar, "Rule", {0, 0, W, 2}, pal.cardAlt);
+    const char* sprites[3] = {"icon:home", "icon:cards", "icon:trophy"};
+    const char* keys[3] = {"Home", "Collections", "Tournaments"};
+    for (int i = 0; i < 3; ++i) s.tabButtons[i] = Tab(bar, i, sprites[i], keys[i], &s.tabIcons[i], &s.tabTexts[i]);
+    s.tournamentsLock = kit::Icon(s.tabButtons[2], "Lock", {W / 6 + 22, 18, 44, 44}, "icon:lock", pal.subtle);
+
+    s.noticeLayer = s.dialog->CreateChild("Notices");
+    s.noticeLayer->SetRect(0, 0, W, H);
+    s.dialog->SetActive(false);
+    return s;
+}
+
+Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const char* titleKey) {
+    auto pal = kit::Colors();
+    Node* tab = parent->CreateChild(name);
+    tab->SetRect(0, 0, W, H - kNavHeight);
+    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, titleKey, 76, pal.text, Align::Left, true);
+    Node* card = kit::Box(tab, "Card", {40, 420, 1000, 700}, pal.card, 56);
+    kit::Box(card, "Disc", {350, 90, 300, 300}, pal.cardAlt, 150);
+    kit::Icon(card, "Icon", {425, 165, 150, 150}, sprite, pal.accent);
+    kit::KeyLabel(card, "Soon", {40, 430, 920, 90}, "Coming soon", 56, pal.text, Align::Center, true);
+    Node* note = kit::KeyLabel(card, "Note", {80, 530, 840, 140}, "Coming soon note", 40, pal.subtle, Align::Top);
+    note->GetText()->SetWrap(true);
+    tab->SetActive(false);
+    return tab;
+}
+
+NewGamePanel BuildNewGamePanel(Node* parent) {
+    auto pal = kit::Colors();
+    NewGamePanel s;
+    s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, pal.scrim);
+    s.background->AddButton();
+    s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kSheet, 56);
+    s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
+    kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kOpenText, Align::Left, true);
+    s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kOpenText, nullptr);
+    Color warn = Color::Bytes(214, 69, 65);
+    s.warning = kit::KeyLabel(s.menu, "Warning", {60, 150, 960, 80}, "Progress will be lost", 40, warn, Align::Left);
+    s.warning->GetText()->SetWrap(true);
+    s.notWarning = kit::KeyLabel(s.menu, "Choose", {60, 150, 960, 80}, "Choose a difficulty", 40, kLockedText, Align::Left);
+    const char* names[4] = {"Easy", "Medium", "Hard", "Expert"};
+    const char* notes[4] = {"About Easy", "About Medium", "About Hard", "About Expert"};
+    for (int d = 0; d < 4; ++d) {
+        bool open = d == 0;
+        Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kSheetRow, 40);
+        row->AddButton().SetInteractable(open);
+        s.startButtons[d] = row;
+        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", open ? pal.accent : kLockedText);
+        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, open ? kOpenText : kLockedText,
+                                      Align::Left, true);
+        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kLockedText, Align::Left);
+        s.openTexts[d]->SetActive(open);
+        s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kLockedText, Align::Left);
+        s.lockTexts[d]->SetActive(!open);
+        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, pal.accent, Align::Right, true);
+        s.expLabels[d]->SetActive(open);
+        Color veil = kSheet;
+        veil.a = 0.35f;
+        s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, veil, 40);
+        s.locks[d]->SetActive(!open);
+    }
+    s.background->SetActive(false);
+    return s;
+}
+
+PauseDialog BuildPauseDialog(Node* parent) {
+    auto pal = kit::Colors();
+    PauseDialog s;
+    Node* card = nullptr;
+    const float w = 900, h = 860;
+    s.panel = kit::ModalCard(parent, "PauseDialog", {(W - w) / 2, (H - h) / 2, w, h}, &card);
+    kit::Box(card, "Disc", {w / 2 - 80, 50, 160, 160}, pal.cardAlt, 80);
+    kit::Icon(card, "Icon", {w / 2 - 45, 85, 90, 90}, "icon:pause", pal.accent);
+    kit::KeyLabel(card, "Title", {40, 230, w - 80, 90}, "Paused", 64, pal.text, Align::Center, true);
+    s.status = kit::Label(card, "Status", {40, 320, w - 80, 60}, "", 42, pal.subtle);
+    s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", pal.accent, pal.onAccent, nullptr, 50);
+    s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", pal.cardAlt, pal.accent, nullptr);
+    s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", pal.cardAlt, pal.accent, nullptr);
+    s.panel->SetActive(false);
+    return s;
+}
+
+SettingsPanel BuildSettingsPanel(Node* parent) {
+    auto pal = kit::Colors();
+    SettingsPanel s;
+    Node* body = nullptr;
+    s.panel = kit::Page(parent, "SettingsPanel", "Settings", nullptr, &body);
+    s.closeButton = s.panel->Find("TitleBar/Back");
+    Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, pal.card, 48);
+    SettingRow(switches, 20, "Sound", &s.soundToggle);
+    SettingRow(switches, 160, "Highlight duplicates", &s.duplicateToggle);
+    SettingRow(switches, 300, "Highlight identical numbers", &s.identicalNumToggle);
+    SettingRow(switches, 440, "Remove notes automatically", &s.autoToggle);
+    Node* links = kit::Box(body, "Links", {40, 660, 1000, 460}, pal.card, 48);
+    s.tutorialButton = LinkRow(links, 20, "HowToPlay", "icon:cards", "How to play", pal.accent);
+    s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", pal.accent);
+    s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", Color::Bytes(214, 69, 65));
+    s.panel->SetActive(false);
+    return s;
+}

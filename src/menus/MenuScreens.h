@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+// The panels of the main menu, built hidden; the home scene wires them to the components.
+struct HomeMenuScreen {
+    engine::Node* dialog = nullptr;  // the home screen shown while paused
+    engine::Node* homeTab = nullptr;
+    engine::Node* collectionsTab = nullptr;
+    engine::Node* tournamentsTab = nullptr;
+    std::array<engine::Node*, 3> tabButtons{};
+    std::array<engine::Node*, 3> tabIcons{};
+    std::array<engine::Node*, 3> tabTexts{};
+    engine::Node* tournamentsLock = nullptr;
+    engine::Node* settingsButton = nullptr;
+    engine::Node* playerCard = nullptr;
+    engine::Node* levelNumber = nullptr;
+    engine::Node* levelBarHolder = nullptr;
+    engine::Node* continueButton = nullptr;
+    engine::Node* continueCaption = nullptr;  // difficulty and clock
+    engine::Node* newGameButton = nullptr;
+    engine::Node* statisticsButton = nullptr;
+    engine::Node* themeButton = nullptr;
+    engine::Node* tutorialButton = nullptr;
+    engine::Node* noticeLayer = nullptr;  // where the new-level notice sits, above the tab
+};
+
+struct NewGamePanel {
+    engine::Node* background = nullptr;  // newGameBG: the scrim, the panel's root
+    engine::Node* menu = nullptr;        // newGameMenu: the sheet
+    engine::Node* warning = nullptr;
+    engine::Node* notWarning = nullptr;
+    engine::Node* closeButton = nullptr;
+    // Easy, Medium, Hard, Expert; entries 1 to 3 are the locked slots 0 to 2.
+    std::array<engine::Node*, 4> startButtons{};
+    std::array<engine::Node*, 4> captions{};
+    std::array<engine::Node*, 4> icons{};
+    std::array<engine::Node*, 4> expLabels{};
+    std::array<engine::Node*, 4> locks{};
+    std::array<engine::Node*, 4> lockTexts{};
+    std::array<engine::Node*, 4> openTexts{};
+};
+
+struct PauseDialog {
+    engine::Node* panel = nullptr;
+    engine::Node* status = nullptr;  // difficulty and clock
+    engine::Node* resumeButton = nullptr;
+    engine::Node* restartButton = nullptr;
+    engine::Node* menuButton = nullptr;
+};
+
+struct SettingsPanel {
+    engine::Node* panel = nullptr;
+    engine::Node* closeButton = nullptr;
+    engine::Node* soundToggle = nullptr;
+    engine::Node* duplicateToggle = nullptr;
+    engine::Node* identicalNumToggle = nullptr;
+    engine::Node* autoToggle = nullptr;
+    engine::Node* tutorialButton = nullptr;
+    engine::Node* rateButton = nullptr;
+    engine::Node* resetButton = nullptr;
+};
+
+HomeMenuScreen BuildHomeMenu(engine::Node* parent);
+NewGamePanel BuildNewGamePanel(engine::Node* parent);
+PauseDialog BuildPauseDialog(engine::Node* parent);
+SettingsPanel BuildSettingsPanel(engine::Node* parent);
+// A tab whose feature has not landed yet: a picture and a short note.
+engine::Node* BuildComingSoon(engine::Node* parent, const char* name, const char* sprite, const char* titleKey);

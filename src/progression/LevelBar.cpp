@@ -1,0 +1,113 @@
+#include "progression/LevelBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Localization.h"
+#include "platform/Node.h"
+#include "progression/ExpManager.h"
+#include "progression/PlayerStats.h"
+#include "menus/ScreenKit.h"
+
+using engine::WaitSeconds;
+
+float LevelBar::CurrentShare() {
+    float share = static_cast<float>(PlayerStats::experience()) / static_cast<float>(ExpManager::ThresholdOf(PlayerStats::lvl()));
+    return std::clamp(share, 0.0f, 1.0f);
+}
+
+void LevelBar::ShowLevel(int level) {
+    if (!Level || !Level->GetText()) return;
+    Level->GetText()->SetText(engine::Localization::Current().Get("UI Text", "LeveL") + " " + std::to_string(level));
+}
+
+// Set up at creation as well, so a bar that is first shown in the middle of a win (the completion
+// dialog's) already holds the level and share from before the grant.
+void LevelBar::Awake() {
+    Bar = &node()->AddImage();
+    lvl = PlayerStats::lvl();
+    ShowLevel(lvl);
+    Bar->SetFillAmount(CurrentShare());
+    expBeforeUp = Bar->FillAmount();
+    if (CompleteBar) CompleteBar->SetFillAmount(Bar->FillAmount());
+}
+
+void LevelBar::Start() {
+    if (IsSweeping()) return;
+    ShowLevel(PlayerStats::lvl());
+    Bar = &node()->AddImage();
+    UpdateMask(false);
+    if (CompleteBar) CompleteBar->SetFillAmount(Bar->FillAmount());
+}
+
+LevelBar::~LevelBar() {
+    if (auto* m = ExpManager::instance) std::erase(m->_levelsBars, this);
+}
+
+void LevelBar::UpdateMask(bool) {
+    if (!Bar) return;
+    expBeforeUp = Bar->FillAmount();
+    Bar->SetFillAmount(CurrentShare());
+}
+
+void LevelBar::RefreshCaption() {
+    if (!IsSweeping()) ShowLevel(PlayerStats::lvl());
+}
+
+bool LevelBar::IsSweeping() const { return sweep_ && engine::Engine::Current().Tasks().IsRunning(sweep_); }
+
+void LevelBar::StartSweep() {
+    if (IsSweeping()) StopSequence(sweep_);
+    sweep_ = StartSequence(UpdateMaskSmoothly());
+}
+
+engine::Sequence LevelBar::UpdateMaskSmoothly() {
+    if (!CompleteBar) co_return;
+    CompleteBar->SetFillAmount(expBeforeUp);
+    co_await WaitSeconds{2.0f};
+    for (;;) {
+        float target = CurrentShare();
+        int level = PlayerStats::lvl();
+        float fill = CompleteBar->FillAmount();
+        if (std::fabs(fill - target) < 0.01f && lvl >= level) break;
+        CompleteBar->SetFillAmount(fill + 0.02f);
+        co_await WaitSeconds{0.01f};
+        fill = CompleteBar->FillAmount();
+        // On the last level the overlay stops at the new share: climbing to the top there would
+        // start another lap that can never end when the share sits just under 1 or between two steps.
+        if (lvl >= PlayerStats::lvl() && fill >= CurrentShare()) break;
+        if (fill >= 1.0f) {
+            ++lvl;
+            ShowLevel(lvl);
+            CompleteBar->SetFillAmount(0);
+        }
+    }
+    CompleteBar->SetFillAmount(CurrentShare());
+    ShowLevel(PlayerStats::lvl());
+}
+
+LevelBar* BuildLevelBar(engine::Node* parent, const std::string& name, engine::Rect r, bool sweep) {
+    auto pal = kit::Colors();
+    float captionH = 56, trackH = r.h - captionH - 10;
+    engine::Node* frame = parent->CreateChild(name);
+    frame->SetRect(r.x, r.y, r.w, r.h);
+    engine::Node* caption = kit::Label(frame, "Level", {0, 0, r.w, captionH}, "", 40, pal.text, engine::Align::Left, true);
+    engine::Node* track = kit::Box(frame, "Track", {0, captionH + 10, r.w, trackH}, pal.cardAlt, trackH / 2);
+    engine::Node* fill = track->CreateChild("Bar");
+    fill->SetRect(0, 0, r.w, trackH);
+    auto& img = fill->AddImage();
+    img.SetFillMethod(engine::FillMethod::Horizontal);
+    img.SetCornerRadius(trackH / 2);
+    // Under a sweep the bar's own fill only marks where the overlay is heading.
+    engine::Color target = pal.accent;
+    if (sweep) target.a = 0.3f;
+    img.SetColor(target);
+    engine::Image* overlay = nullptr;
+    if (sweep) {
+        engine::Node* over = kit::Box(fill, "CompleteBar", {0, 0, r.w, trackH}, pal.accent, trackH / 2);
+        overlay = over->GetImage();
+        overlay->SetFillMethod(engine::FillMethod::Horizontal);
+    }
+    return fill->AddBehaviour<LevelBar>(overlay, caption);
+}

@@ -1,0 +1,13 @@
+#include "progression/LevelNumber.h"
+
+#include "platform/Node.h"
+#include "progression/PlayerStats.h"
+
+void LevelNumber::Awake() {
+    _text = &node()->AddText();
+    UpdateLevel();
+}
+
+void LevelNumber::UpdateLevel() {
+    if (_text) _text->SetText(std::to_string(PlayerStats::lvl()));
+}

@@ -1,0 +1,55 @@
+#include "progression/NewLevelScreen.h"
+
+#include "menus/ScreenKit.h"
+#include "platform/Node.h"
+#include "progression/PlayerStats.h"
+
+using engine::Align;
+using engine::Node;
+
+namespace {
+
+Node* Notice(Node* list, const std::string& name, const std::string& sprite, const std::string& key, float width) {
+    auto pal = kit::Colors();
+    Node* row = kit::Box(list, name, {0, 0, width, 150}, pal.cardAlt, 36);
+    kit::Icon(row, "Icon", {30, 35, 80, 80}, sprite, pal.accent);
+    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 160, 130}, key, 40, pal.text, Align::Left);
+    text->GetText()->SetWrap(true);
+    row->SetActive(false);
+    return row;
+}
+
+}  // namespace
+
+NewLevelScreen BuildNewLevelScreen(Node* parent) {
+    auto pal = kit::Colors();
+    NewLevelScreen s;
+    Node* card = nullptr;
+    const float w = 900, h = 1000;
+    s.panel = kit::ModalCard(parent, "NewLevelPanel", {(engine::kCanvasWidth - w) / 2, 440, w, h}, &card);
+    kit::Icon(card, "Star", {w / 2 - 90, 50, 180, 180}, "icon:star", pal.accent);
+    kit::KeyLabel(card, "Title", {40, 250, w - 80, 90}, "New level", 66, pal.text, Align::Center, true);
+    Node* level = kit::Label(card, "Level", {40, 340, w - 80, 70}, "", 46, pal.subtle);
+    level->AddBehaviour<kit::LocalizedText>("LeveL", [](const std::string& s) {
+        return s + " " + std::to_string(PlayerStats::lvl());
+    });
+
+    Node* list = card->CreateChild("Notices");
+    list->SetRect(50, 440, w - 100, 380);
+    auto& layout = list->AddLayout(engine::LayoutKind::Vertical);
+    layout.spacing = 24;
+    layout.centre = true;
+    float rowW = w - 100;
+    s.levelOne.push_back(Notice(list, "LevelOne", "icon:chart", "Level one notice", rowW));
+    s.features[0] = Notice(list, "Medium", "icon:play", "Unlocked Medium", rowW);
+    s.features[1] = Notice(list, "Tournaments", "icon:trophy", "Unlocked Tournaments", rowW);
+    s.features[2] = Notice(list, "Hard", "icon:play", "Unlocked Hard", rowW);
+    s.features[3] = Notice(list, "Themes", "icon:palette", "Unlocked Themes", rowW);
+    s.features[4] = Notice(list, "Expert", "icon:play", "Unlocked Expert", rowW);
+
+    Node* panel = s.panel;
+    s.closeButton = kit::TextButton(card, "Close", {w / 2 - 250, h - 150, 500, 110}, "Great", pal.accent, pal.onAccent,
+                                    [panel] { panel->SetActive(false); });
+    s.panel->SetActive(false);
+    return s;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The player record: every read and write goes straight to the key-value store, so nothing is
+// cached and a value written anywhere is seen at once everywhere.
+class PlayerStats {
+public:
+    // "PlayerLevel", 0 when absent.
+    static int lvl();
+    static void lvl(int value);
+    // "PlayerExperience": experience inside the current level, 0 when absent.
+    static int experience();
+    static void experience(int value);
+    // "PlayerNickname", "Guest" when absent.
+    static std::string nickname();
+    static void nickname(const std::string& value);
+};

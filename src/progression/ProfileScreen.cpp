@@ -1,0 +1,127 @@
+#include "progression/ProfileScreen.h"
+
+#include <string>
+
+#include "menus/ScreenKit.h"
+#include "platform/Node.h"
+#include "progression/ExpManager.h"
+#include "progression/LevelBar.h"
+#include "progression/LevelNumber.h"
+#include "progression/PlayerStats.h"
+#include "progression/ProgressLevel.h"
+
+using engine::Align;
+using engine::Color;
+using engine::Node;
+
+namespace {
+
+constexpr float kLadderPanels = 101;  // levels 0 to 100; the ladder's own placement counts from 100
+const Color kLadderText = Color::Bytes(38, 44, 62);
+
+std::string Replace(std::string s, const std::string& what, const std::string& with) {
+    auto at = s.find(what);
+    if (at != std::string::npos) s.replace(at, what.size(), with);
+    return s;
+}
+
+int FeatureLevel(int k) {
+    static const int kDefaults[5] = {3, 5, 10, 15, 20};
+    return ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[k] : kDefaults[k];
+}
+
+Node* UnlockRow(Node* parent, int r, const char* key, const char* sprite) {
+    auto pal = kit::Colors();
+    Node* row = parent->CreateChild("Row" + std::to_string(r));
+    row->SetRect(0, 90, 920, 130);
+    kit::Icon(row, "Lock", {0, 20, 90, 90}, "icon:lock", pal.subtle);
+    kit::Icon(row, "Feature", {110, 20, 90, 90}, sprite, pal.accent);
+    Node* text = kit::Label(row, "Text", {225, 0, 695, 130}, "", 40, pal.text, Align::Left);
+    text->GetText()->SetWrap(true);
+    text->AddBehaviour<kit::LocalizedText>(key, [r](const std::string& s) {
+        return Replace(s, "{0}", std::to_string(FeatureLevel(r)));
+    });
+    row->SetActive(r == 0);
+    return row;
+}
+
+}  // namespace
+
+void ProfileScreen::OnEnable() { Refresh(); }
+
+void ProfileScreen::Open() {
+    if (ladder) ladder->PanelControl(true);
+    else if (page) page->SetActive(true);
+    Refresh();
+}
+
+void ProfileScreen::Close() {
+    if (ladder) ladder->PanelControl(false);
+    else if (page) page->SetActive(false);
+}
+
+void ProfileScreen::Refresh() {
+    std::string name = PlayerStats::nickname();
+    if (nickname) nickname->SetText(name);
+    if (initial) initial->SetText(name.empty() ? "?" : name.substr(0, 1));
+    if (experience)
+        experience->SetText(std::to_string(PlayerStats::experience()) + " / " +
+                            std::to_string(ExpManager::ThresholdOf(PlayerStats::lvl())) + " XP");
+    if (levelNumber) levelNumber->UpdateLevel();
+    if (bar) bar->UpdateMask(false);
+    if (ladder) ladder->UpdateView();
+}
+
+ProfileScreen* BuildProfileScreen(Node* parent) {
+    auto pal = kit::Colors();
+    Node* body = nullptr;
+    Node* page = kit::Page(parent, "ProfileScreen", "Profile", nullptr, &body);
+    auto* self = page->AddBehaviour<ProfileScreen>();
+    self->page = page;
+    page->Find("TitleBar/Back")->GetButton()->onClick.AddListener([self] { self->Close(); });
+
+    // Who and where: avatar, name, level and experience.
+    Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, pal.card, 48);
+    Node* avatar = kit::Box(card, "Avatar", {50, 50, 200, 200}, pal.accent, 100);
+    self->initial = kit::Label(avatar, "Initial", {0, 0, 200, 200}, "", 100, pal.onAccent, Align::Center, true)->GetText();
+    self->nickname = kit::Label(card, "Nickname", {290, 55, 680, 80}, "", 56, pal.text, Align::Left, true)->GetText();
+    kit::KeyLabel(card, "LevelCaption", {290, 145, 400, 60}, "LeveL", 40, pal.subtle, Align::Left);
+    Node* number = kit::Label(card, "LevelNumber", {290, 195, 300, 90}, "", 80, pal.accent, Align::Left, true);
+    self->levelNumber = number->AddBehaviour<LevelNumber>();
+    self->experience = kit::Label(card, "Experience", {560, 210, 400, 60}, "", 40, pal.subtle, Align::Right)->GetText();
+    self->bar = BuildLevelBar(card, "LevelBar", {50, 290, 900, 110}, false);
+
+    // What opens next; row r once r entries are open.
+    Node* unlock = kit::Box(body, "NewFunctions", {40, 480, 1000, 250}, pal.card, 48);
+    kit::KeyLabel(unlock, "Header", {40, 20, 920, 60}, "Next unlock", 40, pal.subtle, Align::Left, true);
+    Node* rows = unlock->CreateChild("Rows");
+    rows->SetRect(40, 10, 920, 240);
+    self->unlockRows.push_back(UnlockRow(rows, 0, "Opens Medium", "icon:play"));
+    self->unlockRows.push_back(UnlockRow(rows, 1, "Opens Tournaments", "icon:trophy"));
+    self->unlockRows.push_back(UnlockRow(rows, 2, "Opens Hard", "icon:play"));
+    self->unlockRows.push_back(UnlockRow(rows, 3, "Opens Themes", "icon:palette"));
+    self->unlockRows.push_back(UnlockRow(rows, 4, "Opens Expert", "icon:play"));
+    self->newFunctions = unlock;
+
+    // The ladder: one panel per level in a clipped viewport.
+    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, pal.card, 48);
+    viewport->SetClipsChildren(true);
+    Node* content = viewport->CreateChild("Content");
+    content->SetRect(0, 0, 1000, 960);
+    auto* ladder = page->AddBehaviour<ProgressLevel>();
+    ladder->_content = content;
+    ladder->_view = page;
+    ladder->selectedTop = (960 - ProgressLevel::kSelectedHeight) / 2;
+    for (int i = 0; i < kLadderPanels; ++i) {
+        Node* panel = kit::Box(content, "Level_" + std::to_string(i), {40, 0, 920, ProgressLevel::kPanelHeight},
+                               Color::White(), 28);
+        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, pal.accent, Align::Right, true);
+        xp->SetActive(false);
+        Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kLadderText, Align::Left, true);
+        name->AddBehaviour<kit::LocalizedText>("LeveL", [i](const std::string& s) { return s + " " + std::to_string(i); });
+        ladder->_panelslvl.push_back(panel);
+    }
+    self->ladder = ladder;
+    page->SetActive(false);
+    return self;
+}

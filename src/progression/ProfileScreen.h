@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace engine {
+class Node;
+class Text;
+}
+class LevelBar;
+class LevelNumber;
+class ProgressLevel;
+
+// The profile page: name, level, experience, the next unlock and the level ladder.
+class ProfileScreen : public engine::Behaviour {
+public:
+    engine::Node* page = nullptr;
+    ProgressLevel* ladder = nullptr;
+    LevelBar* bar = nullptr;
+    LevelNumber* levelNumber = nullptr;
+    engine::Text* nickname = nullptr;
+    engine::Text* initial = nullptr;
+    engine::Text* experience = nullptr;
+    // Row r tells what opens next after r entries have opened.
+    std::vector<engine::Node*> unlockRows;
+    // The preview of features still to come; hidden once everything is open.
+    engine::Node* newFunctions = nullptr;
+
+    void OnEnable() override;
+    void Open();
+    void Close();
+    void Refresh();
+};
+
+// Builds the page hidden under parent; the returned component lives on the page.
+ProfileScreen* BuildProfileScreen(engine::Node* parent);

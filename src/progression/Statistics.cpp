@@ -1,0 +1,118 @@
+#include "progression/Statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <numeric>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Widgets.h"
+
+using engine::KeyValueStore;
+
+namespace {
+void Put(engine::Text* t, const std::string& s) {
+    if (t) t->SetText(s);
+}
+
+// A stored record is only checked for its shape, so a count may already sit at the top.
+void Increment(int& n) {
+    if (n < INT32_MAX) ++n;
+}
+}  // namespace
+
+void Statistics::Awake() {
+    if (!Instance) Instance = this;
+}
+
+Statistics::~Statistics() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Statistics::Start() {
+    if (!loaded_) LoadStatistics();
+}
+
+void Statistics::LoadStatistics() {
+    loaded_ = true;
+    StatisticsData = {};
+    auto& store = KeyValueStore::Current();
+    if (!store.HasKey(kKey)) return;
+    std::string text = store.GetString(kKey, "");
+    if (auto record = engine::DecodeRecord<::StatisticsData>(text)) {
+        StatisticsData = std::move(*record);
+        return;
+    }
+    // Keep what could not be read rather than overwrite it at the next save.
+    engine::Log::Error(std::string("Statistics: undecodable value of \"") + kKey + "\", kept under \"" + kBackupKey +
+                       "\"; starting a new record");
+    store.SetString(kBackupKey, text);
+}
+
+void Statistics::SaveStatistics() {
+    if (!loaded_) return;
+    KeyValueStore::Current().SetString(kKey, engine::EncodeRecord(StatisticsData));
+}
+
+void Statistics::OnApplicationPause(bool paused) {
+    if (paused) SaveStatistics();
+}
+
+void Statistics::OnApplicationQuit() { SaveStatistics(); }
+
+void Statistics::RecordWin(float gameTime, bool wasError) {
+    if (!loaded_) LoadStatistics();
+    auto& s = StatisticsData;
+    double t = std::trunc(static_cast<double>(gameTime));
+    s.Times.push_back(static_cast<int>(std::clamp(t, 0.0, 2147483647.0)));
+    Increment(s.Series);
+    if (!wasError) Increment(s.GamesWonWithoutMistakes);
+    Increment(s.Games);
+    Increment(s.Wons);
+    // Written at once as well: a win must survive the app being killed before it is backgrounded.
+    SaveStatistics();
+}
+
+std::string Statistics::ClockText(double seconds) {
+    std::int64_t ms = std::llround(std::max(0.0, seconds) * 1000.0);
+    std::int64_t whole = ms / 1000;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>((whole / 60) % 60), static_cast<int>(whole % 60));
+    return buf;
+}
+
+std::string Statistics::RatioText(float ratio) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ratio));
+    std::string text = buf;
+    // Russian writes the decimal mark as a comma; the ratio never reaches a group separator.
+    if (engine::Localization::Current().SelectedLocale() == "ru")
+        std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+void Statistics::UpdateStatistics() {
+    if (!loaded_) LoadStatistics();
+    auto& s = StatisticsData;
+    Put(_gamesPlayed, std::to_string(s.Games));
+    Put(_gamesWon, std::to_string(s.Wons));
+    Put(_gamesPlayedWithoutMistakes, std::to_string(s.GamesWonWithoutMistakes));
+
+    std::string ratio = s.Games <= 0 ? "0" : RatioText(static_cast<float>(s.Wons) / static_cast<float>(s.Games));
+    Put(_weeklyWinLoss, ratio);
+    Put(_winLoss, ratio);
+
+    if (!s.Times.empty()) {
+        int best = *std::min_element(s.Times.begin(), s.Times.end());
+        double sum = std::accumulate(s.Times.begin(), s.Times.end(), 0.0);
+        Put(_bestTime, ClockText(best));
+        Put(_averageTime, ClockText(sum / static_cast<double>(s.Times.size())));
+    }
+
+    Put(_series, std::to_string(s.Series));
+    s.BestSeries = std::max(s.BestSeries, s.Series);
+    Put(_bestSeries, std::to_string(s.BestSeries));
+}

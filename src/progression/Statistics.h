@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "progression/StatisticsData.h"
+
+namespace engine {
+class Text;
+}
+
+// Owns the statistics record: loaded when it starts, written back when the app goes to the
+// background or quits (and after every win, so a killed app keeps it), shown on its screen.
+class Statistics : public engine::Behaviour {
+public:
+    static inline Statistics* Instance = nullptr;
+    static constexpr const char* kKey = "STATISTICS";
+    // Where an undecodable record is kept instead of being overwritten.
+    static constexpr const char* kBackupKey = "STATISTICS_corrupt";
+
+    ::StatisticsData StatisticsData;
+
+    engine::Text* _gamesPlayed = nullptr;
+    engine::Text* _gamesPlayedWithoutMistakes = nullptr;
+    engine::Text* _gamesWon = nullptr;
+    engine::Text* _winLoss = nullptr;
+    engine::Text* _weeklyWinLoss = nullptr;
+    engine::Text* _bestTime = nullptr;
+    engine::Text* _averageTime = nullptr;
+    engine::Text* _series = nullptr;
+    engine::Text* _bestSeries = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    ~Statistics() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // The statistics step of a won game: its time, the series, the counts.
+    void RecordWin(float gameTime, bool wasError);
+    void UpdateStatistics();
+    void LoadStatistics();
+
+    // "mm:ss" of the hour; whole hours and fractions of a second are dropped.
+    static std::string ClockText(double seconds);
+    // Two decimals in the current language's number format.
+    static std::string RatioText(float ratio);
+
+private:
+    void SaveStatistics();
+    bool loaded_ = false;
+};

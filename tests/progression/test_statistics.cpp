@@ -1,0 +1,154 @@
+#include "ProgressFixture.h"
+#include "platform/Localization.h"
+#include "progression/Statistics.h"
+#include "progression/StatisticsScreen.h"
+
+using engine::KeyValueStore;
+
+namespace {
+
+struct Shown {
+    std::string played, won, clean, ratio, best, average, series, bestSeries;
+    friend bool operator==(const Shown&, const Shown&) = default;
+    friend std::ostream& operator<<(std::ostream& o, const Shown& s) {
+        return o << s.played << " " << s.won << " " << s.clean << " " << s.ratio << " " << s.best << " " << s.average
+                 << " " << s.series << " " << s.bestSeries;
+    }
+};
+
+Shown Read(Statistics* s) {
+    return {s->_gamesPlayed->Value(), s->_gamesWon->Value(), s->_gamesPlayedWithoutMistakes->Value(),
+            s->_winLoss->Value(), s->_bestTime->Value(), s->_averageTime->Value(), s->_series->Value(),
+            s->_bestSeries->Value()};
+}
+
+}  // namespace
+
+class StatisticsTest : public ProgressTest {
+protected:
+    Statistics* Build() {
+        stats = BuildStatisticsScreen(&Eng().Root(), &screen);
+        Frame();
+        return stats;
+    }
+    Statistics* stats = nullptr;
+    StatisticsScreen* screen = nullptr;
+};
+
+TEST_F(StatisticsTest, FirstCleanWinOnAnEmptyRecord) {
+    Build();
+    stats->RecordWin(95.7f, false);
+    const auto& d = stats->StatisticsData;
+    EXPECT_EQ(d.Games, 1);
+    EXPECT_EQ(d.Wons, 1);
+    EXPECT_EQ(d.GamesWonWithoutMistakes, 1);
+    EXPECT_EQ(d.Times, std::vector<int>{95});
+    EXPECT_EQ(d.Series, 1);
+    screen->Open();
+    EXPECT_EQ(Read(stats), (Shown{"1", "1", "1", "1.00", "01:35", "01:35", "1", "1"}));
+}
+
+TEST_F(StatisticsTest, AWinWithAMistakeCountsEverythingButTheCleanWins) {
+    Build();
+    stats->RecordWin(300, false);
+    stats->RecordWin(200.9f, true);
+    const auto& d = stats->StatisticsData;
+    EXPECT_EQ(d.Games, 2);
+    EXPECT_EQ(d.Wons, 2);
+    EXPECT_EQ(d.GamesWonWithoutMistakes, 1);
+    EXPECT_EQ(d.Times, (std::vector<int>{300, 200}));
+    EXPECT_EQ(d.Series, 2);
+}
+
+TEST_F(StatisticsTest, RatioAndTimeTexts) {
+    struct Case {
+        int games, wons;
+        std::vector<int> times;
+        std::string locale, ratio, best, average;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {}, "en", "0", "--:--", "--:--"},  // nothing played: the times keep what the screen shows
+        {4, 3, {100, 101}, "en", "0.75", "01:40", "01:40"},
+        {4, 3, {100, 101}, "ru", "0,75", "01:40", "01:40"},
+        {3, 1, {3725}, "en", "0.33", "02:05", "02:05"},  // whole hours are dropped
+        {2, 2, {59, 61}, "en", "1.00", "00:59", "01:00"},
+        {3, 2, {1, 2, 2}, "en", "0.67", "00:01", "00:01"},  // 1.667 s
+        {7, 7, {0}, "en", "1.00", "00:00", "00:00"},
+    };
+    for (const auto& c : cases) {
+        FreshInstall();
+        engine::Localization::Current().SelectLocale(c.locale);
+        Build();
+        stats->StatisticsData.Games = c.games;
+        stats->StatisticsData.Wons = c.wons;
+        stats->StatisticsData.Times = c.times;
+        screen->Open();
+        EXPECT_EQ(stats->_winLoss->Value(), c.ratio) << c.games << "/" << c.wons;
+        EXPECT_EQ(stats->_bestTime->Value(), c.best) << c.games << "/" << c.wons;
+        EXPECT_EQ(stats->_averageTime->Value(), c.average) << c.games << "/" << c.wons;
+    }
+    engine::Localization::Current().SelectLocale("en");
+}
+
+TEST_F(StatisticsTest, BestSeriesChangesOnlyWhenTheScreenIsRefreshed) {
+    Build();
+    stats->RecordWin(10, false);
+    stats->RecordWin(10, false);
+    EXPECT_EQ(stats->StatisticsData.BestSeries, 0);
+    stats->UpdateStatistics();
+    EXPECT_EQ(stats->StatisticsData.BestSeries, 2);
+    EXPECT_EQ(stats->_bestSeries->Value(), "2");
+    stats->StatisticsData.Series = 0;
+    stats->UpdateStatistics();
+    EXPECT_EQ(stats->StatisticsData.BestSeries, 2);
+}
+
+TEST_F(StatisticsTest, RecordSurvivesBackgroundAndRestart) {
+    Build();
+    stats->RecordWin(42, true);
+    Eng().SetBackground(true);
+    Eng().SetBackground(false);
+    std::string saved = KeyValueStore::Current().GetString(Statistics::kKey);
+    EXPECT_NE(saved.find("\"Times\""), std::string::npos);
+
+    Restart();  // the app goes away; the store stays
+    Build();
+    EXPECT_EQ(stats->StatisticsData.Games, 1);
+    EXPECT_EQ(stats->StatisticsData.Times, std::vector<int>{42});
+    EXPECT_EQ(stats->StatisticsData.GamesWonWithoutMistakes, 0);
+}
+
+TEST_F(StatisticsTest, AWinIsStoredAtOnceSoAKilledAppKeepsIt) {
+    Build();
+    stats->RecordWin(61, false);
+    auto record = engine::DecodeRecord<StatisticsData>(KeyValueStore::Current().GetString(Statistics::kKey));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Wons, 1);
+}
+
+TEST_F(StatisticsTest, UndecodableRecordStartsAfreshAndKeepsTheOldText) {
+    for (std::string bad : {std::string("{not json"), std::string("{\"Games\":\"many\"}"), std::string("[1,2]"),
+                            std::string("")}) {
+        FreshInstall();
+        KeyValueStore::Current().SetString(Statistics::kKey, bad);
+        Build();
+        EXPECT_EQ(stats->StatisticsData.Games, 0) << bad;
+        EXPECT_TRUE(stats->StatisticsData.Times.empty()) << bad;
+        EXPECT_EQ(KeyValueStore::Current().GetString(Statistics::kBackupKey), bad);
+        stats->RecordWin(5, false);
+        Eng().SetBackground(true);
+        auto record = engine::DecodeRecord<StatisticsData>(KeyValueStore::Current().GetString(Statistics::kKey));
+        ASSERT_TRUE(record) << bad;
+        EXPECT_EQ(record->Games, 1);
+        EXPECT_EQ(KeyValueStore::Current().GetString(Statistics::kBackupKey), bad);  // never overwritten
+    }
+}
+
+TEST_F(StatisticsTest, MissingFieldsKeepTheirDefaults) {
+    KeyValueStore::Current().SetString(Statistics::kKey, "{\"Games\":3,\"Wons\":2,\"Extra\":true}");
+    Build();
+    EXPECT_EQ(stats->StatisticsData.Games, 3);
+    EXPECT_EQ(stats->StatisticsData.Wons, 2);
+    EXPECT_EQ(stats->StatisticsData.Series, 0);
+    EXPECT_FALSE(KeyValueStore::Current().HasKey(Statistics::kBackupKey));
+}
