@@ -5,6 +5,7 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuScene.h"
 #include "platform/Node.h"
 #include "services/AnalitycManager.h"
 #include "themes/ThemeManager.h"
@@ -22,12 +23,12 @@ void BuildHomeScene(engine::Node& root, const LaunchOptions& options) {
     managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
 
-    BuildPlayScreen(*home);
+    SudokuManager* sm = BuildPlayScreen(*home);
+    MenuScene scene = BuildMenuScene(home, managers, sm);
 
-    auto* first = managers->AddBehaviour<FirstExperience>();
     if (options.mode) {
         // Straight into a level, for looking at the play screen.
-        first->skipFirstRun = true;
+        scene.first->skipFirstRun = true;
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
         menu->Invoke(0.2f, [mode, level] {

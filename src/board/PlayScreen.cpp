@@ -273,71 +273,6 @@ Node* Dim(Node* parent, const std::string& name) {
     return overlay;
 }
 
-void BuildThemePicker(Node* card, float y) {
-    auto* tm = Themes();
-    if (!tm) return;
-    DarkText(Label(card, "ThemesTitle", 0, y, 900, 56, Tr("Themes"), 38, Align::Center, true));
-    const auto& themes = tm->themes;
-    float step = 150, x0 = 450 - step * (themes.size() - 1) / 2.0f;
-    for (std::size_t i = 0; i < themes.size(); ++i) {
-        float cx = x0 + step * i;
-        Node* ring = Panel(card, "Theme" + std::to_string(i), cx - 56, y + 70, 112, 112, Color::White(), 56);
-        Node* swatch = Panel(ring, "Swatch", 10, 10, 92, 92, themes[i].backgroundMain, 46);
-        Panel(swatch, "Accent", 20, 20, 52, 52, themes[i].accentColor, 26);
-        Node* mark = Icon(ring, "Selected", 30, 30, 52, "icon:check");
-        mark->GetImage()->SetColor(themes[i].lightColor);
-        mark->SetActive(false);
-        int index = static_cast<int>(i);
-        ring->AddButton().onClick.AddListener([index] {
-            if (ThemeManager::intance) ThemeManager::intance->ChangeTheme(index);
-            if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
-        });
-        tm->backgrounds.emplace_back(ring);
-        tm->selectedTexts.emplace_back(mark);
-    }
-}
-
-void BuildPauseMenu(Node* screen, MainMenu* menu) {
-    Node* overlay = Dim(screen, "MenuDialog");
-    Node* card = Card(overlay, "Card", 360, 1180);
-    Node* icon = Icon(card, "Icon", 390, 40, 120, "icon:pause");
-    icon->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
-    Paint(&ThemeManager::accentElements, icon);
-    DarkText(Label(card, "Title", 0, 170, 900, 80, Tr("Paused"), 62, Align::Center, true));
-    Node* sub = DarkText(Label(card, "ModeTime", 0, 250, 900, 60, "", 38));
-    Node* cont = AccentButton(card, "Continue", 150, 340, 600, 120, Tr("Continue"));
-    cont->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->ResumeGame(); });
-    DarkText(Label(card, "NewGameTitle", 0, 490, 900, 56, Tr("New game"), 38, Align::Center, true));
-    const char* names[] = {"Easy", "Medium", "Hard", "Expert"};
-    for (int m = 0; m < 4; ++m) {
-        Node* b = PlainButton(card, std::string("Start") + names[m], 60 + (m % 2) * 400.0f, 560 + (m / 2) * 130.0f,
-                              380, 110, Tr(names[m]));
-        b->GetButton()->onClick.AddListener([m] { if (MainMenu::intance) MainMenu::intance->StartGame(m); });
-    }
-    Node* restart = PlainButton(card, "Restart", 60, 830, 780, 110, Tr("Restart"));
-    restart->GetButton()->onClick.AddListener([] {
-        if (!MainMenu::intance) return;
-        MainMenu::intance->RestartGame();
-        MainMenu::intance->CheckCompleteWindow();
-        MainMenu::intance->ResumeGame();
-    });
-    BuildThemePicker(card, 960);
-    if (menu) {
-        menu->_menuDialog = overlay;
-        menu->_continueButton = cont;
-        menu->modeMenuLable = sub;
-    }
-}
-
-void BuildPlainPause(Node* screen, MainMenu* menu) {
-    Node* overlay = Dim(screen, "PauseDialog");
-    Node* card = Card(overlay, "Card", 700, 420);
-    DarkText(Label(card, "Title", 0, 60, 900, 80, Tr("Paused"), 62, Align::Center, true));
-    Node* cont = AccentButton(card, "Continue", 150, 220, 600, 120, Tr("Continue"));
-    cont->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->ResumeGame(); });
-    if (menu) menu->_pauseDialog = overlay;
-}
-
 void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
     Node* overlay = Dim(screen, "GameCompleted");
     overlay->AddAnimator();
@@ -425,8 +360,6 @@ SudokuManager* BuildPlayScreen(Node& parent) {
     BuildTools(screen, sm);
     BuildNumberStrip(screen, sm);
     BuildStartHint(screen);
-    BuildPauseMenu(screen, menu);
-    BuildPlainPause(screen, menu);
     BuildCompletionDialog(screen, sm, menu);
     return sm;
 }

@@ -17,6 +17,8 @@
 // The play screen's controller: builds the 81 cells, loads, saves and resumes boards, takes the
 // player's input, draws the board and runs the end of a game. Its operations live in several
 // files by concern: lifecycle, input, display, hints, completion.
+class LevelBar;
+
 class SudokuManager : public engine::Behaviour {
 public:
     static inline SudokuManager* intance = nullptr;
@@ -54,6 +56,8 @@ public:
     engine::Node* ContinueThemeButton = nullptr;
     // Shown on the dialog after a new player's first win, which offers none of the buttons above.
     engine::Node* firstGameContinueButton = nullptr;
+    // The dialog's level bar, swept through the levels the win gained.
+    LevelBar* levelBar = nullptr;
 
     // Board state.
     std::vector<Block*> blocks;

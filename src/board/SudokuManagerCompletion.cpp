@@ -11,6 +11,10 @@
 #include "platform/Localization.h"
 #include "progression/Achievements.h"
 #include "progression/DailyTask.h"
+#include "progression/ExpManager.h"
+#include "progression/LevelBar.h"
+#include "progression/ParentStars.h"
+#include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
 #include "services/LeaveReview.h"
 #include "themes/ThemeManager.h"
@@ -27,14 +31,15 @@ bool SudokuManager::IsGameCompleted() {
 
     int mode = GameManager::GameMode();
     if (AnalitycManager::instance) AnalitycManager::instance->GameComplete(GameManager::GameTime());
-    // Experience: ExpManager::AddExp(ExpForWinGame[mode], 1) goes here, with the progression screens.
+    // A stored difficulty outside the table earns what Easy earns, as it plays as Easy.
+    if (ExpManager::instance) ExpManager::instance->AddExp(ExpManager::ExpForWinGame[mode >= 0 && mode <= 3 ? mode : 0], 1);
     GameManager::SetGameIsCompleate(true);
     winJustRecorded_ = true;
     DailyTask::AddDailyTask();
     int kind = WeeklyTournaments::isTournamentGame();
     if (kind == 1) DailyTournaments::EndTourGame();
     else if (kind == 2) WeeklyTournaments::EndTourGame();
-    // Statistics: the statistics step (time, series, games, wins) goes here, with the progression screens.
+    if (Statistics::Instance) Statistics::Instance->RecordWin(GameManager::GameTime(), DailyTask::wasError());
     int* counter = nullptr;
     switch (mode) {
     case 0: counter = &Achievements::EasyGameComplete; break;
@@ -100,7 +105,8 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     if (modeLbl)
         modeLbl->GetText()->SetText(engine::Localization::Current().Get("UI Text", GameModeName(GameManager::GameMode())));
     isGameComplete = true;
-    // Level bar: levelBar.UpdateMaskSmoothly() starts here, with the progression screens.
+    if (levelBar) levelBar->StartSweep();
+    if (ParentStars::instance) ParentStars::instance->StartAnimatoin();
     GameManager::SetGameTime(0);
 
     if (FirstExperience::isFirstGame()) {

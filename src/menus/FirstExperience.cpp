@@ -1,12 +1,25 @@
 #include "menus/FirstExperience.h"
 
-#include "board/SudokuManager.h"
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "menus/MainMenu.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Node.h"
+#include "progression/Achievements.h"
 
 namespace {
-bool ReadFlag(const char* key) { return engine::KeyValueStore::Current().GetString(key, "True") == "True"; }
+
+// Only a stored "False" turns a flag off: anything unreadable keeps the first-run help.
+bool ReadFlag(const char* key) {
+    std::string v = engine::KeyValueStore::Current().GetString(key, "True");
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    return v != "false";
+}
+
 void WriteFlag(const char* key, bool v) { engine::KeyValueStore::Current().SetString(key, v ? "True" : "False"); }
+
 }  // namespace
 
 bool FirstExperience::isFirstGame() { return ReadFlag("isFirstGame"); }
@@ -22,13 +35,31 @@ void FirstExperience::Awake() { instance = this; }
 
 void FirstExperience::Start() {
     if (skipFirstRun) return;
-    if (isFirstGame() && MainMenu::intance) MainMenu::intance->ResumeGame();
-    if (!isEnterFirst()) return;
-    // Until the tutorial exists the first start goes straight to Easy level 0, as closing the
-    // tutorial does; after the board's own start so that it is not resumed over.
-    Invoke(0.2f, [] {
-        if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(0, 0);
-        SetisEnterFirst(false);
+    ApplyFirstRun();
+}
+
+void FirstExperience::ApplyFirstRun() {
+    if (isFirstGame()) {
+        CloseInterfaceForFirst();
         if (MainMenu::intance) MainMenu::intance->ResumeGame();
-    });
+    }
+    if (isEnterFirst() && Achievements::instance) Achievements::instance->StartLearning();
+}
+
+void FirstExperience::OpenInterfaceForFirst() {
+    for (auto* n : _hideObject)
+        if (n) n->SetActive(true);
+    for (auto* n : _showObject)
+        if (n) n->SetActive(false);
+}
+
+void FirstExperience::CloseInterfaceForFirst() {
+    for (auto* n : _hideObject)
+        if (n) n->SetActive(false);
+    for (auto* n : _showObject)
+        if (n) n->SetActive(true);
+}
+
+void FirstExperience::Close() {
+    if (_close && _close->GetButton()) _close->GetButton()->onClick.Invoke();
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Behaviour.h"
 
-// The first-run flow as far as the board needs it; the tutorial and the first-game interface
-// are filled in with the menu screens.
+namespace engine {
+class Node;
+}
+
+// The first-run flow: the tutorial on the first start, then an Easy first game played with a
+// reduced interface until it is won.
 class FirstExperience : public engine::Behaviour {
 public:
     static inline FirstExperience* instance = nullptr;
@@ -14,10 +20,21 @@ public:
     static bool isEnterFirst();
     static void SetisEnterFirst(bool v);
 
+    // Hidden during the first game, and shown only during it.
+    std::vector<engine::Node*> _hideObject;
+    std::vector<engine::Node*> _showObject;
+    engine::Node* _close = nullptr;
+
     // Set by a launch that names its own level, which then skips the first-run flow.
     bool skipFirstRun = false;
 
     ~FirstExperience() override;
     void Awake() override;
     void Start() override;
+
+    // The start-up step of the flow; run again after all progress was wiped.
+    void ApplyFirstRun();
+    void OpenInterfaceForFirst();
+    void CloseInterfaceForFirst();
+    void Close();
 };

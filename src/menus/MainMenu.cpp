@@ -1,28 +1,50 @@
 #include "menus/MainMenu.h"
 
+#include <algorithm>
+
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
 #include "board/GetStartHint.h"
 #include "board/SudokuManager.h"
+#include "menus/FirstExperience.h"
+#include "menus/Navigation.h"
+#include "menus/PopUp.h"
+#include "menus/ScreenKit.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
+#include "platform/Browser.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Settings.h"
+#include "progression/Achievements.h"
 #include "progression/DailyTask.h"
+#include "progression/ExpManager.h"
+#include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
 #include "themes/ThemeManager.h"
 
+using engine::Node;
+
 namespace {
+
 void Refresh() {
     if (SudokuManager::intance) SudokuManager::intance->UpdateAllBlockUI(false);
 }
+
 // A pause taken while a new board flashes in must not be lifted when the flashing ends.
 void HoldPause() {
     if (SudokuManager::intance) SudokuManager::intance->StopNewGameAnimation();
     GameManager::SetIsGamePause(true);
 }
+
+bool Showing(const Node* n) { return n && n->ActiveInHierarchy(); }
+
+void SetText(Node* n, const std::string& s) {
+    if (n && n->GetText()) n->GetText()->SetText(s);
+}
+
 }  // namespace
 
 MainMenu::~MainMenu() {
@@ -32,19 +54,85 @@ MainMenu::~MainMenu() {
 void MainMenu::Awake() { intance = this; }
 
 void MainMenu::Start() {
+    SetupToggles();
     StartSequence(GameManager::GameClock());
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
+    if (_popUp) _popUp->onHidden = [this] {
+        if (!BoardCovered()) ResumeGame();
+    };
 }
 
-void MainMenu::UpdateTimeUI() {
-    if (timeLable && timeLable->GetText()) timeLable->GetText()->SetText(GameManager::GetTimeString(GameManager::GameTime()));
+void MainMenu::SetupToggles() {
+    struct Binding {
+        Node* node;
+        void (*set)(bool);
+    };
+    for (Binding b : {Binding{soundToggle, &GameManager::SetIsSound}, Binding{duplicateToggle, &GameManager::SetHighlightDuplicate},
+                      Binding{identicalNumToggle, &GameManager::SetHighlightIdenticalNumbers},
+                      Binding{autoToggle, &GameManager::SetAutoRemoveNotes}}) {
+        if (!b.node) continue;
+        auto set = b.set;
+        b.node->AddToggle().onValueChanged.AddListener([set](bool on) { set(on); });
+    }
+    ReadToggles();
 }
+
+void MainMenu::ReadToggles() {
+    if (soundToggle) soundToggle->AddToggle().SetIsOn(GameManager::IsSound());
+    if (duplicateToggle) duplicateToggle->AddToggle().SetIsOn(GameManager::HighlightDuplicate());
+    if (identicalNumToggle) identicalNumToggle->AddToggle().SetIsOn(GameManager::HighlightIdenticalNumbers());
+    if (autoToggle) autoToggle->AddToggle().SetIsOn(GameManager::AutoRemoveNotes());
+}
+
+void MainMenu::UpdateTimeUI() { SetText(timeLable, GameManager::GetTimeString(GameManager::GameTime())); }
 
 void MainMenu::UpdateModeUI() {
-    std::string name = engine::Localization::Current().Get("UI Text", GameModeName(GameManager::GameMode()));
-    if (modeLable && modeLable->GetText()) modeLable->GetText()->SetText(name);
-    if (modeMenuLable && modeMenuLable->GetText())
-        modeMenuLable->GetText()->SetText(name + " - " + GameManager::GetTimeString(GameManager::GameTime()));
+    int mode = GameManager::GameMode();
+    std::string name = kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0));
+    SetText(modeLable, name);
+    SetText(modeMenuLable, name + " - " + GameManager::GetTimeString(GameManager::GameTime()));
+}
+
+bool MainMenu::IsMenuShowing() const { return Showing(_menuDialog); }
+
+bool MainMenu::IsPanelShowing() const {
+    if (Showing(_pauseDialog)) return true;
+    for (Node* p : panels)
+        if (Showing(p)) return true;
+    for (Node* p : notices)
+        if (Showing(p)) return true;
+    return false;
+}
+
+bool MainMenu::BoardCovered() const { return IsMenuShowing() || IsPanelShowing() || Showing(_gameComlete); }
+
+void MainMenu::CloseAllPanels(bool tutorialsToo) {
+    for (Node* p : panels) {
+        if (!p || !p->ActiveSelf()) continue;
+        bool tutorial = std::find(tutorials.begin(), tutorials.end(), p) != tutorials.end();
+        if (tutorial && !tutorialsToo) continue;
+        p->SetActive(false);
+    }
+}
+
+void MainMenu::OpenPanel(Node* panel) {
+    if (!panel) return;
+    for (Node* p : panels)
+        if (p && p != panel && p->ActiveSelf()) p->SetActive(false);
+    for (Node* p : notices)
+        if (p && p != panel && p->ActiveSelf()) p->SetActive(false);
+    if (_pauseDialog && panel != _pauseDialog && _pauseDialog->ActiveSelf()) _pauseDialog->SetActive(false);
+    bool wasPaused = GameManager::IsGamePause();
+    HoldPause();
+    panel->SetActive(true);
+    panel->SetAsLastSibling();
+    if (!wasPaused) Refresh();
+}
+
+void MainMenu::ClosePanel(Node* panel) {
+    if (!panel || !panel->ActiveSelf()) return;
+    panel->SetActive(false);
+    if (!BoardCovered()) ResumeGame();
 }
 
 void MainMenu::PauseGame() {
@@ -52,13 +140,21 @@ void MainMenu::PauseGame() {
         _continueButton->SetActive(WeeklyTournaments::isTournamentGame() != 2 && GameManager::GameTime() > 0);
     HoldPause();
     UpdateModeUI();
+    // The menu replaces whatever lay over the board; the tutorial stays on top of it.
+    CloseAllPanels(false);
+    if (_pauseDialog) _pauseDialog->SetActive(false);
+    CheckCompleteWindow();
     if (_menuDialog) _menuDialog->SetActive(true);
     Refresh();
 }
 
 void MainMenu::JustPauseGame() {
     HoldPause();
-    if (_pauseDialog) _pauseDialog->SetActive(true);
+    CloseAllPanels(false);
+    if (_pauseDialog) {
+        _pauseDialog->SetActive(true);
+        _pauseDialog->SetAsLastSibling();
+    }
     Refresh();
 }
 
@@ -68,11 +164,16 @@ void MainMenu::NewPauseGame() {
 }
 
 void MainMenu::ResumeGame() {
-    GameManager::SetIsGamePause(false);
     if (_menuDialog) _menuDialog->SetActive(false);
     if (_pauseDialog) _pauseDialog->SetActive(false);
+    CloseAllPanels(false);
+    // A tutorial still on screen keeps play paused; it resumes play itself when it closes.
+    bool tutorialShowing = false;
+    for (Node* t : tutorials) tutorialShowing = tutorialShowing || Showing(t);
+    if (tutorialShowing) HoldPause();
+    else GameManager::SetIsGamePause(false);
+
     // A tournament score is 0 only after a restart of the app; read it back from the store.
-    // (The tournaments set their penalties up again here when they land.)
     int kind = WeeklyTournaments::isTournamentGame();
     if (kind == 1 && DailyTournaments::Score == 0)
         DailyTournaments::Score = engine::KeyValueStore::Current().GetInt("Score", 0);
@@ -115,8 +216,79 @@ void MainMenu::RestartGame() {
         ErrorSettings::instance->UpdateErrorView();
         ErrorSettings::instance->UpdateStartHelps();
     }
+    // The reload unpauses the board; the panel it was chosen from must not stay over it.
+    CheckCompleteWindow();
+    ResumeGame();
 }
 
 void MainMenu::CheckCompleteWindow() {
     if (_gameComlete && _gameComlete->ActiveSelf()) _gameComlete->SetActive(false);
 }
+
+void MainMenu::OpenNewMenu() {
+    bool inProgress = !SudokuManager::isGameComplete && GameManager::GameTime() > 0;
+    if (_warning) _warning->SetActive(inProgress);
+    if (_notWarningText) _notWarningText->SetActive(!inProgress);
+    OpenPanel(newGameBG);
+    if (newGameMenu) newGameMenu->SetActive(true);
+}
+
+void MainMenu::CloseNewMenu() { ClosePanel(newGameBG); }
+
+void MainMenu::ResetAndStartNewGame() {
+    DailyTask::SetwasError(false);
+    ShowPopUp(kit::T("Start new game"), kit::T("All progress will be removed"), [this] {
+        auto& store = engine::KeyValueStore::Current();
+        store.DeleteAll();
+        store.Save();
+        engine::Log::Info("All progress removed");
+        AfterWipe();
+        StartNewGame();
+        // A wiped store is a first start again: the reduced interface and the tutorial return.
+        if (FirstExperience::instance) FirstExperience::instance->ApplyFirstRun();
+    });
+}
+
+void MainMenu::ResetGame() {
+    auto& store = engine::KeyValueStore::Current();
+    store.DeleteAll();
+    store.Save();
+    AfterWipe();
+}
+
+void MainMenu::AfterWipe() {
+    // Records held in memory would otherwise be written back at the next trip to the background.
+    if (Statistics::Instance) Statistics::Instance->LoadStatistics();
+    for (auto& family : Achievements::achievements) std::fill(family.begin(), family.end(), false);
+    Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
+    Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
+    Achievements::HintUses = 0;
+    DailyTournaments::Score = 0;
+    WeeklyTournaments::Score = 0;
+    if (ExpManager::instance) ExpManager::instance->ResetUnlocks();
+    if (ThemeManager::intance) ThemeManager::intance->ChangeTheme(ThemeManager::savedTheme());
+    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
+    ReadToggles();
+}
+
+void MainMenu::OpenMarket() {
+    std::string url = engine::Settings::Current().StoreUrl();
+    if (url.empty()) {
+        engine::Log::Error("OpenMarket: no store page address is set");
+        return;
+    }
+    engine::Browser::Current().Open(url);
+}
+
+void MainMenu::ToggleThemeMenu(bool active) {
+    if (active) OpenPanel(_themeMenu);
+    else ClosePanel(_themeMenu);
+}
+
+void MainMenu::ShowPopUp(const std::string& header, const std::string& body, std::function<void()> onSuccess) {
+    if (!_popUp) return;
+    OpenPanel(_popUp->node());
+    _popUp->ShowPopUp(header, body, std::move(onSuccess));
+}
+
+void MainMenu::playSound(const engine::AudioClip& clip) { GameManager::PlaySound(clip); }

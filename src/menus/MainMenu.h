@@ -1,13 +1,20 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/Behaviour.h"
+#include "platform/Sound.h"
 
 namespace engine {
 class Node;
 }
+class Navigation;
+class PopUp;
 
-// The main menu as far as the play screen needs it: pause and resume, the difficulty and clock
-// labels, starting games, and the game clock. The menu screens take it over when they land.
+// The home screen's controller around the board: pause and resume, starting games of the four
+// difficulties, restart, the difficulty and clock labels, the settings switches, the full reset
+// and the store page. At most one panel shows at a time, and play never runs under one.
 class MainMenu : public engine::Behaviour {
 public:
     static inline MainMenu* intance = nullptr;
@@ -18,7 +25,30 @@ public:
     engine::Node* timeLable = nullptr;
     engine::Node* modeLable = nullptr;
     engine::Node* modeMenuLable = nullptr;
+    engine::Node* newGameBG = nullptr;
+    engine::Node* newGameMenu = nullptr;
+    engine::Node* _warning = nullptr;
+    engine::Node* _notWarningText = nullptr;
     engine::Node* _gameComlete = nullptr;
+    engine::Node* soundToggle = nullptr;
+    engine::Node* duplicateToggle = nullptr;
+    engine::Node* identicalNumToggle = nullptr;
+    engine::Node* autoToggle = nullptr;
+    PopUp* _popUp = nullptr;
+    engine::Node* _themeMenu = nullptr;
+    Navigation* navigation = nullptr;
+
+    // Every panel that opens over the menu or the board (settings, new game, pop-up, theme,
+    // statistics, profile, tutorials, notices): opening one closes the others.
+    std::vector<engine::Node*> panels;
+    // The tutorials among them: play stays paused while one shows, whatever else closes.
+    std::vector<engine::Node*> tutorials;
+    // Notices that wait inside the menu to be seen; only opening another panel closes them.
+    std::vector<engine::Node*> notices;
+
+    ~MainMenu() override;
+    void Awake() override;
+    void Start() override;
 
     void UpdateTimeUI();
     void UpdateModeUI();
@@ -37,8 +67,28 @@ public:
     void StartNewGame();
     void RestartGame();
     void CheckCompleteWindow();
+    void OpenNewMenu();
+    void CloseNewMenu();
+    void ResetAndStartNewGame();
+    void ResetGame();
+    void OpenMarket();
+    void ToggleThemeMenu(bool active);
+    void ShowPopUp(const std::string& header, const std::string& body, std::function<void()> onSuccess);
+    void playSound(const engine::AudioClip& clip);
 
-    ~MainMenu() override;
-    void Awake() override;
-    void Start() override;
+    void OpenPanel(engine::Node* panel);
+    // Hides the panel; play resumes when nothing covers the board any more.
+    void ClosePanel(engine::Node* panel);
+    bool IsMenuShowing() const;
+    bool IsPanelShowing() const;
+    // Whether anything lies over the board: the menu, a pause panel, any panel, the completion
+    // window or a tutorial.
+    bool BoardCovered() const;
+
+private:
+    void SetupToggles();
+    void ReadToggles();
+    void CloseAllPanels(bool tutorialsToo);
+    // Brings what lives in memory back in line with a store that was just emptied.
+    void AfterWipe();
 };

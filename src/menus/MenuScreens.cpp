@@ -4,6 +4,8 @@
 
 #include "menus/ScreenKit.h"
 #include "platform/Node.h"
+#include "themes/Theme.h"
+#include "themes/ThemeManager.h"
 
 using engine::Align;
 using engine::Color;
@@ -183,6 +185,47 @@ PauseDialog BuildPauseDialog(Node* parent) {
     s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", pal.accent, pal.onAccent, nullptr, 50);
     s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", pal.cardAlt, pal.accent, nullptr);
     s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", pal.cardAlt, pal.accent, nullptr);
+    s.panel->SetActive(false);
+    return s;
+}
+
+ThemePanel BuildThemePanel(Node* parent) {
+    auto pal = kit::Colors();
+    ThemePanel s;
+    Node* card = nullptr;
+    const auto& themes = BuiltInThemes();
+    const auto& names = BuiltInThemeNames();
+    const float w = 960, rowH = 150;
+    const float h = 200 + rowH * themes.size() + 40;
+    s.panel = kit::ModalCard(parent, "ThemePanel", {(W - w) / 2, (H - h) / 2, w, h}, &card);
+    kit::KeyLabel(card, "Title", {50, 50, 760, 90}, "Themes", 60, pal.text, Align::Left, true);
+    s.closeButton = kit::IconButton(card, "Close", {w - 140, 40, 100, 100}, "icon:close", pal.text, nullptr);
+    auto* tm = ThemeManager::intance;
+    for (std::size_t i = 0; i < themes.size(); ++i) {
+        const Theme& t = themes[i];
+        // The item's own background is the theme manager's to colour: white, or the accent when picked.
+        Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, Color::White(), 36);
+        kit::Untrack(item);
+        item->AddButton();
+        Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, t.backgroundMain, 30);
+        kit::Untrack(face);
+        for (int k = 0; k < 3; ++k) {
+            Color swatch = k == 0 ? t.accentColor : k == 1 ? t.lightColor : t.darkColor;
+            Node* dot = kit::Box(face, "Swatch" + std::to_string(k), {24 + k * 70.0f, 17, 80, 80}, swatch, 40);
+            kit::Untrack(dot);
+        }
+        Node* name = kit::KeyLabel(face, "Name", {260, 0, 440, rowH - 36}, i < names.size() ? names[i] : "", 44, t.darkColor,
+                                   Align::Left, true);
+        kit::Untrack(name);
+        Node* mark = kit::Icon(face, "Selected", {w - 200, 27, 70, 70}, "icon:check", t.accentColor);
+        kit::Untrack(mark);
+        mark->SetActive(false);
+        if (tm) {
+            tm->backgrounds.emplace_back(item);
+            tm->selectedTexts.emplace_back(mark);
+        }
+        s.items.push_back(item);
+    }
     s.panel->SetActive(false);
     return s;
 }

@@ -66,7 +66,16 @@ struct SettingsPanel {
     engine::Node* resetButton = nullptr;
 };
 
+struct ThemePanel {
+    engine::Node* panel = nullptr;
+    engine::Node* closeButton = nullptr;
+    // One item per theme; a tap makes that theme current.
+    std::vector<engine::Node*> items;
+};
+
 HomeMenuScreen BuildHomeMenu(engine::Node* parent);
+// The theme items are registered with the theme manager as its screen items.
+ThemePanel BuildThemePanel(engine::Node* parent);
 NewGamePanel BuildNewGamePanel(engine::Node* parent);
 PauseDialog BuildPauseDialog(engine::Node* parent);
 SettingsPanel BuildSettingsPanel(engine::Node* parent);

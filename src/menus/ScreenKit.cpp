@@ -1,6 +1,7 @@
 #include "menus/ScreenKit.h"
 
 #include "platform/Localization.h"
+#include "themes/ThemeManager.h"
 
 using engine::Color;
 using engine::Node;
@@ -9,19 +10,22 @@ using engine::Rect;
 namespace kit {
 
 namespace {
-int CurrentThemeIndex() { return 0; }
+int CurrentThemeIndex() { return ThemeManager::currentTheme; }
 }  // namespace
 
+// Surfaces are the theme's light colour on its main background, text its dark colour; secondary
+// text sits between the two so it stays readable in light and dark themes alike.
 Palette Colors() {
+    const Theme& t = ThemeManager::CurrentTheme();
     Palette p;
-    p.page = Color::Bytes(244, 246, 251);
-    p.card = Color::White();
-    p.cardAlt = Color::Bytes(232, 237, 247);
-    p.text = Color::Bytes(38, 44, 62);
-    p.subtle = Color::Bytes(112, 120, 140);
-    p.accent = Color::Bytes(62, 108, 232);
-    p.onAccent = Color::White();
-    p.scrim = Color::Bytes(20, 24, 36, 150);
+    p.page = t.backgroundMain;
+    p.card = t.lightColor;
+    p.cardAlt = engine::Lerp(t.lightColor, t.moreBackgroundColor, 0.45f);
+    p.text = t.darkColor;
+    p.subtle = engine::Lerp(t.darkColor, t.lightColor, 0.25f);
+    p.accent = t.accentColor;
+    p.onAccent = t.lightColor;
+    p.scrim = Color{0.05f, 0.07f, 0.12f, 0.55f};
     return p;
 }
 
@@ -88,6 +92,17 @@ void Repaint() {
     }
 }
 
+namespace {
+struct RepaintHook {
+    std::weak_ptr<void> alive;
+    std::function<void()> f;
+};
+std::vector<RepaintHook>& Hooks() {
+    static std::vector<RepaintHook> h;
+    return h;
+}
+}  // namespace
+
 void ThemeFollower::Update() {
     int now = CurrentThemeIndex();
     if (now == seen_) return;
@@ -96,7 +111,13 @@ void ThemeFollower::Update() {
     if (first) return;
     Repaint();
     ++generation_;
+    auto& hooks = Hooks();
+    std::erase_if(hooks, [](const RepaintHook& h) { return h.alive.expired(); });
+    auto copy = hooks;
+    for (auto& h : copy) h.f();
 }
+
+void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
 
 void Untrack(Node* n) {
     std::erase_if(Registry(), [n](const Tracked& t) { return t.node == n; });

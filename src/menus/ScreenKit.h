@@ -30,6 +30,8 @@ Palette Colors();
 void Repaint();
 // Takes a graphic out of that: its owner sets its colour itself.
 void Untrack(engine::Node* n);
+// Runs after every repaint while owner lives: for pieces that colour themselves by state.
+void OnRepaint(engine::Node* owner, std::function<void()> f);
 
 // Repaints the kit's graphics whenever the theme in force changes.
 class ThemeFollower : public engine::Behaviour {

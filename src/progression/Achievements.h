@@ -4,6 +4,10 @@
 
 #include "platform/Behaviour.h"
 
+namespace engine {
+class Node;
+}
+
 // The achievements as far as the board uses them; filled in when that feature lands.
 class Achievements : public engine::Behaviour {
 public:
@@ -19,11 +23,19 @@ public:
     static inline int ExpertGameComplete = 0;
     static inline int HintUses = 0;
 
+    // Which tutorial the first start shows: 1 the first, anything else the second. Read from
+    // "demonstrable_learning" when the object is created.
+    static inline int variable = 2;
+    // The two tutorial screens.
+    engine::Node* HowToPlay = nullptr;
+    engine::Node* HowToPlaySecond = nullptr;
+    void StartLearning();
+
     // Re-checks tier j of family i; startGame true keeps it from being reported.
     void UpdateAchieve(int i, int j, bool startGame);
     // Tier count of family i.
     static int TierCount(int i) { return i >= 0 && i < static_cast<int>(achievements.size()) ? static_cast<int>(achievements[i].size()) : 0; }
 
     ~Achievements() override { if (instance == this) instance = nullptr; }
-    void Awake() override { instance = this; }
+    void Awake() override;
 };

@@ -6,3 +6,5 @@ bool DailyTask::wasError() { return engine::KeyValueStore::Current().GetString("
 void DailyTask::SetwasError(bool v) { engine::KeyValueStore::Current().SetString("wasError", v ? "True" : "False"); }
 
 void DailyTask::AddDailyTask() {}
+
+void DailyTask::CheckTask() {}

@@ -9,4 +9,8 @@ public:
 
     // Counts a won game for today's tasks.
     static void AddDailyTask();
+
+    // Experience earned today; the experience grant adds to it, then re-checks the tasks.
+    static inline int _dailyExp = 0;
+    static void CheckTask();
 };

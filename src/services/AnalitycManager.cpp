@@ -3,6 +3,7 @@
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
 #include "platform/Log.h"
+#include "progression/PlayerStats.h"
 
 void AnalitycManager::GameComplete(float) {
     engine::Log::Info("GameComplete difficult " + GameModeName(GameManager::GameMode()));
@@ -22,3 +23,17 @@ void AnalitycManager::CompleteFirstLevel() { engine::Log::Info("CompleteFirstLev
 void AnalitycManager::StartNewGame(const std::string& difficult) {
     engine::Log::Info("StartNewGame difficult " + difficult);
 }
+
+void AnalitycManager::IntroStart() { engine::Log::Info("IntroStart"); }
+void AnalitycManager::IntroComplete() { engine::Log::Info("IntroComplete"); }
+void AnalitycManager::IntroSkip() { engine::Log::Info("IntroSkip"); }
+void AnalitycManager::StartFirstLevel() { engine::Log::Info("StartFirstLevel"); }
+
+void AnalitycManager::PlayerLevelUp() {
+    engine::Log::Info("PlayerLevelup level " + std::to_string(PlayerStats::lvl()));
+}
+
+void AnalitycManager::ThirdPlayerLevel() { engine::Log::Info("ThirdPlayerLevel"); }
+void AnalitycManager::SetPlayerLevel() {}
+void AnalitycManager::OpenTournaments() { engine::Log::Info("OpenTournaments"); }
+void AnalitycManager::OpenStatisticScreen() { engine::Log::Info("OpenStatisticScreen "); }

@@ -15,6 +15,16 @@ public:
     void RestartGame(const std::string& difficult);
     void CompleteFirstLevel();
     void StartNewGame(const std::string& difficult);
+    void IntroStart();
+    void IntroComplete();
+    void IntroSkip();
+    void StartFirstLevel();
+    void PlayerLevelUp();
+    void ThirdPlayerLevel();
+    // The player level as a user property; writes no log line.
+    void SetPlayerLevel();
+    void OpenTournaments();
+    void OpenStatisticScreen();
 
     ~AnalitycManager() override { if (instance == this) instance = nullptr; }
     void Awake() override { instance = this; }

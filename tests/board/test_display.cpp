@@ -180,7 +180,7 @@ TEST_F(Display, PauseCoversEveryCellAndResumeUncoversThem) {
     }
     engine->RunFor(1.0);
     for (Block* b : sm->blocks) ASSERT_TRUE(b->upperBg->ActiveSelf());
-    TapNode("MenuDialog/Card/Continue");
+    TapNode("MenuDialog/HomeTab/Continue");
     EXPECT_FALSE(GameManager::IsGamePause());
     for (Block* b : sm->blocks) ASSERT_FALSE(b->upperBg->ActiveSelf());
 }

@@ -125,7 +125,7 @@ TEST_F(Lifecycle, ResumeAfterARestartRestoresTheBoardButNotUndoOrSelection) {
     EXPECT_FLOAT_EQ(GameManager::GameTime(), clock);
     engine->RunFor(2.0);
     EXPECT_FLOAT_EQ(GameManager::GameTime(), clock);
-    TapNode("MenuDialog/Card/Continue");
+    TapNode("MenuDialog/HomeTab/Continue");
     engine->RunFor(2.0);
     EXPECT_GE(GameManager::GameTime(), clock + 2);
     // The one mistake has used up the only life of the default limit.
@@ -206,8 +206,10 @@ TEST_F(Lifecycle, RestartReloadsTheLevelButKeepsTheRecordedWin) {
     EXPECT_TRUE(GameManager::GameIsCompleate());
 }
 
-TEST_F(Lifecycle, FirstStartGoesStraightToEasyLevelZero) {
+TEST_F(Lifecycle, FirstStartSkipsTheTutorialToEasyLevelZero) {
     Boot();
+    ASSERT_TRUE(engine->Root().Find("HowToPlaySecond")->ActiveSelf());
+    TapNode("HowToPlaySecond/Skip");
     EXPECT_EQ(GameManager::GameMode(), 0);
     EXPECT_EQ(GameManager::LastLoaded(), 0);
     EXPECT_FALSE(FirstExperience::isEnterFirst());

@@ -228,7 +228,8 @@ TEST_F(PlayThrough, AnyConflictFreeGridCountsWhateverTheStoredSolution) {
 }
 
 TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
-    Boot();  // fresh install: Easy level 0
+    Boot();  // fresh install: the tutorial, skipped, then Easy level 0
+    TapNode("HowToPlaySecond/Skip");
     engine->RunFor(0.6);
     int last = OpenCells().back();
     SolveAllBut(last);
@@ -243,9 +244,12 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_TRUE(sm->firstGameContinueButton->ActiveSelf());
     TapNode("GameCompleted/Card/FirstGameContinue");
     engine->RunFor(0.6);
+    // On to the home screen, with the normal interface back and the level-one notice.
     EXPECT_FALSE(Dialog()->ActiveSelf());
-    EXPECT_EQ(GameManager::LastLoaded(), 1);
-    EXPECT_TRUE(sm->AcceptsPlayerInput());
+    EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
+    EXPECT_TRUE(engine->Root().Find("TopBar/PauseButton")->ActiveSelf());
+    EXPECT_TRUE(engine->Root().Find("NewLevelPanel")->ActiveInHierarchy());
+    EXPECT_EQ(GameManager::LastLoaded(), 0);
 }
 
 TEST_F(PlayThrough, LivesEmptyFromTheFirstSlotAndPlayGoesOn) {

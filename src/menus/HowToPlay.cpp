@@ -1,0 +1,287 @@
+#include "menus/HowToPlay.h"
+
+#include <functional>
+#include <string>
+
+#include "board/GameManager.h"
+#include "board/SudokuManager.h"
+#include "menus/FirstExperience.h"
+#include "menus/MainMenu.h"
+#include "menus/ScreenKit.h"
+#include "platform/Engine.h"
+#include "platform/Node.h"
+#include "progression/ExpManager.h"
+#include "services/AnalitycManager.h"
+#include "themes/ThemeManager.h"
+
+using engine::Align;
+using engine::Color;
+using engine::Node;
+
+namespace {
+
+constexpr float kStep = 40;
+
+// A solved grid and the givens of its puzzle, for the pictures of the pages.
+constexpr const char* kSolution = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
+constexpr const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
+
+struct CellLook {
+    char digit = 0;  // 0 = empty
+    Color background;
+    Color ink;
+};
+
+// A small board: nine boxes of nine cells with thicker box lines.
+Node* Grid(Node* parent, float x, float y, float cell, const std::function<CellLook(int)>& look) {
+    const Theme& th = ThemeManager::CurrentTheme();
+    float side = cell * 9 + 8 * 2 + 2 * 6;
+    Node* grid = kit::Box(parent, "Grid", {x, y, side + 12, side + 12}, th.darkColor, 16);
+    for (int i = 0; i < 81; ++i) {
+        int r = i / 9, c = i % 9;
+        float cx = 6 + c * (cell + 2) + (c / 3) * 4, cy = 6 + r * (cell + 2) + (r / 3) * 4;
+        CellLook l = look(i);
+        Node* n = kit::Box(grid, "Cell" + std::to_string(i), {cx, cy, cell, cell}, l.background, 4);
+        if (l.digit) kit::Label(n, "Digit", {0, 0, cell, cell}, std::string(1, l.digit), cell * 0.62f, l.ink);
+    }
+    return grid;
+}
+
+bool SamePeer(int a, int b) {
+    return a / 9 == b / 9 || a % 9 == b % 9 || ((a / 9) / 3 == (b / 9) / 3 && (a % 9) / 3 == (b % 9) / 3);
+}
+
+CellLook Plain(int i) {
+    const Theme& th = ThemeManager::CurrentTheme();
+    return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i], th.boxNormalColor, th.defultNumColor};
+}
+
+// Digits 1 to 9 as the number strip under the board shows them.
+Node* Strip(Node* parent, float y, int pressed) {
+    const Theme& th = ThemeManager::CurrentTheme();
+    Node* strip = parent->CreateChild("Strip");
+    strip->SetRect(90, y, 900, 110);
+    for (int d = 1; d <= 9; ++d) {
+        Color bg = d == pressed ? th.accentColor : th.backgroundSquares;
+        Color ink = d == pressed ? Color::White() : th.accentColor;
+        Node* key = kit::Box(strip, "Digit" + std::to_string(d), {(d - 1) * 100.0f, 0, 88, 110}, bg, 20);
+        kit::Label(key, "Text", {0, 0, 88, 110}, std::to_string(d), 60, ink, Align::Center, true);
+    }
+    return strip;
+}
+
+Node* Tools(Node* parent, float y) {
+    const Theme& th = ThemeManager::CurrentTheme();
+    Node* row = parent->CreateChild("Tools");
+    row->SetRect(90, y, 900, 220);
+    const char* icons[4] = {"icon:undo", "icon:eraser", "icon:pencil", "icon:hint"};
+    const char* names[4] = {"Undo", "Erase", "Notes", "Hint"};
+    for (int k = 0; k < 4; ++k) {
+        Node* tool = row->CreateChild(names[k]);
+        tool->SetRect(k * 225.0f, 0, 225, 220);
+        kit::Box(tool, "Disc", {52, 0, 120, 120}, th.backgroundSquares, 60);
+        kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], th.darkColor);
+        kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, th.darkColor);
+    }
+    return row;
+}
+
+// One cell with pencil notes, as notes look on the board.
+Node* NotesCell(Node* parent, float x, float y) {
+    const Theme& th = ThemeManager::CurrentTheme();
+    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, th.boxNormalColor, 16);
+    const char* notes = "12 4  7 9";
+    for (int k = 0; k < 9; ++k)
+        if (notes[k] != ' ')
+            kit::Label(cell, "Note" + std::to_string(k), {(k % 3) * 70.0f, (k / 3) * 70.0f, 70, 70},
+                       std::string(1, notes[k]), 44, th.hintNumColor);
+    return cell;
+}
+
+// The levels picture: a part-filled bar and the difficulties it opens.
+Node* Ladder(Node* parent, float y) {
+    auto pal = kit::Colors();
+    Node* box = parent->CreateChild("Levels");
+    box->SetRect(90, y, 900, 700);
+    kit::Icon(box, "Star", {350, 0, 200, 200}, "icon:star", pal.accent);
+    Node* track = kit::Box(box, "Track", {100, 240, 700, 40}, pal.cardAlt, 20);
+    kit::Box(track, "Fill", {0, 0, 420, 40}, pal.accent, 20);
+    const char* names[3] = {"Medium", "Hard", "Expert"};
+    const int entries[3] = {0, 2, 4};
+    for (int k = 0; k < 3; ++k) {
+        Node* row = kit::Box(box, names[k], {100, 330 + k * 125.0f, 700, 105}, pal.card, 30);
+        kit::Icon(row, "Lock", {30, 22, 60, 60}, "icon:lock", pal.subtle);
+        kit::KeyLabel(row, "Name", {115, 0, 380, 105}, names[k], 44, pal.text, Align::Left, true);
+        int lvl = ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[entries[k]] : (k == 0 ? 3 : k == 1 ? 10 : 20);
+        Node* at = kit::Label(row, "Level", {480, 0, 190, 105}, "", 40, pal.subtle, Align::Right);
+        at->AddBehaviour<kit::LocalizedText>("LeveL", [lvl](const std::string& s) { return s + " " + std::to_string(lvl); });
+    }
+    return box;
+}
+
+struct PageText {
+    const char* title;
+    const char* text;
+    std::function<void(Node*)> picture;
+};
+
+std::vector<PageText> Pages(int variant) {
+    auto goal = [](Node* p) { Grid(p, 190, 120, 70, Plain); };
+    auto rule = [](Node* p) {
+        Grid(p, 190, 120, 70, [](int i) {
+            const Theme& th = ThemeManager::CurrentTheme();
+            CellLook l = Plain(i);
+            const int selected = 2;  // a second 5 in the top row
+            if (i == selected) return CellLook{'5', th.boxWithWorngNum, th.wroungNumColor};
+            if (i == 0) l.background = th.boxWithWorngNum;
+            else if (SamePeer(i, selected)) l.background = th.boxHighlight;
+            return l;
+        });
+    };
+    auto enter = [](Node* p) {
+        Grid(p, 190, 60, 70, [](int i) {
+            const Theme& th = ThemeManager::CurrentTheme();
+            CellLook l = Plain(i);
+            const int selected = 18;
+            if (i == selected) return CellLook{kSolution[i], th.boxSelectedColor, th.rightNumColor};
+            if (SamePeer(i, selected)) l.background = th.boxHighlight;
+            return l;
+        });
+        Strip(p, 770, kSolution[18] - '0');
+    };
+    auto tools = [](Node* p) {
+        NotesCell(p, 435, 120);
+        Tools(p, 480);
+    };
+    auto levels = [](Node* p) { Ladder(p, 120); };
+    auto controls = [](Node* p) {
+        Grid(p, 190, 40, 70, [](int i) {
+            const Theme& th = ThemeManager::CurrentTheme();
+            CellLook l = Plain(i);
+            if (i == 40) return CellLook{kSolution[i], th.boxSelectedColor, th.rightNumColor};
+            if (SamePeer(i, 40)) l.background = th.boxHighlight;
+            return l;
+        });
+        Tools(p, 740);
+    };
+    if (variant == 1)
+        return {{"Tutorial Goal Title", "Tutorial Goal Text", goal},
+                {"Tutorial Rule Title", "Tutorial Rule Text", rule},
+                {"Tutorial Enter Title", "Tutorial Enter Text", enter},
+                {"Tutorial Tools Title", "Tutorial Tools Text", tools},
+                {"Tutorial Levels Title", "Tutorial Levels Text", levels}};
+    return {{"Tutorial Short Rule Title", "Tutorial Short Rule Text", rule},
+            {"Tutorial Short Controls Title", "Tutorial Short Controls Text", controls},
+            {"Tutorial Short Ready Title", "Tutorial Short Ready Text", levels}};
+}
+
+}  // namespace
+
+void HowToPlay::OnEnable() {
+    if (AnalitycManager::instance) AnalitycManager::instance->IntroStart();
+    PlacePages(0);
+    // The pages cover the board, so the clock must not run behind them.
+    if (MainMenu::intance && !GameManager::IsGamePause()) MainMenu::intance->NewPauseGame();
+}
+
+void HowToPlay::OnDisable() { slide_ = 0; }
+
+bool HowToPlay::IsSliding() const { return slide_ && engine::Engine::Current().Tasks().IsRunning(slide_); }
+
+void HowToPlay::PlacePages(int i) {
+    if (Panels.empty()) return;
+    float w = Panels[0]->Size().x;
+    for (std::size_t k = 0; k < Panels.size(); ++k)
+        Panels[k]->SetPosition({(static_cast<float>(k) - i) * w, 0});
+    page_ = i;
+    MarkDot(i);
+}
+
+void HowToPlay::MarkDot(int i) {
+    auto pal = kit::Colors();
+    for (std::size_t k = 0; k < dots.size(); ++k)
+        if (auto* img = dots[k]->GetImage()) img->SetColor(static_cast<int>(k) == i ? pal.accent : pal.cardAlt);
+}
+
+void HowToPlay::Continue(int i) {
+    if (!node()->ActiveInHierarchy()) return;
+    if (i == static_cast<int>(Panels.size())) {
+        if (AnalitycManager::instance) AnalitycManager::instance->IntroComplete();
+        CloseLearning();
+        return;
+    }
+    if (i < 0 || i > static_cast<int>(Panels.size())) return;
+    // A second press while a slide runs would double its speed; the newest target wins.
+    if (IsSliding()) StopSequence(slide_);
+    page_ = i;
+    slide_ = StartSequence(Slide(i));
+}
+
+engine::Sequence HowToPlay::Slide(int i) {
+    float w = Panels[0]->Size().x;
+    while (Panels[0]->Position().x > -i * w) {
+        for (Node* p : Panels) p->SetPosition({p->Position().x - kStep, 0});
+        co_await engine::WaitSeconds{0.01f};
+    }
+    PlacePages(i);
+}
+
+void HowToPlay::Skip() {
+    if (!node()->ActiveInHierarchy()) return;
+    CloseLearning();
+    if (AnalitycManager::instance) AnalitycManager::instance->IntroSkip();
+}
+
+void HowToPlay::CloseLearning() {
+    bool first = FirstExperience::isEnterFirst();
+    node()->SetActive(false);
+    MainMenu* menu = MainMenu::intance;
+    if (first) {
+        if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(0, 0);
+        FirstExperience::SetisEnterFirst(false);
+        if (menu) menu->ResumeGame();
+        if (AnalitycManager::instance) AnalitycManager::instance->StartFirstLevel();
+    } else if (menu && !menu->IsMenuShowing()) {
+        menu->ResumeGame();
+    }
+}
+
+HowToPlay* BuildHowToPlay(Node* parent, int variant) {
+    auto pal = kit::Colors();
+    const float W = engine::kCanvasWidth, H = engine::kCanvasHeight;
+    Node* root = kit::Box(parent, variant == 1 ? "HowToPlay" : "HowToPlaySecond", {0, 0, W, H}, pal.page);
+    // Hidden before its component comes, so building it does not count as showing it.
+    root->SetActive(false);
+    Node* viewport = root->CreateChild("Pages");
+    viewport->SetRect(0, 0, W, H);
+    viewport->SetClipsChildren(true);
+    auto* tutorial = root->AddBehaviour<HowToPlay>();
+
+    auto pages = Pages(variant);
+    int count = static_cast<int>(pages.size());
+    for (int k = 0; k < count; ++k) {
+        Node* page = viewport->CreateChild("Page" + std::to_string(k));
+        page->SetRect(k * W, 0, W, H);
+        Node* picture = page->CreateChild("Picture");
+        picture->SetRect(0, 180, W, 900);
+        pages[k].picture(picture);
+        kit::KeyLabel(page, "Title", {60, 1090, W - 120, 110}, pages[k].title, 64, pal.text, Align::Center, true)
+            ->GetText()->SetWrap(true);
+        Node* text = kit::KeyLabel(page, "Text", {80, 1210, W - 160, 330}, pages[k].text, 44, pal.subtle, Align::Top);
+        text->GetText()->SetWrap(true);
+        int next = k + 1;
+        kit::TextButton(page, "Continue", {140, 1660, W - 280, 140}, next == count ? "Start playing" : "Next", pal.accent,
+                        pal.onAccent, [tutorial, next] { tutorial->Continue(next); }, 52);
+        tutorial->Panels.push_back(page);
+    }
+
+    Node* dots = root->CreateChild("Dots");
+    float dotsW = count * 28.0f + (count - 1) * 20.0f;
+    dots->SetRect((W - dotsW) / 2, 1580, dotsW, 28);
+    for (int k = 0; k < count; ++k)
+        tutorial->dots.push_back(kit::Box(dots, "Dot" + std::to_string(k), {k * 48.0f, 0, 28, 28}, pal.cardAlt, 14));
+
+    kit::TextButton(root, "Skip", {W - 330, 50, 290, 100}, "Skip", pal.cardAlt, pal.accent,
+                    [tutorial] { tutorial->Skip(); }, 42);
+    return tutorial;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace engine {
+class Node;
+}
+
+// The slide-show tutorial. Pages sit side by side one page width apart; a page's button slides
+// to the next one, the last page's closes the tutorial as Skip does.
+class HowToPlay : public engine::Behaviour {
+public:
+    std::vector<engine::Node*> Panels;
+    // The dots under the pages, one per page; the current one is drawn in the accent.
+    std::vector<engine::Node*> dots;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void Continue(int i);
+    void Skip();
+    void CloseLearning();
+    engine::Sequence Slide(int i);
+
+    // The page in view, or the one being slid to.
+    int CurrentPage() const { return page_; }
+    bool IsSliding() const;
+
+private:
+    void PlacePages(int i);
+    void MarkDot(int i);
+    int page_ = 0;
+    engine::TaskId slide_ = 0;
+};
+
+// The two variants: 1 teaches the rules first, then the controls; 2 is a shorter start.
+HowToPlay* BuildHowToPlay(engine::Node* parent, int variant);
