@@ -7,8 +7,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "progression/DailyTask.h"
 #include "progression/LevelBar.h"
 #include "progression/PlayerStats.h"
+#include "services/AnalitycManager.h"
 #include "services/RemoteConfig.h"
 
 using engine::Node;
@@ -129,7 +131,8 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
     int experience = static_cast<int>(std::min<std::int64_t>(std::int64_t{PlayerStats::experience()} + amount, INT_MAX));
     PlayerStats::experience(experience);
 
-    // TODO(daily): the daily experience counter and CheckTask land with the daily tasks.
+    DailyTask::_dailyExp = static_cast<int>(std::min<std::int64_t>(std::int64_t{DailyTask::_dailyExp} + amount, INT_MAX));
+    DailyTask::CheckTask();
 
     int lvl = PlayerStats::lvl();
     while (lvl < kTopLevel && experience >= ThresholdOf(lvl)) {
@@ -138,6 +141,10 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
         PlayerStats::experience(experience);
         PlayerStats::lvl(lvl);
         if (lvl <= levelsToOpenFunction[4]) LevelUp(true);
+        if (auto* a = AnalitycManager::instance) {
+            a->PlayerLevelUp();
+            if (lvl == 3) a->ThirdPlayerLevel();
+        }
         SetTextOf(levelTextMenu, std::to_string(lvl));
     }
     // The table ends at the top level: experience stops just short of a threshold that has no next level.
@@ -186,7 +193,7 @@ void ExpManager::EnableTournaments() {
 }
 
 void ExpManager::LevelUp(bool isAddExp) {
-    // TODO(analytics): SetPlayerLevel.
+    if (AnalitycManager::instance) AnalitycManager::instance->SetPlayerLevel();
     Show(newLevelPanel, false);
     int level = PlayerStats::lvl();
     if (isAddExp && level == 1) {
