@@ -32,6 +32,9 @@ MainMenu::~MainMenu() {
 void MainMenu::Awake() { intance = this; }
 
 void MainMenu::Start() {
+    // The labels show the stored board from the first frame, before the clock first counts.
+    UpdateModeUI();
+    UpdateTimeUI();
     StartSequence(GameManager::GameClock());
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
 }
