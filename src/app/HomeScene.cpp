@@ -6,11 +6,15 @@
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "menus/MenuScene.h"
+#include "platform/Localization.h"
 #include "platform/Node.h"
 #include "services/AnalitycManager.h"
 #include "themes/ThemeManager.h"
 
 void BuildHomeScene(engine::Node& root, const LaunchOptions& options) {
+    // The loading screen reads the string tables; a home scene started without it reads them here.
+    if (!engine::Localization::Current().IsInitialized()) engine::Localization::Current().Load();
+
     engine::Node* home = root.CreateChild("HomeScene");
     home->SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
 
@@ -27,8 +31,11 @@ void BuildHomeScene(engine::Node& root, const LaunchOptions& options) {
     MenuScene scene = BuildMenuScene(home, managers, sm);
 
     if (options.mode) {
-        // Straight into a level, for looking at the play screen.
+        // Straight into a level, for looking at the play screen: an ordinary game, not a new
+        // player's first one.
         scene.first->skipFirstRun = true;
+        FirstExperience::SetisEnterFirst(false);
+        FirstExperience::SetisFirstGame(false);
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
         menu->Invoke(0.2f, [mode, level] {

@@ -126,12 +126,7 @@ Node* MakeCell(Node* parent) {
 void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, MainMenu* menu) {
     Node* bar = Box(screen, "TopBar", 0, 36, 1080, 190);
 
-    Node* mode = DarkText(Label(bar, "Mode", 40, 18, 330, 70, "", 50, Align::Left, true));
-    for (int k = 0; k < 4; ++k) {
-        Node* star = Icon(bar, "Difficulty" + std::to_string(k), 40 + k * 50.0f, 100, 42, "icon:star");
-        star->GetImage()->SetColor(sm->_noneColor);
-        sm->_difficultImages.push_back(star);
-    }
+    Node* mode = DarkText(Label(bar, "Mode", 40, 40, 300, 80, "", 52, Align::Left, true));
 
     Node* lives = Box(bar, "Lives", 340, 10, 400, 170);
     errors->LosePanel = lives;
@@ -214,9 +209,9 @@ void BuildTools(Node* screen, SudokuManager* sm) {
         float cx = 135 + k * 270.0f;
         Node* tool = Box(tools, list[k].name, cx - 110, 0, 220, 200);
         tool->AddButton();
-        Node* disc = Panel(tool, "Disc", 40, 6, 140, 120, ThemeManager::CurrentTheme().moreBackgroundColor, 60);
+        Node* disc = Panel(tool, "Disc", 48, 4, 124, 124, ThemeManager::CurrentTheme().moreBackgroundColor, 62);
         Paint(&ThemeManager::moreBackgroundElement, disc);
-        Node* icon = Icon(disc, "Icon", 34, 24, 72, list[k].icon);
+        Node* icon = Icon(disc, "Icon", 26, 26, 72, list[k].icon);
         icon->GetImage()->SetColor(ThemeManager::CurrentTheme().darkColor);
         DarkText(Label(tool, "Caption", 0, 136, 220, 56, Tr(list[k].caption), 36));
         std::string name = list[k].name;
@@ -276,11 +271,16 @@ Node* Dim(Node* parent, const std::string& name) {
 void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
     Node* overlay = Dim(screen, "GameCompleted");
     overlay->AddAnimator();
-    Node* card = Card(overlay, "Card", 470, 940);
+    Node* card = Card(overlay, "Card", 460, 980);
     Node* trophy = Icon(card, "Trophy", 370, 50, 160, "icon:trophy");
     trophy->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
     Paint(&ThemeManager::accentElements, trophy);
-    DarkText(Label(card, "Title", 0, 230, 900, 90, Tr("Solved!"), 72, Align::Center, true));
+    DarkText(Label(card, "Title", 0, 200, 900, 90, Tr("Solved!"), 72, Align::Center, true));
+    for (int k = 0; k < 4; ++k) {
+        Node* star = Icon(card, "Difficulty" + std::to_string(k), 346 + k * 54.0f, 290, 46, "icon:star");
+        star->GetImage()->SetColor(sm->_noneColor);
+        sm->_difficultImages.push_back(star);
+    }
 
     struct Row {
         const char* name;
@@ -290,23 +290,23 @@ void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
     Row rows[] = {{"Time", "Time", &sm->timeLbl}, {"BestTime", "Best time", &sm->bestTimeLbl},
                   {"Difficulty", "Difficulty", &sm->modeLbl}};
     for (int k = 0; k < 3; ++k) {
-        float y = 350 + k * 100.0f;
+        float y = 370 + k * 100.0f;
         Node* line = Panel(card, rows[k].name, 70, y, 760, 86, ThemeManager::CurrentTheme().moreBackgroundColor, 24);
         Paint(&ThemeManager::moreBackgroundElement, line);
         DarkText(Label(line, "Caption", 36, 0, 400, 86, Tr(rows[k].caption), 40, Align::Left));
         *rows[k].field = DarkText(Label(line, "Value", 330, 0, 394, 86, "", 44, Align::Right, true));
     }
 
-    Node* newGame = AccentButton(card, "NewGame", 70, 690, 760, 116, Tr("New game"));
+    Node* newGame = AccentButton(card, "NewGame", 70, 700, 760, 116, Tr("New game"));
     newGame->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
-    Node* toMenu = PlainButton(card, "Menu", 70, 820, 760, 100, Tr("Menu"));
+    Node* toMenu = PlainButton(card, "Menu", 70, 840, 760, 100, Tr("Menu"));
     toMenu->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
-    Node* backToTheme = PlainButton(card, "BackToTheme", 70, 820, 760, 100, Tr("Back to themes"));
+    Node* backToTheme = PlainButton(card, "BackToTheme", 70, 840, 760, 100, Tr("Back to themes"));
     backToTheme->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
     backToTheme->SetActive(false);
-    Node* continueTheme = AccentButton(card, "ContinueTheme", 70, 690, 760, 116, Tr("Next level"));
+    Node* continueTheme = AccentButton(card, "ContinueTheme", 70, 700, 760, 116, Tr("Next level"));
     continueTheme->SetActive(false);
-    Node* firstContinue = AccentButton(card, "FirstGameContinue", 70, 760, 760, 116, Tr("Continue"));
+    Node* firstContinue = AccentButton(card, "FirstGameContinue", 70, 770, 760, 116, Tr("Continue"));
     firstContinue->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
     firstContinue->SetActive(false);
 

@@ -42,7 +42,10 @@ void SudokuManager::UpdateUI() {
             txt->SetColor(PencilOn ? theme.lightColor : theme.darkColor);
         }
     }
-    if (hintCount && hintCount->GetText()) hintCount->GetText()->SetText("\xE2\x88\x9E");  // "∞"
+    if (hintCount && hintCount->GetText()) {
+        hintCount->GetText()->SetText("\xE2\x88\x9E");  // "∞"
+        hintCount->GetText()->SetColor(theme.lightColor);
+    }
 }
 
 void SudokuManager::UpdateProgressUI() {

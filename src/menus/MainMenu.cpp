@@ -55,6 +55,9 @@ void MainMenu::Awake() { intance = this; }
 
 void MainMenu::Start() {
     SetupToggles();
+    // The labels show the stored board from the first frame, before the clock first counts.
+    UpdateModeUI();
+    UpdateTimeUI();
     StartSequence(GameManager::GameClock());
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
     if (_popUp) _popUp->onHidden = [this] {

@@ -383,8 +383,11 @@ TEST_F(Display, ChangingThemeRecoloursTheListsAndMovesTheMark) {
     EXPECT_TRUE(tm->selectedTexts[3].Get()->ActiveSelf());
     EXPECT_EQ(tm->backgrounds[3].Get()->GetImage()->GetColor(), tm->themes[3].accentColor);
     EXPECT_EQ(page->GetImage()->GetColor(), tm->themes[3].backgroundMain);
-    // Cells change only at their next redraw.
+    // Cells and the tool badges change only at their next redraw.
     EXPECT_EQ(Bg(Cell(0)), cellBefore);
+    sm->UpdateUI();
+    EXPECT_EQ(sm->hintCount->GetText()->GetColor(), tm->themes[3].lightColor);
+    EXPECT_EQ(sm->pencilImage->GetImage()->GetColor(), tm->themes[3].darkColor);
     sm->UpdateAllBlockUI(false);
     EXPECT_EQ(Bg(Cell(0)), tm->themes[3].boxNormalColor);
 

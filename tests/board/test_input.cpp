@@ -224,12 +224,15 @@ TEST_F(Input, BadInputLeavesBoardAndStoreConsistent) {
     Blank();
     sm->SaveSudoku();
     std::string saved = engine::KeyValueStore::Current().GetString("savedGame", "");
-    // Nothing selected: digits, eraser, hint and undo do nothing.
+    // Nothing selected: digits, eraser, hint and undo do nothing; the hint is still reported.
+    log.Clear();
     TapDigit(5);
     TapNode("Tools/Eraser");
     TapNode("Tools/Hint");
     TapNode("Tools/Undo");
     EXPECT_TRUE(sm->stateList.empty());
+    EXPECT_EQ(Achievements::HintUses, 0);
+    EXPECT_TRUE(log.Contains("TapOnHint StartWatchVideo"));
     EXPECT_EQ(engine::KeyValueStore::Current().GetString("savedGame", ""), saved);
     // Digits outside 1..9 never reach a cell.
     TapCell(40);

@@ -119,6 +119,8 @@ TEST_F(Lifecycle, ResumeAfterARestartRestoresTheBoardButNotUndoOrSelection) {
     EXPECT_TRUE(sm->stateList.empty());
     EXPECT_EQ(sm->CurrentSelected(), nullptr);
     // Behind the pause menu: the clock holds until the player continues.
+    EXPECT_EQ(MainMenu::intance->timeLable->GetText()->Value(), GameManager::GetTimeString(clock));
+    EXPECT_EQ(MainMenu::intance->modeMenuLable->GetText()->Value(), "Easy - " + GameManager::GetTimeString(clock));
     EXPECT_TRUE(GameManager::IsGamePause());
     EXPECT_TRUE(MainMenu::intance->_menuDialog->ActiveSelf());
     EXPECT_TRUE(MainMenu::intance->_continueButton->ActiveSelf());

@@ -9,11 +9,14 @@
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfigService.h"
 #include "progression/ExpManager.h"
 #include "progression/NewLevelScreen.h"
 #include "progression/PlayerStats.h"
 #include "progression/ProfileScreen.h"
+#include "services/DefaultValues.h"
 #include "services/RemoteConfig.h"
 
 // A fresh engine and an empty in-memory store for each test, with remote values set by hand.
@@ -23,7 +26,8 @@ protected:
         engine::Localization::Current().Load();
         engine::Localization::Current().SelectLocale("en");
         ResetStore();
-        remote_ = RemoteConfig::values();
+        DefaultValues::SetDefault();
+        engine::RemoteConfigService::SetCurrent(&remote_);
         ExpManager::LevelExp = std::vector<int>(1, 0);
         ExpManager::ExpForWinGame = {};
         engine_ = std::make_unique<engine::Engine>();
@@ -31,7 +35,7 @@ protected:
     void TearDown() override {
         engine_.reset();
         engine::KeyValueStore::SetCurrent(nullptr);
-        RemoteConfig::values() = remote_;
+        engine::RemoteConfigService::SetCurrent(nullptr);
     }
 
     // A new empty store, as after a fresh install.
@@ -51,14 +55,16 @@ protected:
         engine_ = std::make_unique<engine::Engine>();
     }
 
-    static void SetRemote(const std::string& key, long long value) { RemoteConfig::values()[key] = std::to_string(value); }
+    void SetRemote(const std::string& key, long long value) { remote_.SetActive(key, std::to_string(value)); }
 
     engine::Engine& Eng() { return *engine_; }
     void Frame() { engine_->Step(1 / 60.0f); }
 
     std::unique_ptr<engine::KeyValueStore> store_;
     std::unique_ptr<engine::Engine> engine_;
-    std::map<std::string, std::string> remote_;
+    engine::StaticRemoteConfigService remote_;
+    // Reads that fall back to a default log an error line; keep them off the test output.
+    engine::LogCapture log_;
 };
 
 // The three locked difficulty slots of a new-game panel, built as the menu builds them.
