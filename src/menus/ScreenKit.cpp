@@ -125,6 +125,13 @@ void Untrack(Node* n) {
 
 std::string T(const std::string& key) { return engine::Localization::Current().Get("UI Text", key); }
 
+void LocalizedText::Awake() {
+    listener_ = engine::Localization::Current().OnLocaleChanged([this] { Refresh(); });
+    Refresh();
+}
+
+LocalizedText::~LocalizedText() { engine::Localization::Current().RemoveListener(listener_); }
+
 void LocalizedText::Refresh() {
     auto* t = node()->GetText();
     if (!t) return;

@@ -53,12 +53,14 @@ class LocalizedText : public engine::Behaviour {
 public:
     explicit LocalizedText(std::string key, std::function<std::string(const std::string&)> format = {})
         : key_(std::move(key)), format_(std::move(format)) {}
-    void Awake() override { Refresh(); }
+    ~LocalizedText() override;
+    void Awake() override;
     void OnEnable() override { Refresh(); }
     void Refresh();
     const std::string& Key() const { return key_; }
 
 private:
+    int listener_ = 0;
     std::string key_;
     std::function<std::string(const std::string&)> format_;
 };

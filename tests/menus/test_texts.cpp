@@ -1,0 +1,42 @@
+// Every text the menu and progress screens show comes from the string table in both languages.
+#include <set>
+
+#include "MenuTestSupport.h"
+#include "platform/Json.h"
+#include "platform/Resources.h"
+
+using namespace menutest;
+
+TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
+    MarkFirstRunDone();
+    Start();
+    auto table = engine::ParseJson(*engine::Resources::ReadText("strings/UI Text.json"));
+    ASSERT_TRUE(table);
+    const auto& entries = (*table)["entries"];
+    std::set<std::string> keys;
+    engine->Root().ForEachDescendant([&](engine::Node* n) {
+        if (auto* t = n->GetBehaviour<kit::LocalizedText>()) keys.insert(t->Key());
+    });
+    // The texts that code writes from the table rather than a label's own entry.
+    for (const char* k : {"LeveL", "Start new game", "All progress will be removed", "Opens at level", "Easy", "Medium",
+                          "Hard", "Expert"})
+        keys.insert(k);
+    EXPECT_GT(keys.size(), 60u);
+    for (const auto& key : keys) {
+        ASSERT_TRUE(entries.contains(key)) << key;
+        for (const char* locale : {"en", "ru"})
+            EXPECT_FALSE(entries[key].value(locale, std::string()).empty()) << key << " " << locale;
+    }
+    EXPECT_FALSE(log.ContainsError("Missing localized text"));
+}
+
+TEST_F(Menus, AChangeOfLanguageRewritesTheShownTexts) {
+    MarkFirstRunDone();
+    Start();
+    menu->PauseGame();
+    Frame();
+    EXPECT_EQ(TextOf("MenuDialog/HomeTab/NewGame/Text"), "New game");
+    engine::Localization::Current().SelectLocale("ru");
+    EXPECT_EQ(TextOf("MenuDialog/HomeTab/NewGame/Text"), "Новая игра");
+    EXPECT_EQ(TextOf("MenuDialog/NavBar/Tab2/Text"), "Турниры");
+}
