@@ -62,7 +62,7 @@ void BuildGameOverLevel(MenuScene& s, SudokuManager* sm) {
     Node* dialog = sm ? sm->gameCompletedDailog : nullptr;
     if (!dialog) return;
     auto pal = kit::Colors();
-    Node* card = kit::Box(dialog, "LevelCard", {90, 1440, 900, 300}, pal.card, 44);
+    Node* card = kit::Box(dialog, "LevelCard", {90, 1450, 900, 300}, pal.card, 44);
     Node* gained = kit::Label(card, "Gained", {560, 30, 300, 60}, "", 40, pal.accent, Align::Right, true);
     gained->AddBehaviour<kit::LocalizedText>("XP", [](const std::string& unit) {
         return "+" + std::to_string(ExpManager::instance ? ExpManager::instance->getExp : 0) + " " + unit;

@@ -45,6 +45,9 @@ void GetExpAnim::StartAnim(bool activ) {
             Image->SetColor(c);
         }
         node()->SetPosition(start);
+        // The half turn is for the flight; at rest the star stands upright again.
+        if (turn_) turn_->Cancel();
+        node()->SetRotation(0);
         node()->SetActive(activ);
     });
 }

@@ -49,6 +49,8 @@ void LevelBar::UpdateMask(bool) {
     if (!Bar) return;
     expBeforeUp = Bar->FillAmount();
     Bar->SetFillAmount(CurrentShare());
+    // A bar without the sweep has nothing else to carry its caption to a new level.
+    if (!CompleteBar) ShowLevel(PlayerStats::lvl());
 }
 
 void LevelBar::RefreshCaption() {

@@ -129,13 +129,14 @@ TEST_F(ProgressTest, StarsFlyToTheBarAndExtraOnesHideAgain) {
 
         ParentStars::instance->StartAnimatoin();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(stars[i]->node()->ActiveSelf(), i <= mode) << mode << " " << i;
-        Eng().RunFor(0.5);
+        Eng().RunFor(0.6);
+        EXPECT_FLOAT_EQ(stars[0]->node()->Rotation(), 180);  // the half turn of the flight
         engine::Vec2 p = stars[0]->node()->Position();
         EXPECT_GT(p.x, 0);  // on its way to (550 - 100, 80 - 900) in the group's space
         EXPECT_LT(p.y, 50);
         EXPECT_FLOAT_EQ(stars[0]->Image->GetColor().a, 1);
-        Eng().RunFor(0.6);
-        EXPECT_FLOAT_EQ(stars[0]->node()->Rotation(), 180);
+        Eng().RunFor(0.5);
+        EXPECT_FLOAT_EQ(stars[0]->node()->Rotation(), 0);  // upright again at rest
         EXPECT_EQ(stars[0]->node()->Position(), (engine::Vec2{0, 50}));  // back at its start
         EXPECT_FLOAT_EQ(stars[0]->Image->GetColor().a, 0.5f);
         Eng().RunFor(1.5);
@@ -198,4 +199,18 @@ TEST_F(ProgressTest, ProfileOpensAndClosesThroughTheLadderFlag) {
     s.profile->Close();
     EXPECT_FALSE(s.profile->page->ActiveSelf());
     EXPECT_FALSE(s.profile->page->GetAnimator()->GetBool("LoseGame"));
+}
+
+TEST_F(ProgressTest, APlainBarFollowsTheLevelAtOnceAndASweptOneOnlyThroughItsSweep) {
+    auto s = BuildExpScene(Eng().Root());
+    LevelBar* plain = BuildLevelBar(&Eng().Root(), "Plain", {0, 0, 800, 120}, false);
+    LevelBar* swept = BuildLevelBar(&Eng().Root(), "Swept", {0, 200, 800, 120}, true);
+    Frame();
+    s.exp->AddExp(100, 1);  // 200: level 1 with 100 of 1200
+    EXPECT_EQ(CaptionOf(plain), Caption(1));
+    EXPECT_FLOAT_EQ(plain->Bar->FillAmount(), 100.0f / 1200.0f);
+    EXPECT_EQ(CaptionOf(swept), Caption(0));
+    swept->StartSweep();
+    Eng().RunFor(5.0);
+    EXPECT_EQ(CaptionOf(swept), Caption(1));
 }
