@@ -33,10 +33,10 @@ struct CellLook {
 };
 
 // A small board: nine boxes of nine cells with thicker box lines.
-Node* Grid(Node* parent, float x, float y, float cell, const std::function<CellLook(int)>& look) {
+Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>& look) {
     const Theme& th = ThemeManager::CurrentTheme();
-    float side = cell * 9 + 8 * 2 + 2 * 6;
-    Node* grid = kit::Box(parent, "Grid", {x, y, side + 12, side + 12}, th.darkColor, 16);
+    float side = cell * 9 + 6 * 2 + 2 * 6 + 12;
+    Node* grid = kit::Box(parent, "Grid", {(engine::kCanvasWidth - side) / 2, y, side, side}, th.darkColor, 16);
     for (int i = 0; i < 81; ++i) {
         int r = i / 9, c = i % 9;
         float cx = 6 + c * (cell + 2) + (c / 3) * 4, cy = 6 + r * (cell + 2) + (r / 3) * 4;
@@ -126,9 +126,9 @@ struct PageText {
 };
 
 std::vector<PageText> Pages(int variant) {
-    auto goal = [](Node* p) { Grid(p, 190, 120, 70, Plain); };
+    auto goal = [](Node* p) { Grid(p, 120, 70, Plain); };
     auto rule = [](Node* p) {
-        Grid(p, 190, 120, 70, [](int i) {
+        Grid(p, 120, 70, [](int i) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 2;  // a second 5 in the top row
@@ -139,7 +139,7 @@ std::vector<PageText> Pages(int variant) {
         });
     };
     auto enter = [](Node* p) {
-        Grid(p, 190, 60, 70, [](int i) {
+        Grid(p, 60, 70, [](int i) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 18;
@@ -155,7 +155,7 @@ std::vector<PageText> Pages(int variant) {
     };
     auto levels = [](Node* p) { Ladder(p, 120); };
     auto controls = [](Node* p) {
-        Grid(p, 190, 40, 70, [](int i) {
+        Grid(p, 40, 70, [](int i) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             if (i == 40) return CellLook{kSolution[i], th.boxSelectedColor, th.rightNumColor};

@@ -154,7 +154,8 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kSheetRow, 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
-        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", open ? pal.accent : kLockedText);
+        // The veil dims a locked row; its icon takes the accent like an open one.
+        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", pal.accent);
         s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, open ? kOpenText : kLockedText,
                                       Align::Left, true);
         s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kLockedText, Align::Left);

@@ -84,11 +84,13 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, pal.card, 48);
     Node* avatar = kit::Box(card, "Avatar", {50, 50, 200, 200}, pal.accent, 100);
     self->initial = kit::Label(avatar, "Initial", {0, 0, 200, 200}, "", 100, pal.onAccent, Align::Center, true)->GetText();
-    self->nickname = kit::Label(card, "Nickname", {290, 55, 680, 80}, "", 56, pal.text, Align::Left, true)->GetText();
-    kit::KeyLabel(card, "LevelCaption", {290, 145, 400, 60}, "LeveL", 40, pal.subtle, Align::Left);
-    Node* number = kit::Label(card, "LevelNumber", {290, 195, 300, 90}, "", 80, pal.accent, Align::Left, true);
+    // The level sits on the avatar as a badge.
+    Node* ring = kit::Box(card, "Badge", {180, 170, 100, 100}, pal.card, 50);
+    Node* badge = kit::Box(ring, "Disc", {8, 8, 84, 84}, pal.text, 42);
+    Node* number = kit::Label(badge, "LevelNumber", {0, 0, 84, 84}, "", 40, pal.card, Align::Center, true);
     self->levelNumber = number->AddBehaviour<LevelNumber>();
-    self->experience = kit::Label(card, "Experience", {560, 210, 400, 60}, "", 40, pal.subtle, Align::Right)->GetText();
+    self->nickname = kit::Label(card, "Nickname", {310, 60, 640, 80}, "", 56, pal.text, Align::Left, true)->GetText();
+    self->experience = kit::Label(card, "Experience", {310, 150, 640, 60}, "", 40, pal.subtle, Align::Left)->GetText();
     self->bar = BuildLevelBar(card, "LevelBar", {50, 290, 900, 110}, false);
 
     // What opens next; row r once r entries are open.
@@ -104,7 +106,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     self->newFunctions = unlock;
 
     // The ladder: one panel per level in a clipped viewport.
-    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, pal.card, 48);
+    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, pal.cardAlt, 48);
     viewport->SetClipsChildren(true);
     Node* content = viewport->CreateChild("Content");
     content->SetRect(0, 0, 1000, 960);
@@ -115,9 +117,11 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     for (int i = 0; i < kLadderPanels; ++i) {
         Node* panel = kit::Box(content, "Level_" + std::to_string(i), {40, 0, 920, ProgressLevel::kPanelHeight},
                                Color::White(), 28);
+        kit::Untrack(panel);
         Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, pal.accent, Align::Right, true);
         xp->SetActive(false);
         Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kLadderText, Align::Left, true);
+        kit::Untrack(name);
         name->AddBehaviour<kit::LocalizedText>("LeveL", [i](const std::string& s) { return s + " " + std::to_string(i); });
         ladder->_panelslvl.push_back(panel);
     }

@@ -40,6 +40,9 @@ void ProgressLevel::UpdateView() {
             image.SetColor(i < L ? engine::Color::White() : _unselectedColor);
             panel->SetSize({panel->Size().x, kPanelHeight});
         }
+        // The panel's texts stay in its middle whatever its height.
+        for (auto& child : panel->Children())
+            child->SetPosition({child->Position().x, (panel->Size().y - child->Size().y) / 2});
     }
 }
 

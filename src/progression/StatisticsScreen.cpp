@@ -67,7 +67,7 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     stats->_gamesWon = games[1];
     stats->_gamesPlayedWithoutMistakes = games[2];
     stats->_winLoss = games[3];
-    auto times = StatCard(body, "Time", 580, "Time", "icon:play", {"Best time", "Average time"});
+    auto times = StatCard(body, "Time", 580, "Time", "icon:star", {"Best time", "Average time"});
     stats->_bestTime = times[0];
     stats->_averageTime = times[1];
     // A time shows a dash until the first win gives it a value.
