@@ -62,8 +62,8 @@ Node* Strip(Node* parent, float y, int pressed) {
     Node* strip = parent->CreateChild("Strip");
     strip->SetRect(90, y, 900, 110);
     for (int d = 1; d <= 9; ++d) {
-        Color bg = d == pressed ? th.accentColor : th.backgroundSquares;
-        Color ink = d == pressed ? Color::White() : th.accentColor;
+        Color bg = d == pressed ? th.accentColor : th.moreBackgroundColor;
+        Color ink = d == pressed ? th.lightColor : th.accentColor;
         Node* key = kit::Box(strip, "Digit" + std::to_string(d), {(d - 1) * 100.0f, 0, 88, 110}, bg, 20);
         kit::Label(key, "Text", {0, 0, 88, 110}, std::to_string(d), 60, ink, Align::Center, true);
     }
@@ -79,7 +79,7 @@ Node* Tools(Node* parent, float y) {
     for (int k = 0; k < 4; ++k) {
         Node* tool = row->CreateChild(names[k]);
         tool->SetRect(k * 225.0f, 0, 225, 220);
-        kit::Box(tool, "Disc", {52, 0, 120, 120}, th.backgroundSquares, 60);
+        kit::Box(tool, "Disc", {52, 0, 120, 120}, th.moreBackgroundColor, 60);
         kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], th.darkColor);
         kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, th.darkColor);
     }
@@ -263,11 +263,12 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
         Node* page = viewport->CreateChild("Page" + std::to_string(k));
         page->SetRect(k * W, 0, W, H);
         Node* picture = page->CreateChild("Picture");
-        picture->SetRect(0, 180, W, 900);
+        picture->SetRect(0, 170, W, 880);
         pages[k].picture(picture);
-        kit::KeyLabel(page, "Title", {60, 1090, W - 120, 110}, pages[k].title, 64, pal.text, Align::Center, true)
+        // Room for a title of two lines: the Russian ones often take both.
+        kit::KeyLabel(page, "Title", {60, 1040, W - 120, 170}, pages[k].title, 60, pal.text, Align::Bottom, true)
             ->GetText()->SetWrap(true);
-        Node* text = kit::KeyLabel(page, "Text", {80, 1210, W - 160, 330}, pages[k].text, 44, pal.subtle, Align::Top);
+        Node* text = kit::KeyLabel(page, "Text", {80, 1240, W - 160, 300}, pages[k].text, 44, pal.subtle, Align::Top);
         text->GetText()->SetWrap(true);
         int next = k + 1;
         kit::TextButton(page, "Continue", {140, 1660, W - 280, 140}, next == count ? "Start playing" : "Next", pal.accent,
@@ -281,7 +282,7 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
     for (int k = 0; k < count; ++k)
         tutorial->dots.push_back(kit::Box(dots, "Dot" + std::to_string(k), {k * 48.0f, 0, 28, 28}, pal.cardAlt, 14));
 
-    kit::TextButton(root, "Skip", {W - 330, 50, 290, 100}, "Skip", pal.cardAlt, pal.accent,
+    kit::TextButton(root, "Skip", {W - 380, 50, 340, 100}, "Skip", pal.cardAlt, pal.accent,
                     [tutorial] { tutorial->Skip(); }, 42);
     return tutorial;
 }
