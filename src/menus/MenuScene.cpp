@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "board/GameManager.h"
+#include "board/GameModeType.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/HowToPlay.h"
@@ -187,6 +189,12 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
     for (int d = 0; d < 4; ++d) OnClick(s.newGame.startButtons[d], [m, d] { m->StartGame(d); });
 
     // Pause.
+    Node* status = s.pause.status;
+    kit::OnShow(s.pause.panel, [status] {
+        int mode = GameManager::GameMode();
+        status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
+                                   GameManager::GetTimeString(GameManager::GameTime()));
+    });
     OnClick(s.pause.resumeButton, [m] { m->ResumeGame(); });
     OnClick(s.pause.restartButton, [m] { m->RestartGame(); });
     OnClick(s.pause.menuButton, [m] { m->PauseGame(); });

@@ -236,6 +236,19 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     return n;
 }
 
+namespace {
+class ShowHook : public engine::Behaviour {
+public:
+    explicit ShowHook(std::function<void()> f) : f_(std::move(f)) {}
+    void OnEnable() override { f_(); }
+
+private:
+    std::function<void()> f_;
+};
+}  // namespace
+
+void OnShow(Node* n, std::function<void()> f) { n->AddBehaviour<ShowHook>(std::move(f)); }
+
 void Pop(Node* panel) {
     if (panel) panel->AddAnimator().Play("Open");
 }

@@ -81,6 +81,8 @@ engine::Node* IconButton(engine::Node* parent, const std::string& name, engine::
                          engine::Color c, std::function<void()> onClick);
 // An on/off switch: the node carries the toggle, its track and knob follow the value.
 engine::Node* Switch(engine::Node* parent, const std::string& name, engine::Rect r);
+// Runs f each time the node is shown.
+void OnShow(engine::Node* n, std::function<void()> f);
 // Plays the opening pop of a panel that just appeared.
 void Pop(engine::Node* panel);
 
