@@ -103,12 +103,12 @@ std::vector<RepaintHook>& Hooks() {
 }
 }  // namespace
 
+void ThemeFollower::Awake() { seen_ = CurrentThemeIndex(); }
+
 void ThemeFollower::Update() {
     int now = CurrentThemeIndex();
     if (now == seen_) return;
-    bool first = seen_ == -1;
     seen_ = now;
-    if (first) return;
     Repaint();
     ++generation_;
     auto& hooks = Hooks();

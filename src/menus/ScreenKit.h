@@ -36,6 +36,9 @@ void OnRepaint(engine::Node* owner, std::function<void()> f);
 // Repaints the kit's graphics whenever the theme in force changes.
 class ThemeFollower : public engine::Behaviour {
 public:
+    // The theme the screens were built in: the stored one is applied only when the theme
+    // manager starts, after them.
+    void Awake() override;
     void Update() override;
     // Counts the repaints, so pieces that colour themselves know when to redo it.
     static int Generation() { return generation_; }

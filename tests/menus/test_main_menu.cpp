@@ -326,3 +326,18 @@ TEST_F(Menus, RussianTextsFollowTheLanguage) {
     EXPECT_EQ(TextOf("NewGamePanel/Sheet/StartMedium/Caption"), "Средний");
     EXPECT_EQ(TextOf("NewGamePanel/Sheet/StartMedium/LockText"), "Откроется на уровне 3");
 }
+
+TEST_F(Menus, AStoredThemeColoursTheMenuScreensFromTheStart) {
+    MarkFirstRunDone();
+    store->SetInt("currentTheme", 1);
+    Start();
+    menu->PauseGame();
+    Frame();
+    const Theme& night = ThemeManager::CurrentTheme();
+    ASSERT_EQ(ThemeManager::currentTheme, 1);
+    EXPECT_EQ(Find("MenuDialog")->GetImage()->GetColor(), night.backgroundMain);
+    EXPECT_EQ(Find("MenuDialog/HomeTab/PlayerCard")->GetImage()->GetColor(), night.lightColor);
+    EXPECT_EQ(Find("MenuDialog/HomeTab/Continue")->GetImage()->GetColor(), night.accentColor);
+    EXPECT_EQ(Find("MenuDialog/NavBar/Tab0/Icon")->GetImage()->GetColor(), night.accentColor);
+    EXPECT_EQ(Find("StatisticsScreen")->GetImage()->GetColor(), night.backgroundMain);
+}
