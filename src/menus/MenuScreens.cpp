@@ -23,6 +23,12 @@ const Color kSheetRow = Color::Bytes(240, 243, 248);
 const Color kLockedText = Color::Bytes(160, 164, 172);
 const Color kOpenText = Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
 
+// The theme's accent where it reads on the light sheet, else the first theme's.
+Color SheetAccent() {
+    Color a = kit::Colors().accent;
+    return ContrastRatio(a, kSheetRow) >= 4.5 ? a : BuiltInThemes().front().accentColor;
+}
+
 Node* Tile(Node* row, const std::string& name, const std::string& sprite, const std::string& key) {
     auto pal = kit::Colors();
     Node* tile = kit::Box(row, name, {0, 0, 313, 250}, pal.card, 44);
@@ -140,6 +146,7 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
     s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, pal.scrim);
     s.background->AddButton();
     s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kSheet, 56);
+    kit::Untrack(s.menu);
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
     kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kOpenText, Align::Left, true);
     s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kOpenText, nullptr);
@@ -155,18 +162,21 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
         // The veil dims a locked row; its icon takes the accent like an open one.
-        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", pal.accent);
+        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", SheetAccent());
+        kit::Untrack(s.icons[d]);
         s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, open ? kOpenText : kLockedText,
                                       Align::Left, true);
         s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kLockedText, Align::Left);
         s.openTexts[d]->SetActive(open);
         s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kLockedText, Align::Left);
         s.lockTexts[d]->SetActive(!open);
-        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, pal.accent, Align::Right, true);
+        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, SheetAccent(), Align::Right, true);
+        kit::Untrack(s.expLabels[d]);
         s.expLabels[d]->SetActive(open);
         Color veil = kSheet;
         veil.a = 0.35f;
         s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, veil, 40);
+        kit::Untrack(s.locks[d]);
         s.locks[d]->SetActive(!open);
     }
     s.background->SetActive(false);

@@ -96,15 +96,11 @@ LevelBar* BuildLevelBar(engine::Node* parent, const std::string& name, engine::R
     frame->SetRect(r.x, r.y, r.w, r.h);
     engine::Node* caption = kit::Label(frame, "Level", {0, 0, r.w, captionH}, "", 40, pal.text, engine::Align::Left, true);
     engine::Node* track = kit::Box(frame, "Track", {0, captionH + 10, r.w, trackH}, pal.cardAlt, trackH / 2);
-    engine::Node* fill = track->CreateChild("Bar");
-    fill->SetRect(0, 0, r.w, trackH);
-    auto& img = fill->AddImage();
-    img.SetFillMethod(engine::FillMethod::Horizontal);
-    img.SetCornerRadius(trackH / 2);
     // Under a sweep the bar's own fill only marks where the overlay is heading.
     engine::Color target = pal.accent;
     if (sweep) target.a = 0.3f;
-    img.SetColor(target);
+    engine::Node* fill = kit::Box(track, "Bar", {0, 0, r.w, trackH}, target, trackH / 2);
+    fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
     engine::Image* overlay = nullptr;
     if (sweep) {
         engine::Node* over = kit::Box(fill, "CompleteBar", {0, 0, r.w, trackH}, pal.accent, trackH / 2);
