@@ -248,9 +248,17 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
     s.first = managers->AddBehaviour<FirstExperience>();
     FirstExperience* first = s.first;
     if (Node* pauseButton = home->Find("TopBar/PauseButton")) {
-        s.firstGamePause = kit::IconButton(pauseButton->Parent(), "FirstGamePause",
-                                           {pauseButton->Position().x, pauseButton->Position().y, 104, 104}, "icon:pause",
-                                           kit::Colors().text, [nav] { nav->OpenSettings(); });
+        // Looks like the pause button it stands in for.
+        engine::Vec2 at = pauseButton->Position(), size = pauseButton->Size();
+        s.firstGamePause = kit::Box(pauseButton->Parent(), "FirstGamePause", {at.x, at.y, size.x, size.y},
+                                    ThemeManager::CurrentTheme().moreBackgroundColor, size.x / 2);
+        kit::Untrack(s.firstGamePause);
+        if (auto* tm = ThemeManager::intance) tm->moreBackgroundElement.emplace_back(s.firstGamePause);
+        Node* icon = kit::Icon(s.firstGamePause, "Icon", {size.x * 0.23f, size.y * 0.23f, size.x * 0.54f, size.y * 0.54f},
+                               "icon:pause", ThemeManager::CurrentTheme().darkColor);
+        kit::Untrack(icon);
+        if (auto* tm = ThemeManager::intance) tm->darkColorElements.emplace_back(icon);
+        OnClick(s.firstGamePause, [nav] { nav->OpenSettings(); });
         s.firstGamePause->SetActive(false);
         first->_hideObject.push_back(pauseButton);
         first->_showObject.push_back(s.firstGamePause);
