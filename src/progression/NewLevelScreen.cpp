@@ -9,11 +9,12 @@ using engine::Node;
 
 namespace {
 
-Node* Notice(Node* list, const std::string& name, const std::string& sprite, const std::string& key, float width) {
+Node* Notice(Node* list, const std::string& name, const std::string& sprite, const std::string& key, float width,
+             float height = 150) {
     auto pal = kit::Colors();
-    Node* row = kit::Box(list, name, {0, 0, width, 150}, pal.cardAlt, 36);
-    kit::Icon(row, "Icon", {30, 35, 80, 80}, sprite, pal.accent);
-    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 160, 130}, key, 40, pal.text, Align::Left);
+    Node* row = kit::Box(list, name, {0, 0, width, height}, pal.cardAlt, 36);
+    kit::Icon(row, "Icon", {30, (height - 80) / 2, 80, 80}, sprite, pal.accent);
+    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 165, height - 20}, key, 38, pal.text, Align::Left);
     text->GetText()->SetWrap(true);
     row->SetActive(false);
     return row;
@@ -25,8 +26,8 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     auto pal = kit::Colors();
     NewLevelScreen s;
     Node* card = nullptr;
-    const float w = 900, h = 1000;
-    s.panel = kit::ModalCard(parent, "NewLevelPanel", {(engine::kCanvasWidth - w) / 2, 440, w, h}, &card);
+    const float w = 900, h = 1100;
+    s.panel = kit::ModalCard(parent, "NewLevelPanel", {(engine::kCanvasWidth - w) / 2, 410, w, h}, &card);
     kit::Icon(card, "Star", {w / 2 - 90, 50, 180, 180}, "icon:star", pal.accent);
     kit::KeyLabel(card, "Title", {40, 250, w - 80, 90}, "New level", 66, pal.text, Align::Center, true);
     Node* level = kit::Label(card, "Level", {40, 340, w - 80, 70}, "", 46, pal.subtle);
@@ -35,12 +36,13 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     });
 
     Node* list = card->CreateChild("Notices");
-    list->SetRect(50, 440, w - 100, 380);
+    list->SetRect(50, 440, w - 100, 480);
     auto& layout = list->AddLayout(engine::LayoutKind::Vertical);
     layout.spacing = 24;
     layout.centre = true;
     float rowW = w - 100;
-    s.levelOne.push_back(Notice(list, "LevelOne", "icon:chart", "Level one notice", rowW));
+    // The longest notice: four lines in Russian.
+    s.levelOne.push_back(Notice(list, "LevelOne", "icon:chart", "Level one notice", rowW, 260));
     s.features[0] = Notice(list, "Medium", "icon:play", "Unlocked Medium", rowW);
     s.features[1] = Notice(list, "Tournaments", "icon:trophy", "Unlocked Tournaments", rowW);
     s.features[2] = Notice(list, "Hard", "icon:play", "Unlocked Hard", rowW);
