@@ -1,0 +1,139 @@
+// Uniqueness checks per second: the whole level set, minimal puzzles, and very hard puzzles.
+// Also the grader and the canonical form over the level set.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CanonicalForm.h"
+#include "Generator.h"
+#include "Grader.h"
+#include "Solver.h"
+
+namespace {
+
+using namespace levelgen;
+
+struct LevelSet {
+  std::vector<Grid> puzzles, solutions;
+};
+
+const LevelSet& Levels() {
+  static const LevelSet set = [] {
+    LevelSet s;
+    for (const Tier& tier : kTiers) {
+      for (int i = 0;; ++i) {
+        std::ifstream in(std::string(SUDOKU_ASSETS) + "/levels/" + tier.name + "/Level_" + std::to_string(i) + ".json");
+        if (!in) break;
+        std::stringstream text;
+        text << in.rdbuf();
+        auto blocks = nlohmann::json::parse(text.str())["blocks"];
+        Grid puzzle{}, solution{};
+        for (int c = 0; c < 81; ++c) {
+          puzzle[c] = static_cast<uint8_t>(blocks[c]["num"].get<int>());
+          solution[c] = static_cast<uint8_t>(blocks[c]["andNum"].get<int>());
+        }
+        s.puzzles.push_back(puzzle);
+        s.solutions.push_back(solution);
+      }
+    }
+    return s;
+  }();
+  return set;
+}
+
+// Minimal puzzles (no given can go) of 20 to 25 givens, as the generator digs them.
+const std::vector<Grid>& MinimalPuzzles() {
+  static const std::vector<Grid> puzzles = [] {
+    std::vector<Grid> out;
+    Rng rng(2024);
+    while (out.size() < 2000) {
+      Grid p = MakeMinimalPuzzle(rng, false);
+      int givens = CountGivens(p);
+      if (givens >= 20 && givens <= 25) out.push_back(p);
+    }
+    return out;
+  }();
+  return puzzles;
+}
+
+// Minimal puzzles that the whole technique ladder cannot solve: they need chains or guessing.
+const std::vector<Grid>& BeyondLadderPuzzles() {
+  static const std::vector<Grid> puzzles = [] {
+    std::vector<Grid> out;
+    Rng rng(77);
+    while (out.size() < 500) {
+      Grid p = MakeMinimalPuzzle(rng, false);
+      if (!GradePuzzle(p).solved) out.push_back(p);
+    }
+    return out;
+  }();
+  return puzzles;
+}
+
+// Puzzles published as among the hardest for people (Inkala 2010, Easter Monster, AI Escargot)
+// and a 17-clue puzzle; any that is not unique would be dropped rather than timed.
+const std::vector<Grid>& FamousHardPuzzles() {
+  static const std::vector<Grid> puzzles = [] {
+    const char* texts[] = {
+        "8..........36......7..9.2...5...7.......457.....1...3...1....68..85...1..9....4..",
+        "1.......2.9.4...5...6...7...5.9.3.......7.......85..4.7.....6...3...9.8...2.....1",
+        "1....7.9..3..2...8..96..5....53..9...1..8...26....4...3......1..4......7..7...3..",
+        ".......1.4.........2...........5.4.7..8...3....1.9....3..4..2...5.1........8.6...",
+    };
+    std::vector<Grid> out;
+    for (const char* text : texts) {
+      Grid p = ParseGrid(text);
+      if (HasUniqueSolution(p)) out.push_back(p);
+    }
+    return out;
+  }();
+  return puzzles;
+}
+
+void CheckAll(benchmark::State& state, const std::vector<Grid>& puzzles) {
+  int unique = 0;
+  for (auto _ : state) {
+    for (const Grid& p : puzzles) unique += CountSolutions(p, 2) == 1;
+    benchmark::DoNotOptimize(unique);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * puzzles.size()));
+  state.counters["puzzles"] = static_cast<double>(puzzles.size());
+  if (unique != static_cast<int>(state.iterations() * puzzles.size())) state.SkipWithError("a puzzle is not unique");
+}
+
+void BM_UniqueLevelSet(benchmark::State& state) { CheckAll(state, Levels().puzzles); }
+void BM_UniqueMinimal20to25(benchmark::State& state) { CheckAll(state, MinimalPuzzles()); }
+void BM_UniqueBeyondLadder(benchmark::State& state) { CheckAll(state, BeyondLadderPuzzles()); }
+void BM_UniqueFamousHard(benchmark::State& state) { CheckAll(state, FamousHardPuzzles()); }
+
+void BM_GradeLevelSet(benchmark::State& state) {
+  const auto& puzzles = Levels().puzzles;
+  for (auto _ : state) {
+    for (const Grid& p : puzzles) benchmark::DoNotOptimize(GradePuzzle(p));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * puzzles.size()));
+}
+
+void BM_CanonicalFormLevelSet(benchmark::State& state) {
+  const auto& solutions = Levels().solutions;
+  for (auto _ : state) {
+    for (const Grid& g : solutions) benchmark::DoNotOptimize(CanonicalForm(g));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * solutions.size()));
+}
+
+BENCHMARK(BM_UniqueLevelSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniqueMinimal20to25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniqueBeyondLadder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UniqueFamousHard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GradeLevelSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanonicalFormLevelSet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,334 @@
+// Each grading technique on a small position built from pencil marks, and the grader's ladder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Generator.h"
+#include "Grader.h"
+#include "Solver.h"
+
+namespace {
+
+using namespace levelgen;
+
+constexpr int RC(int row, int col) { return (row - 1) * 9 + col - 1; }
+constexpr int Row(int r) { return r - 1; }
+constexpr int Col(int c) { return 9 + c - 1; }
+constexpr int Box(int b) { return 18 + b - 1; }
+
+uint16_t Digits(std::initializer_list<int> digits) {
+  uint16_t m = 0;
+  for (int d : digits) m |= BitOf(d);
+  return m;
+}
+
+// Leaves `digit` in the unit only at `cells`.
+void OnlyIn(Position& p, int unit, int digit, std::initializer_list<int> cells) {
+  for (uint8_t c : kTables.units[unit]) {
+    if (std::find(cells.begin(), cells.end(), c) == cells.end()) p.cand[c] &= static_cast<uint16_t>(~BitOf(digit));
+  }
+}
+
+std::string Name(int cell) {
+  std::string name = "r0c0";
+  name[1] = static_cast<char>('1' + RowOf(cell));
+  name[3] = static_cast<char>('1' + ColOf(cell));
+  return name;
+}
+
+// What a step changed: "r5c5=7" for a placed digit, "r1c4-3" for a removed candidate. Removals
+// that merely follow a placement (the digit leaving the placed cell's peers) are left out.
+std::string Changes(const Position& before, const Position& after) {
+  std::vector<std::string> changes;
+  for (int c = 0; c < 81; ++c) {
+    if (!before.value[c] && after.value[c]) changes.push_back(Name(c) + "=" + std::to_string(after.value[c]));
+  }
+  for (int c = 0; c < 81; ++c) {
+    if (after.value[c]) continue;
+    for (int d = 1; d <= 9; ++d) {
+      if (!(before.cand[c] & BitOf(d)) || (after.cand[c] & BitOf(d))) continue;
+      bool followsPlacement = false;
+      for (uint8_t peer : kTables.peers[c]) {
+        followsPlacement = followsPlacement || (!before.value[peer] && after.value[peer] == d);
+      }
+      if (!followsPlacement) changes.push_back(Name(c) + "-" + std::to_string(d));
+    }
+  }
+  std::sort(changes.begin(), changes.end());
+  std::ostringstream text;
+  for (size_t i = 0; i < changes.size(); ++i) text << (i ? " " : "") << changes[i];
+  return text.str();
+}
+
+std::string Sorted(std::string list) {
+  std::istringstream in(list);
+  std::vector<std::string> items;
+  for (std::string item; in >> item;) items.push_back(item);
+  std::sort(items.begin(), items.end());
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? " " : "") + items[i];
+  return out;
+}
+
+struct TechniqueCase {
+  const char* name;
+  Technique technique;
+  std::function<void(Position&)> setup;  // applied to a board with every candidate open
+  const char* expected;                  // "" when the technique must find nothing
+};
+
+const TechniqueCase kCases[] = {
+    {"naked single", Technique::NakedSingle, [](Position& p) { p.cand[RC(5, 5)] = Digits({7}); }, "r5c5=7"},
+    {"hidden single in a box", Technique::HiddenSingle, [](Position& p) { OnlyIn(p, Box(5), 4, {RC(5, 6)}); },
+     "r5c6=4"},
+    {"hidden single in a column", Technique::HiddenSingle, [](Position& p) { OnlyIn(p, Col(2), 9, {RC(8, 2)}); },
+     "r8c2=9"},
+    {"no single on an open board", Technique::HiddenSingle, [](Position&) {}, ""},
+    {"pointing along a row", Technique::Pointing,
+     [](Position& p) { OnlyIn(p, Box(1), 3, {RC(1, 1), RC(1, 3)}); },
+     "r1c4-3 r1c5-3 r1c6-3 r1c7-3 r1c8-3 r1c9-3"},
+    {"pointing along a column", Technique::Pointing,
+     [](Position& p) { OnlyIn(p, Box(9), 8, {RC(7, 9), RC(9, 9)}); },
+     "r1c9-8 r2c9-8 r3c9-8 r4c9-8 r5c9-8 r6c9-8"},
+    {"pointing needs one line", Technique::Pointing,
+     [](Position& p) { OnlyIn(p, Box(1), 3, {RC(1, 1), RC(2, 3)}); }, ""},
+    {"claiming from a row", Technique::Claiming,
+     [](Position& p) { OnlyIn(p, Row(2), 6, {RC(2, 4), RC(2, 6)}); },
+     "r1c4-6 r1c5-6 r1c6-6 r3c4-6 r3c5-6 r3c6-6"},
+    {"claiming from a column", Technique::Claiming,
+     [](Position& p) { OnlyIn(p, Col(7), 2, {RC(4, 7), RC(6, 7)}); },
+     "r4c8-2 r4c9-2 r5c8-2 r5c9-2 r6c8-2 r6c9-2"},
+    {"claiming needs one box", Technique::Claiming,
+     [](Position& p) { OnlyIn(p, Row(2), 6, {RC(2, 3), RC(2, 4)}); }, ""},
+    {"naked pair", Technique::NakedPair,
+     [](Position& p) { p.cand[RC(9, 1)] = p.cand[RC(9, 5)] = Digits({2, 8}); },
+     "r9c2-2 r9c2-8 r9c3-2 r9c3-8 r9c4-2 r9c4-8 r9c6-2 r9c6-8 r9c7-2 r9c7-8 r9c8-2 r9c8-8 r9c9-2 r9c9-8"},
+    {"naked pair needs equal cells", Technique::NakedPair,
+     [](Position& p) {
+       p.cand[RC(9, 1)] = Digits({2, 8});
+       p.cand[RC(9, 5)] = Digits({2, 7});
+     },
+     ""},
+    {"hidden pair", Technique::HiddenPair,
+     [](Position& p) {
+       OnlyIn(p, Col(3), 1, {RC(2, 3), RC(7, 3)});
+       OnlyIn(p, Col(3), 9, {RC(2, 3), RC(7, 3)});
+     },
+     "r2c3-2 r2c3-3 r2c3-4 r2c3-5 r2c3-6 r2c3-7 r2c3-8 r7c3-2 r7c3-3 r7c3-4 r7c3-5 r7c3-6 r7c3-7 r7c3-8"},
+    {"naked triple", Technique::NakedTriple,
+     [](Position& p) {
+       p.cand[RC(4, 4)] = Digits({1, 2});
+       p.cand[RC(5, 5)] = Digits({2, 3});
+       p.cand[RC(6, 6)] = Digits({1, 3});
+     },
+     "r4c5-1 r4c5-2 r4c5-3 r4c6-1 r4c6-2 r4c6-3 r5c4-1 r5c4-2 r5c4-3 "
+     "r5c6-1 r5c6-2 r5c6-3 r6c4-1 r6c4-2 r6c4-3 r6c5-1 r6c5-2 r6c5-3"},
+    {"naked triple needs three digits", Technique::NakedTriple,
+     [](Position& p) {
+       p.cand[RC(4, 4)] = Digits({1, 2});
+       p.cand[RC(5, 5)] = Digits({2, 3});
+       p.cand[RC(6, 6)] = Digits({1, 4});
+     },
+     ""},
+    {"hidden triple", Technique::HiddenTriple,
+     [](Position& p) {
+       OnlyIn(p, Row(4), 4, {RC(4, 1), RC(4, 5)});
+       OnlyIn(p, Row(4), 5, {RC(4, 5), RC(4, 9)});
+       OnlyIn(p, Row(4), 6, {RC(4, 1), RC(4, 9)});
+     },
+     "r4c1-1 r4c1-2 r4c1-3 r4c1-7 r4c1-8 r4c1-9 r4c5-1 r4c5-2 r4c5-3 "
+     "r4c5-7 r4c5-8 r4c5-9 r4c9-1 r4c9-2 r4c9-3 r4c9-7 r4c9-8 r4c9-9"},
+    {"X-Wing on rows", Technique::XWing,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 5, {RC(1, 2), RC(1, 7)});
+       OnlyIn(p, Row(4), 5, {RC(4, 2), RC(4, 7)});
+     },
+     "r2c2-5 r2c7-5 r3c2-5 r3c7-5 r5c2-5 r5c7-5 r6c2-5 r6c7-5 r7c2-5 r7c7-5 r8c2-5 r8c7-5 r9c2-5 r9c7-5"},
+    {"X-Wing on columns", Technique::XWing,
+     [](Position& p) {
+       OnlyIn(p, Col(3), 1, {RC(2, 3), RC(8, 3)});
+       OnlyIn(p, Col(6), 1, {RC(2, 6), RC(8, 6)});
+     },
+     "r2c1-1 r2c2-1 r2c4-1 r2c5-1 r2c7-1 r2c8-1 r2c9-1 r8c1-1 r8c2-1 r8c4-1 r8c5-1 r8c7-1 r8c8-1 r8c9-1"},
+    {"X-Wing broken by a third place", Technique::XWing,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 5, {RC(1, 2), RC(1, 7)});
+       OnlyIn(p, Row(4), 5, {RC(4, 2), RC(4, 7), RC(4, 9)});
+     },
+     ""},
+    {"Swordfish", Technique::Swordfish,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 7, {RC(1, 2), RC(1, 5)});
+       OnlyIn(p, Row(5), 7, {RC(5, 5), RC(5, 8)});
+       OnlyIn(p, Row(9), 7, {RC(9, 2), RC(9, 8)});
+     },
+     "r2c2-7 r2c5-7 r2c8-7 r3c2-7 r3c5-7 r3c8-7 r4c2-7 r4c5-7 r4c8-7 "
+     "r6c2-7 r6c5-7 r6c8-7 r7c2-7 r7c5-7 r7c8-7 r8c2-7 r8c5-7 r8c8-7"},
+    {"Swordfish needs three crossing lines", Technique::Swordfish,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 7, {RC(1, 2), RC(1, 5)});
+       OnlyIn(p, Row(5), 7, {RC(5, 5), RC(5, 8)});
+       OnlyIn(p, Row(9), 7, {RC(9, 2), RC(9, 9)});
+     },
+     ""},
+    {"XY-Wing", Technique::XYWing,
+     [](Position& p) {
+       p.cand[RC(5, 5)] = Digits({1, 2});
+       p.cand[RC(5, 1)] = Digits({1, 3});
+       p.cand[RC(2, 5)] = Digits({2, 3});
+     },
+     "r2c1-3"},
+    {"XY-Wing needs pincers that see the pivot", Technique::XYWing,
+     [](Position& p) {
+       p.cand[RC(5, 5)] = Digits({1, 2});
+       p.cand[RC(5, 1)] = Digits({1, 3});
+       p.cand[RC(2, 4)] = Digits({2, 3});
+     },
+     ""},
+    {"XYZ-Wing", Technique::XYZWing,
+     [](Position& p) {
+       p.cand[RC(5, 5)] = Digits({1, 2, 3});
+       p.cand[RC(5, 4)] = Digits({1, 3});
+       p.cand[RC(2, 5)] = Digits({2, 3});
+     },
+     "r4c5-3 r6c5-3"},
+    {"XYZ-Wing needs pincers inside the pivot", Technique::XYZWing,
+     [](Position& p) {
+       p.cand[RC(5, 5)] = Digits({1, 2, 3});
+       p.cand[RC(5, 4)] = Digits({1, 4});
+       p.cand[RC(2, 5)] = Digits({2, 4});
+     },
+     ""},
+    {"Skyscraper", Technique::Skyscraper,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 4, {RC(1, 1), RC(1, 4)});
+       OnlyIn(p, Row(5), 4, {RC(5, 1), RC(5, 6)});
+     },
+     "r2c6-4 r3c6-4 r4c4-4 r6c4-4"},
+    {"Skyscraper on columns", Technique::Skyscraper,
+     [](Position& p) {
+       OnlyIn(p, Col(2), 9, {RC(1, 2), RC(7, 2)});
+       OnlyIn(p, Col(8), 9, {RC(3, 8), RC(7, 8)});
+     },
+     "r1c7-9 r1c9-9 r3c1-9 r3c3-9"},
+    {"Skyscraper is no X-Wing", Technique::Skyscraper,
+     [](Position& p) {
+       OnlyIn(p, Row(1), 4, {RC(1, 1), RC(1, 4)});
+       OnlyIn(p, Row(5), 4, {RC(5, 1), RC(5, 4)});
+     },
+     ""},
+    {"Two-String Kite", Technique::TwoStringKite,
+     [](Position& p) {
+       OnlyIn(p, Row(2), 6, {RC(2, 2), RC(2, 8)});
+       OnlyIn(p, Col(3), 6, {RC(1, 3), RC(7, 3)});
+     },
+     "r7c8-6"},
+    {"Two-String Kite needs the box", Technique::TwoStringKite,
+     [](Position& p) {
+       OnlyIn(p, Row(2), 6, {RC(2, 2), RC(2, 8)});
+       OnlyIn(p, Col(5), 6, {RC(1, 5), RC(7, 5)});
+     },
+     ""},
+};
+
+void PrintTo(const TechniqueCase& c, std::ostream* os) { *os << c.name; }
+
+const TechniqueCase& CaseNamed(std::string_view name) {
+  return *std::find_if(std::begin(kCases), std::end(kCases), [&](const auto& c) { return c.name == name; });
+}
+
+class TechniqueTest : public ::testing::TestWithParam<TechniqueCase> {};
+
+TEST_P(TechniqueTest, MakesExactlyTheExpectedChanges) {
+  const TechniqueCase& c = GetParam();
+  Position before = Position::Empty();
+  c.setup(before);
+  Position after = before;
+  bool progress = ApplyTechnique(c.technique, after);
+  EXPECT_EQ(progress, *c.expected != '\0');
+  EXPECT_EQ(Changes(before, after), Sorted(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grader, TechniqueTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
+
+TEST(Ladder, PutsEveryTechniqueOnItsLevel) {
+  const std::pair<Technique, int> kLevels[] = {
+      {Technique::NakedSingle, 0}, {Technique::HiddenSingle, 0}, {Technique::Pointing, 1},
+      {Technique::Claiming, 1},    {Technique::NakedPair, 2},    {Technique::HiddenPair, 2},
+      {Technique::NakedTriple, 3}, {Technique::HiddenTriple, 3}, {Technique::XWing, 3},
+      {Technique::Swordfish, 4},   {Technique::XYWing, 4},       {Technique::XYZWing, 4},
+      {Technique::Skyscraper, 4},  {Technique::TwoStringKite, 4},
+  };
+  static_assert(std::size(kLevels) == kTechniqueCount);
+  for (auto [technique, level] : kLevels) EXPECT_EQ(LevelOf(technique), level) << TechniqueName(technique);
+}
+
+TEST(Ladder, TakesTheEasiestTechniqueThatMakesProgress) {
+  Position p = Position::Empty();
+  CaseNamed("X-Wing on rows").setup(p);
+  Position xwing = p;
+  EXPECT_EQ(ApplyEasiestStep(xwing), Technique::XWing);
+  Position capped = p;
+  EXPECT_EQ(ApplyEasiestStep(capped, 2), std::nullopt);
+  EXPECT_EQ(Changes(p, capped), "");
+
+  CaseNamed("naked pair").setup(p);  // elsewhere on the board
+  Position pair = p;
+  EXPECT_EQ(ApplyEasiestStep(pair), Technique::NakedPair);
+
+  p.cand[RC(3, 3)] = Digits({6});  // plus a naked single
+  EXPECT_EQ(ApplyEasiestStep(p), Technique::NakedSingle);
+}
+
+TEST(Ladder, EveryStepOnRealPuzzlesKeepsTheSolution) {
+  // Minimal puzzles from many seeds exercise every technique on positions no test author drew.
+  std::array<int, kTechniqueCount> used{};
+  auto rarest = [&] { return *std::min_element(used.begin(), used.end()); };
+  Rng rng(7);
+  for (int i = 0; i < 5000 && rarest() < 3; ++i) {
+    Grid solution;
+    Grid puzzle = MakeMinimalPuzzle(rng, i % 2 == 0, &solution);
+    Position p = *Position::FromPuzzle(puzzle);
+    while (std::optional<Technique> step = ApplyEasiestStep(p)) {
+      ++used[static_cast<int>(*step)];
+      for (int c = 0; c < 81; ++c) {
+        bool keeps = p.value[c] ? p.value[c] == solution[c] : (p.cand[c] & BitOf(solution[c])) != 0;
+        ASSERT_TRUE(keeps) << TechniqueName(*step) << " lost the solution at " << Name(c) << " in "
+                           << FormatGrid(puzzle);
+      }
+    }
+  }
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    EXPECT_GE(used[t], 3) << TechniqueName(static_cast<Technique>(t)) << " never applied, so it went unchecked";
+  }
+}
+
+TEST(Ladder, GradeReportsTheHardestStepAndRefusesBeyondTheCap) {
+  // A puzzle the full ladder solves only with a level-4 step.
+  Grid puzzle{};
+  Grade full{};
+  for (uint64_t seed = 1; !full.solved || full.hardestLevel != 4; ++seed) {
+    Rng rng(seed);
+    puzzle = MakeMinimalPuzzle(rng, true);
+    full = GradePuzzle(puzzle);
+  }
+  int fourth = 0;
+  for (int t = 0; t < kTechniqueCount; ++t) {
+    if (LevelOf(static_cast<Technique>(t)) == 4) fourth += full.steps[t];
+  }
+  EXPECT_GT(fourth, 0);
+  EXPECT_FALSE(GradePuzzle(puzzle, 3).solved);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Grader.h"
+#include "Grid.h"
+#include "Random.h"
+
+namespace levelgen {
+
+// Indexed like the game's difficulty: Easy = 0, Medium = 1, Hard = 2, Expert = 3.
+struct Tier {
+  const char* name;
+  int minLevel;  // the hardest step must be at least this level ...
+  int maxLevel;  // ... and at most this one
+  int minGivens;
+  int maxGivens;
+};
+
+constexpr int kDifficultyCount = 4;
+inline constexpr std::array<Tier, kDifficultyCount> kTiers = {{
+    {"Easy", 0, 0, 36, 45},
+    {"Medium", 1, 2, 30, 35},
+    {"Hard", 3, 3, 26, 31},
+    {"Expert", 4, 4, 22, 28},
+}};
+
+// The difficulty a puzzle belongs to by its grade and givens, or -1 when it fits none.
+int DifficultyOf(const Grid& puzzle, const Grade& grade);
+
+struct Level {
+  Grid puzzle;
+  Grid solution;
+  Grade grade;
+};
+
+// One attempt from one seed: a random solution grid, dug out pair by symmetric pair while the
+// puzzle stays solvable within the tier's techniques, until it reaches a random givens count in
+// range and needs the tier's techniques. nullopt when the attempt misses the tier.
+std::optional<Level> TryMakeLevel(int difficulty, uint64_t seed);
+
+// A puzzle from which no given (or, when symmetric, no mirrored pair) can be removed without
+// losing the single solution.
+Grid MakeMinimalPuzzle(Rng& rng, bool symmetric, Grid* solution = nullptr);
+
+struct LevelSetOptions {
+  uint64_t seed = 1;
+  int perDifficulty = 800;
+  int threads = 0;  // 0 = one per core
+};
+
+struct Progress {
+  int difficulty;
+  int accepted;
+  int wanted;
+  uint64_t attempts;
+  double seconds;  // spent on this difficulty so far
+};
+
+// Generates every difficulty in turn. Attempt k of a difficulty always runs from the same seed
+// and results are taken in attempt order, so the set depends on the seed alone, not on the
+// number of threads or their timing. Levels whose solution grid is a disguised copy of an
+// earlier level's are skipped. `onProgress` is called on the calling thread.
+std::array<std::vector<Level>, kDifficultyCount> GenerateLevelSet(
+    const LevelSetOptions& options, const std::function<void(const Progress&)>& onProgress = {});
+
+}  // namespace levelgen
