@@ -4,12 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "app/HomeScene.h"
 #include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/Sound.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/SdlSoundPlayer.h"
@@ -157,6 +161,19 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
     return true;
 }
 
+namespace {
+
+// The player's data folder: --data-dir, then SUDOKU_DATA_DIR, then the XDG data folder.
+std::string DataDir(const AppOptions& options) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (const char* env = std::getenv("SUDOKU_DATA_DIR"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/sudoku";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/sudoku";
+    return "sudoku-data";
+}
+
+}  // namespace
+
 int RunApp(int argc, const char* const* argv) {
     auto started = std::chrono::steady_clock::now();
     AppOptions options;
@@ -169,6 +186,24 @@ int RunApp(int argc, const char* const* argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
+
+    // An off-screen run without --data-dir is a look at the game: it must never touch the
+    // player's saved game, so it keeps neither a store file nor a log file.
+    bool keepsData = !options.Offscreen() || !options.dataDir.empty();
+    std::string dataDir;
+    if (keepsData) {
+        dataDir = DataDir(options);
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "sudoku: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+            return 1;
+        }
+        engine::Log::SetFile(dataDir + "/sudoku.log");
+    }
+    std::unique_ptr<engine::KeyValueStore> store =
+        keepsData ? engine::KeyValueStore::Open(dataDir + "/save.db") : engine::KeyValueStore::OpenInMemory();
+    engine::KeyValueStore::SetCurrent(store.get());
 
     std::string assets = options.assetsDir.empty() ? std::string(SUDOKU_APP_ASSETS) : options.assetsDir;
     engine::FrontendOptions front;
@@ -183,6 +218,7 @@ int RunApp(int argc, const char* const* argv) {
         front.height = *options.height;
     }
 
+    int status = 1;
     try {
         engine::SdlSession sdl;
         std::unique_ptr<engine::SoundPlayer> sound;
@@ -190,16 +226,21 @@ int RunApp(int argc, const char* const* argv) {
             sound = std::make_unique<engine::SdlSoundPlayer>(assets + "/sounds");
             engine::SoundPlayer::SetCurrent(sound.get());
         }
-        int status = 0;
         {
             engine::Engine engine;
+            engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
+            engine.AddSuspendHook([] { engine::KeyValueStore::Current().Save(); });
             BuildHomeScene(engine.Root(), options.launch);
             status = options.Offscreen() ? engine::RunOffscreen(engine, front) : engine::RunWindow(engine, front);
         }
         engine::SoundPlayer::SetCurrent(nullptr);
-        return status;
     } catch (const std::exception& e) {
+        engine::SoundPlayer::SetCurrent(nullptr);
         std::fprintf(stderr, "sudoku: %s\n", e.what());
-        return 1;
+        status = 1;
     }
+    store->Save();
+    engine::KeyValueStore::SetCurrent(nullptr);
+    engine::Log::SetFile("");
+    return status;
 }

@@ -55,6 +55,20 @@ TEST(Program, ScreenshotOfTheHomeSceneIsNotBlank) {
     EXPECT_GT(pic->DistinctColors(), 8u) << "the home scene draws something";
 }
 
+TEST(Program, OffscreenRunsKeepDataOnlyWhereTheyAreTold) {
+    TempDir dir;
+    // Without --data-dir a screenshot run must not create or touch the player's data folder.
+    Result look = RunGame(dir, "--screenshot " + (dir / "look.png"),
+                          "env -u SUDOKU_DATA_DIR -u XDG_DATA_HOME HOME=" + dir.Path().string() + " ");
+    ASSERT_EQ(look.status, 0) << look.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".local")) << "nothing written under HOME";
+
+    Result kept = RunGame(dir, "--screenshot " + (dir / "kept.png") + " --data-dir " + (dir / "data"));
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "save.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "sudoku.log"));
+}
+
 TEST(Program, SizeSetsTheScreenshotSize) {
     TempDir dir;
     Result r = RunGame(dir, "--screenshot " + (dir / "wide.png") + " --size 400x300 --data-dir " + (dir / "data"));
@@ -124,4 +138,7 @@ TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
                    "timeout --preserve-status -s TERM 4 ");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("startup: first frame presented after"), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "save.db"));
+    std::string log = Slurp(dir / "data/sudoku.log");
+    EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;
 }

@@ -17,7 +17,7 @@
 #include "platform/Node.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/Icons.h"
-#include "platform/sdl/Report.h"
+#include "platform/Log.h"
 #include "platform/sdl/Shapes.h"
 
 namespace engine {
@@ -439,7 +439,7 @@ struct Renderer::Impl {
                 SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
                 SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
             } else {
-                FrontendError("picture not found or unreadable: " + path + " (" + IMG_GetError() + ")");
+                Log::Error("picture not found or unreadable: " + path + " (" + IMG_GetError() + ")");
             }
             it = pictures.emplace(img.Sprite(), t).first;
         }
@@ -458,7 +458,7 @@ struct Renderer::Impl {
             if (mask.empty()) {
                 if (std::find(unknownIcons.begin(), unknownIcons.end(), name) == unknownIcons.end()) {
                     unknownIcons.emplace_back(name);
-                    FrontendError("unknown icon: icon:" + std::string(name));
+                    Log::Error("unknown icon: icon:" + std::string(name));
                 }
                 return;
             }
@@ -524,7 +524,7 @@ struct Renderer::Impl {
                 SDL_FreeSurface(s);
             }
             if (!t.texture) {
-                FrontendError("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
+                Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
             } else {
                 SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
                 textBytes += static_cast<std::size_t>(t.w) * t.h * 4;

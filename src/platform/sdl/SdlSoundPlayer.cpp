@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "platform/sdl/Report.h"
+#include "platform/Log.h"
 
 #ifdef __unix__
 #include <fcntl.h>
@@ -71,7 +71,7 @@ SdlSoundPlayer::SdlSoundPlayer(std::string soundsDir) : impl_(std::make_unique<I
         }
     }
     if (!failure.empty()) {
-        FrontendInfo("no audio device, sound effects are silent: " + failure);
+        Log::Info("no audio device, sound effects are silent: " + failure);
         return;
     }
     Mix_AllocateChannels(kChannels);
@@ -97,10 +97,10 @@ void SdlSoundPlayer::PlayOneShot(const AudioClip& clip) {
         Mix_Chunk* chunk = nullptr;
         if (impl_->open) {
             chunk = Mix_LoadWAV(path.c_str());
-            if (!chunk) FrontendError("sound not found or unreadable: " + path + " (" + Mix_GetError() + ")");
+            if (!chunk) Log::Error("sound not found or unreadable: " + path + " (" + Mix_GetError() + ")");
         } else if (std::error_code ec; !std::filesystem::is_regular_file(path, ec)) {
             // Silent, but a wrong clip name still shows in the log.
-            FrontendError("sound not found: " + path);
+            Log::Error("sound not found: " + path);
         }
         it = impl_->chunks.emplace(clip.name, chunk).first;
     }

@@ -11,7 +11,7 @@
 #include "platform/Node.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
-#include "platform/sdl/Report.h"
+#include "platform/Log.h"
 
 namespace engine {
 
@@ -72,12 +72,17 @@ public:
         // Pictures scaled smoothly; the compositor may stay on (no flicker when idle).
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The screen changes a few times a second at most, which SDL's software renderer draws in
+        // a millisecond or two; a GL driver would cost 60-90 MB and some 60 ms of start-up
+        // (measured with Mesa). SDL_RENDER_DRIVER=opengl in the environment overrides this.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, 0);
         if (!sdl_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
         renderer_.emplace(sdl_, options.assets);
         // SDL starts with text input on; it is only wanted while a field has the focus.
@@ -130,7 +135,7 @@ private:
         if (!presented_) {
             presented_ = true;
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - options_.started).count();
-            FrontendInfo("first frame presented " + std::to_string(static_cast<int>(std::lround(ms))) + " ms after start");
+            Log::Info("first frame presented " + std::to_string(static_cast<int>(std::lround(ms))) + " ms after start");
             if (options_.printStartup) std::printf("startup: first frame presented after %.1f ms\n", ms);
             std::fflush(stdout);
         }
