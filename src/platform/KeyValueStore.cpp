@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// WAL pages (4 KB each) after which the background thread checkpoints. A board-sized commit adds
-// two or three pages, so this is a few hundred frames that wrote something.
-constexpr int kCheckpointPages = 500;
+// WAL pages (4 KB each) after which the background thread checkpoints, as SQLite's own default.
+// A board-sized commit adds about five pages, so this is a couple of hundred saving frames.
+constexpr int kCheckpointPages = 1000;
 
 enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
 
@@ -200,7 +200,7 @@ int KeyValueStore::OpenDatabase(const std::string& path, std::string* error) {
         sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // synchronous=NORMAL: a commit reaches the OS before it returns (so it survives a killed
         // process) and is fsynced at checkpoints.
-        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0"}) {
+        for (const char* sql : {"PRAGMA page_size=4096", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0"}) {
             if ((rc = db_->Exec(sql)) != SQLITE_OK) return fail(rc);
         }
     }

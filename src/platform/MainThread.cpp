@@ -1,0 +1,49 @@
+#include "platform/MainThread.h"
+
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<std::function<void()>> g_queue;
+
+}  // namespace
+
+void MainThread::Post(std::function<void()> work) {
+    if (!work) return;
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back(std::move(work));
+}
+
+std::size_t MainThread::Drain() {
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(g_mutex);
+        batch.swap(g_queue);
+    }
+    for (auto& work : batch) {
+        // Nothing throws across a frame: one failing continuation must not drop the others.
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Main-thread work failed: ") + e.what());
+        } catch (...) {
+            Log::Error("Main-thread work failed");
+        }
+    }
+    return batch.size();
+}
+
+std::size_t MainThread::Pending() {
+    std::lock_guard lock(g_mutex);
+    return g_queue.size();
+}
+
+}  // namespace engine

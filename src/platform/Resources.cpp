@@ -1,0 +1,114 @@
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_root;
+
+std::string DefaultRoot() {
+    if (const char* env = std::getenv("SUDOKU_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& candidate : {exe.parent_path() / ".." / "assets", exe.parent_path() / "assets"}) {
+            if (fs::is_directory(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
+        }
+    }
+    return SUDOKU_SOURCE_ASSETS;
+}
+
+// Resource paths stay inside the assets folder.
+bool Safe(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (const auto& part : fs::path(path)) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+std::optional<fs::path> Locate(std::string_view path) {
+    if (!Safe(path)) return std::nullopt;
+    const fs::path base = fs::path(Resources::Root()) / fs::path(path);
+    std::error_code ec;
+    if (fs::is_regular_file(base, ec)) return base;
+    if (!base.has_extension()) {
+        for (const char* ext : {".json", ".txt"}) {
+            fs::path withExt = base;
+            withExt += ext;
+            if (fs::is_regular_file(withExt, ec)) return withExt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+MissingAsset::MissingAsset(const std::string& asset)
+    : std::runtime_error("Missing asset \"" + asset + "\" under " + Resources::Root()), asset_(asset) {}
+
+const std::string& Resources::Root() {
+    std::lock_guard lock(g_mutex);
+    if (g_root.empty()) g_root = DefaultRoot();
+    return g_root;
+}
+
+void Resources::SetRoot(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    g_root = path;
+}
+
+std::optional<std::string> Resources::ReadText(std::string_view path) {
+    std::optional<std::string> text;
+    if (auto p = Locate(path)) text = ReadFile(*p);
+    if (!text) Log::Error("Missing asset \"" + std::string(path) + "\" under " + Root());
+    return text;
+}
+
+std::string Resources::RequireText(std::string_view path) {
+    std::optional<std::string> text;
+    if (auto p = Locate(path)) text = ReadFile(*p);
+    if (!text) throw MissingAsset(std::string(path));
+    return *text;
+}
+
+std::string Resources::RequirePath(std::string_view path) {
+    auto p = Locate(path);
+    if (!p) throw MissingAsset(std::string(path));
+    return p->string();
+}
+
+bool Resources::Exists(std::string_view path) { return Locate(path).has_value(); }
+
+std::vector<std::string> Resources::ListFolder(std::string_view path) {
+    std::vector<std::string> names;
+    if (!Safe(path) && !path.empty()) return names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(Root()) / fs::path(path), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace engine

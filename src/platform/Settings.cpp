@@ -1,0 +1,101 @@
+#include "platform/Settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::pair<const char*, const char*> kEnvironment[] = {
+    {Settings::kServerUrl, "SUDOKU_SERVER_URL"},
+    {Settings::kRemoteConfigUrl, "SUDOKU_REMOTE_CONFIG_URL"},
+    {Settings::kStoreUrl, "SUDOKU_STORE_URL"},
+    {Settings::kDataDir, "SUDOKU_DATA_DIR"},
+};
+
+}  // namespace
+
+Settings& Settings::Current() {
+    static Settings* settings = [] {
+        auto* s = new Settings;
+        s->Load();
+        return s;
+    }();
+    return *settings;
+}
+
+Settings::Settings() {
+    defaults_[kServerUrl] = "http://127.0.0.1:8080";
+    defaults_[kRemoteConfigUrl] = "";
+    defaults_[kStoreUrl] = "https://example.com/sudoku";
+    defaults_[kDataDir] = "";
+}
+
+void Settings::Load() {
+    if (Resources::Exists("settings.json")) {
+        if (auto text = Resources::ReadText("settings.json")) LoadFile(*text);
+    }
+    ReadEnvironment();
+}
+
+bool Settings::LoadFile(std::string_view json) {
+    std::string error;
+    std::optional<Json> doc = ParseJson(json, &error);
+    if (!doc || !doc->is_object()) {
+        Log::Error("Settings file is not a JSON object: " + (error.empty() ? std::string("wrong shape") : error));
+        return false;
+    }
+    file_.clear();
+    for (const auto& [key, value] : doc->items()) {
+        if (value.is_string()) file_[key] = value.get<std::string>();
+        else if (!value.is_null()) file_[key] = value.dump();
+    }
+    return true;
+}
+
+void Settings::ReadEnvironment() {
+    environment_.clear();
+    for (const auto& [key, variable] : kEnvironment) {
+        if (const char* value = std::getenv(variable)) environment_[key] = value;
+    }
+}
+
+std::string Settings::Get(const std::string& key) const {
+    for (const auto* layer : {&explicit_, &environment_, &file_, &defaults_}) {
+        if (auto it = layer->find(key); it != layer->end()) return it->second;
+    }
+    return {};
+}
+
+void Settings::Set(const std::string& key, const std::string& value) { explicit_[key] = value; }
+
+std::string Settings::DataDir() const {
+    std::string dir = Get(kDataDir);
+    if (!dir.empty()) return dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return (fs::path(xdg) / "sudoku").string();
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return (fs::path(home) / ".local" / "share" / "sudoku").string();
+    }
+    return (fs::current_path() / "sudoku-data").string();
+}
+
+std::string Settings::EnsureDataDir() const {
+    std::string dir = DataDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) Log::Error("Cannot create the data folder " + dir + ": " + ec.message());
+    return dir;
+}
+
+std::string Settings::DataPath(std::string_view fileName) const {
+    return (fs::path(EnsureDataDir()) / fs::path(fileName)).string();
+}
+
+}  // namespace engine
