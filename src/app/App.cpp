@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -13,14 +12,13 @@
 #include "app/HomeScene.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/SdlSoundPlayer.h"
-
-#ifndef SUDOKU_APP_ASSETS
-#define SUDOKU_APP_ASSETS "assets"
-#endif
 
 namespace {
 
@@ -163,13 +161,77 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
 
 namespace {
 
-// The player's data folder: --data-dir, then SUDOKU_DATA_DIR, then the XDG data folder.
-std::string DataDir(const AppOptions& options) {
-    if (!options.dataDir.empty()) return options.dataDir;
-    if (const char* env = std::getenv("SUDOKU_DATA_DIR"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/sudoku";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/sudoku";
-    return "sudoku-data";
+std::string AssetPath(const std::string& asset) { return (std::filesystem::path(engine::Resources::Root()) / asset).string(); }
+
+// Everything a normal run needs and owns, set up in order and torn down in reverse.
+int Run(const AppOptions& options, std::chrono::steady_clock::time_point started) {
+    if (!options.assetsDir.empty()) engine::Resources::SetRoot(options.assetsDir);
+
+    engine::Settings& settings = engine::Settings::Current();
+    if (!options.server.empty()) settings.Set(engine::Settings::kServerUrl, options.server);
+    if (!options.remoteConfig.empty()) settings.Set(engine::Settings::kRemoteConfigUrl, options.remoteConfig);
+    if (!options.storeUrl.empty()) settings.Set(engine::Settings::kStoreUrl, options.storeUrl);
+    if (!options.dataDir.empty()) settings.Set(engine::Settings::kDataDir, options.dataDir);
+
+    // The files the front end cannot do without; a missing one stops the start here.
+    engine::FrontendOptions front;
+    front.started = started;
+    front.printStartup = options.printStartup;
+    front.assets.regularFont = engine::Resources::RequirePath("fonts/DejaVuSans.ttf");
+    front.assets.boldFont = engine::Resources::RequirePath("fonts/DejaVuSans-Bold.ttf");
+    front.assets.picturesDir = AssetPath("pictures");
+    front.screenshot = options.screenshot;
+    front.after = options.after.value_or(0);
+    front.script = options.script;
+    if (options.width) {
+        front.width = *options.width;
+        front.height = *options.height;
+    }
+
+    // An off-screen run without --data-dir is a look at the game: it must never touch the
+    // player's saved game, so it keeps neither a store file nor a log file.
+    bool keepsData = !options.Offscreen() || !options.dataDir.empty();
+    std::unique_ptr<engine::KeyValueStore> store;
+    if (keepsData) {
+        std::string dir = settings.DataDir();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "sudoku: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
+            return 1;
+        }
+        engine::Log::SetFile(settings.DataPath("sudoku.log"));
+        store = engine::KeyValueStore::Open(settings.DataPath("save.db"));
+    } else {
+        store = engine::KeyValueStore::OpenInMemory();
+    }
+    engine::KeyValueStore::SetCurrent(store.get());
+
+    int status = 1;
+    {
+        engine::SdlSession sdl;
+        std::unique_ptr<engine::SoundPlayer> sound;
+        if (!options.Offscreen()) sound = std::make_unique<engine::SdlSoundPlayer>(AssetPath("sounds"));
+        engine::SoundPlayer::SetCurrent(sound.get());
+        struct Restore {
+            engine::KeyValueStore* store;
+            ~Restore() {
+                engine::SoundPlayer::SetCurrent(nullptr);
+                store->Save();
+                engine::KeyValueStore::SetCurrent(nullptr);
+                engine::Log::SetFile("");
+            }
+        } restore{store.get()};
+
+        engine::Localization::Current().Load();
+
+        engine::Engine engine;
+        engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
+        engine.AddSuspendHook([] { engine::KeyValueStore::Current().Save(); });
+        BuildHomeScene(engine.Root(), options.launch);
+        status = options.Offscreen() ? engine::RunOffscreen(engine, front) : engine::RunWindow(engine, front);
+    }
+    return status;
 }
 
 }  // namespace
@@ -186,61 +248,13 @@ int RunApp(int argc, const char* const* argv) {
         std::fputs(UsageText(), stdout);
         return 0;
     }
-
-    // An off-screen run without --data-dir is a look at the game: it must never touch the
-    // player's saved game, so it keeps neither a store file nor a log file.
-    bool keepsData = !options.Offscreen() || !options.dataDir.empty();
-    std::string dataDir;
-    if (keepsData) {
-        dataDir = DataDir(options);
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "sudoku: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
-            return 1;
-        }
-        engine::Log::SetFile(dataDir + "/sudoku.log");
-    }
-    std::unique_ptr<engine::KeyValueStore> store =
-        keepsData ? engine::KeyValueStore::Open(dataDir + "/save.db") : engine::KeyValueStore::OpenInMemory();
-    engine::KeyValueStore::SetCurrent(store.get());
-
-    std::string assets = options.assetsDir.empty() ? std::string(SUDOKU_APP_ASSETS) : options.assetsDir;
-    engine::FrontendOptions front;
-    front.started = started;
-    front.printStartup = options.printStartup;
-    front.assets = {assets + "/fonts/DejaVuSans.ttf", assets + "/fonts/DejaVuSans-Bold.ttf", assets + "/pictures"};
-    front.screenshot = options.screenshot;
-    front.after = options.after.value_or(0);
-    front.script = options.script;
-    if (options.width) {
-        front.width = *options.width;
-        front.height = *options.height;
-    }
-
-    int status = 1;
     try {
-        engine::SdlSession sdl;
-        std::unique_ptr<engine::SoundPlayer> sound;
-        if (!options.Offscreen()) {
-            sound = std::make_unique<engine::SdlSoundPlayer>(assets + "/sounds");
-            engine::SoundPlayer::SetCurrent(sound.get());
-        }
-        {
-            engine::Engine engine;
-            engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
-            engine.AddSuspendHook([] { engine::KeyValueStore::Current().Save(); });
-            BuildHomeScene(engine.Root(), options.launch);
-            status = options.Offscreen() ? engine::RunOffscreen(engine, front) : engine::RunWindow(engine, front);
-        }
-        engine::SoundPlayer::SetCurrent(nullptr);
+        return Run(options, started);
+    } catch (const engine::MissingAsset& e) {
+        std::fprintf(stderr, "sudoku: missing asset: %s\n", AssetPath(e.Asset()).c_str());
+        return 2;
     } catch (const std::exception& e) {
-        engine::SoundPlayer::SetCurrent(nullptr);
         std::fprintf(stderr, "sudoku: %s\n", e.what());
-        status = 1;
+        return 1;
     }
-    store->Save();
-    engine::KeyValueStore::SetCurrent(nullptr);
-    engine::Log::SetFile("");
-    return status;
 }

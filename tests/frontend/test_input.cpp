@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/App.h"
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
+#include "platform/MainThread.h"
 #include "platform/sdl/Canvas.h"
 #include "platform/sdl/Script.h"
 #include "platform/sdl/ScriptPlayer.h"
@@ -223,6 +225,16 @@ TEST(ScriptPlayer, StopsWhenTheGameQuits) {
     std::string error;
     ASSERT_TRUE(player.Play(Steps("wait 3\nwait 3\n"), error));
     EXPECT_LT(engine.Time(), 1.1);
+}
+
+TEST(ScriptPlayer, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
+    Engine engine;
+    ScriptPlayer player(engine, nullptr);
+    std::int64_t ranInFrame = -1;
+    std::thread([&] { MainThread::Post([&] { ranInFrame = engine.FrameCount(); }); }).join();
+    std::string error;
+    ASSERT_TRUE(player.Play(Steps("wait 0.05\n"), error));
+    EXPECT_EQ(ranInFrame, 0) << "before the first frame's update";
 }
 
 TEST(ScriptPlayer, AShotWithoutATargetFailsNamingTheLine) {

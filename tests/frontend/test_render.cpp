@@ -261,3 +261,25 @@ TEST(Icons, EveryIconIsAShapeThatFitsItsSquare) {
     EXPECT_TRUE(icons::Rasterize("no-such-icon", 48).empty());
     EXPECT_FALSE(icons::Exists("no-such-icon"));
 }
+
+TEST_F(Render, AStateChangePopsTheNodeInForAMoment) {
+    Node* dialog = Box(engine.Root(), "Dialog", {240, 660, 600, 600}, kRed);
+    Box(*dialog, "Inner", {0, 0, 100, 100}, kGreen);
+    engine.Step(1 / 60.0f);
+    dialog->AddAnimator().Play("GameOver");
+    OffscreenTarget target(540, 960, fronttest::Assets());
+    target.Draw(engine);
+    Picture start = target.Read();
+    EXPECT_TRUE(target.GetRenderer().Animating());
+    // At 80 % the corners of the node and its children pull in towards its centre.
+    EXPECT_TRUE(Near(At(start, {250, 670}), kBackground)) << Describe(At(start, {250, 670}));
+    EXPECT_TRUE(Near(At(start, {540, 960}), kRed));
+    EXPECT_TRUE(Near(At(start, {310, 730}), kGreen)) << "the child moves with it";
+
+    engine.RunFor(0.35);
+    target.Draw(engine);
+    Picture settled = target.Read();
+    EXPECT_FALSE(target.GetRenderer().Animating());
+    EXPECT_TRUE(Near(At(settled, {250, 670}), kGreen));
+    EXPECT_TRUE(Near(At(settled, {830, 1250}), kRed));
+}

@@ -12,6 +12,7 @@
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 
 namespace engine {
 
@@ -100,7 +101,7 @@ public:
         Uint64 last = SDL_GetPerformanceCounter();
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         while (!closing_) {
-            bool busy = engine_.NeedsNextFrame() || renderer_->Animating();
+            bool busy = engine_.NeedsNextFrame() || renderer_->Animating() || MainThread::Pending() > 0;
             double now = (SDL_GetPerformanceCounter() - last) / frequency;
             double wait = busy ? kBusyFrame - now : std::min(kLongestSleep, engine_.SecondsUntilDue()) - now;
             int ms = wait > 0 && presented_ ? static_cast<int>(std::ceil(wait * 1000)) : 0;
@@ -113,6 +114,8 @@ public:
             if (closing_) break;
 
             Uint64 tick = SDL_GetPerformanceCounter();
+            // Answers from worker threads run first, so the frame shows what they changed.
+            MainThread::Drain();
             engine_.Step(static_cast<float>((tick - last) / frequency));
             last = tick;
             if (engine_.QuitRequested()) break;
