@@ -186,6 +186,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     if (options.width) {
         front.width = *options.width;
         front.height = *options.height;
+        front.sizeGiven = true;
     }
 
     // An off-screen run without --data-dir is a look at the game: it must never touch the

@@ -223,17 +223,27 @@ TEST_F(Render, OverlayDrawsAboveTheScene) {
 }
 
 TEST_F(Render, TextCacheStaysBoundedOverManyDifferentTexts) {
-    Node* label = Label(engine.Root(), "Counter", {0, 0, 1080, 200}, "0");
+    Node* label = Label(engine.Root(), "Counter", {0, 0, 1080, 300}, "0", 200);
     OffscreenTarget target(270, 480, fronttest::Assets());
-    for (int i = 0; i < 700; ++i) {
+    for (std::size_t i = 0; i < Renderer::kCacheLimit + 300; ++i) {
         label->GetText()->SetText(std::to_string(i));
+        // A colour that changes every frame, as in a fade.
+        label->GetText()->SetColor(Color::Bytes(static_cast<int>(i % 256), 0, 0));
         target.Draw(engine);
     }
-    EXPECT_LE(target.GetRenderer().CachedTexts(), 512u);
+    EXPECT_LE(target.GetRenderer().CachedTexts(), Renderer::kCacheLimit);
+    EXPECT_LE(target.GetRenderer().CachedBytes(), Renderer::kCacheBytes);
     EXPECT_GT(target.GetRenderer().CachedTexts(), 100u) << "recent texts stay cached";
-    std::size_t before = target.GetRenderer().CachedTexts();
+    std::size_t before = target.GetRenderer().CachedTexts(), bytes = target.GetRenderer().CachedBytes();
     target.Draw(engine);
     EXPECT_EQ(target.GetRenderer().CachedTexts(), before) << "an unchanged frame adds nothing";
+    EXPECT_EQ(target.GetRenderer().CachedBytes(), bytes);
+    // A fading label keeps only a few coloured copies of itself.
+    for (int i = 0; i < 50; ++i) {
+        label->GetText()->SetColor(Color::Bytes(0, i, 0));
+        target.Draw(engine);
+    }
+    EXPECT_LT(target.GetRenderer().CachedBytes(), bytes + 200 * 1024);
 }
 
 TEST(Icons, EveryIconIsAShapeThatFitsItsSquare) {
@@ -282,4 +292,70 @@ TEST_F(Render, AStateChangePopsTheNodeInForAMoment) {
     EXPECT_FALSE(target.GetRenderer().Animating());
     EXPECT_TRUE(Near(At(settled, {250, 670}), kGreen));
     EXPECT_TRUE(Near(At(settled, {830, 1250}), kRed));
+}
+
+namespace {
+// Signed distance to a rounded rectangle (negative inside), in canvas units.
+float RoundedBoxDistance(Vec2 p, Rect r, float radius) {
+    float qx = std::fabs(p.x - (r.x + r.w / 2)) - r.w / 2 + radius;
+    float qy = std::fabs(p.y - (r.y + r.h / 2)) - r.h / 2 + radius;
+    return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+}  // namespace
+
+TEST_F(Render, SeeThroughShapesBlendEvenlyWithoutSeams) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        float radius, outline, rotation;
+    };
+    const Case cases[] = {
+        {"rounded", {100, 100, 600, 301}, 80, 0, 0},
+        {"pill of odd height", {100, 500, 701, 151}, 75.5f, 0, 0},
+        {"hollow rounded", {100, 750, 600, 400}, 60, 24, 0},
+        {"turned rounded", {200, 1300, 600, 300}, 50, 0, 20},
+    };
+    Color glass{kBlue.r, kBlue.g, kBlue.b, 0.5f};
+    Color blend{(kBlue.r + kBackground.r) / 2, (kBlue.g + kBackground.g) / 2, (kBlue.b + kBackground.b) / 2, 1};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Box(engine.Root(), "Glass", c.rect, glass, c.radius);
+        n->GetImage()->SetOutline(c.outline);
+        n->SetRotation(c.rotation);
+        Picture pic = Draw(1080, 1920);
+        Vec2 centre = c.rect.Center();
+        float a = -c.rotation * 3.14159265f / 180;
+        int inside = 0, wrong = 0;
+        for (int y = static_cast<int>(c.rect.y) - 200; y < c.rect.y + c.rect.h + 200; ++y)
+            for (int x = static_cast<int>(c.rect.x) - 200; x < c.rect.x + c.rect.w + 200; ++x) {
+                // The pixel's centre in the shape's own, unturned frame.
+                Vec2 d{x + 0.5f - centre.x, y + 0.5f - centre.y};
+                Vec2 p{centre.x + d.x * std::cos(a) - d.y * std::sin(a), centre.y + d.x * std::sin(a) + d.y * std::cos(a)};
+                float dist = RoundedBoxDistance(p, c.rect, c.radius);
+                if (c.outline > 0) dist = std::max(dist, -RoundedBoxDistance(p, {c.rect.x + c.outline, c.rect.y + c.outline, c.rect.w - 2 * c.outline, c.rect.h - 2 * c.outline}, std::max(0.0f, c.radius - c.outline)));
+                if (dist > -2) continue;
+                ++inside;
+                if (!Near(pic.At(x, y), blend, 2) && ++wrong <= 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << Describe(pic.At(x, y)) << " want " << Describe(blend);
+            }
+        EXPECT_GT(inside, 10000);
+        EXPECT_EQ(wrong, 0);
+        Node::Destroy(n);
+    }
+}
+
+TEST_F(Render, OpaqueCoversHideOnlyWhatTheyCoverCompletely) {
+    Box(engine.Root(), "Under", {100, 100, 400, 400}, kGreen);
+    Box(engine.Root(), "AlmostCover", {100, 100, 400, 380}, kRed);  // leaves a strip of Under
+    // A label whose text runs far past its own small rectangle, which a cover then hides.
+    Node* label = Label(engine.Root(), "Spill", {100, 700, 60, 120}, "MMMMMMMMMMMM", 100);
+    label->GetText()->SetAlignment(Align::Left);
+    Box(engine.Root(), "LabelCover", {100, 700, 60, 120}, kRed);
+    Box(engine.Root(), "Hidden", {600, 100, 300, 300}, kBlue);
+    Box(engine.Root(), "FullCover", {580, 80, 340, 340}, kGreen);
+    Picture pic = Draw(1080, 1920);
+    EXPECT_TRUE(Near(pic.At(300, 490), kGreen)) << "the uncovered strip";
+    EXPECT_TRUE(Near(pic.At(300, 300), kRed));
+    EXPECT_GT(CountUnlike(pic, {200, 700, 800, 120}, kBackground), 1000) << "text beyond the cover";
+    EXPECT_EQ(CountUnlike(pic, {580, 80, 340, 340}, kGreen), 0);
 }

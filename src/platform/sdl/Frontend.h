@@ -15,6 +15,7 @@ struct FrontendOptions {
     std::string screenshot;  // saved after `after` seconds of simulated time
     double after = 0;
     int width = 540, height = 960;
+    bool sizeGiven = false;  // the window opens at width x height too
     std::string script;      // input script replayed before the screenshot
     // Window runs.
     bool printStartup = false;

@@ -23,6 +23,10 @@ struct RendererAssets {
 // letterboxed, every shape and text drawn at the output's real pixel scale so it stays sharp.
 class Renderer {
 public:
+    // Most texts, icons and corners kept ready to draw, and the memory they may hold.
+    static constexpr std::size_t kCacheLimit = 768;
+    static constexpr std::size_t kCacheBytes = std::size_t{48} << 20;
+
     // Throws std::runtime_error when a font cannot be opened.
     Renderer(SDL_Renderer* target, RendererAssets assets);
     ~Renderer();
@@ -37,7 +41,9 @@ public:
     const Letterbox& Box() const;
     // True when the last Draw showed an effect that is still playing, so the caller keeps drawing.
     bool Animating() const;
+    // What the caches of texts, icons and corners hold.
     std::size_t CachedTexts() const;
+    std::size_t CachedBytes() const;
 
 private:
     struct Impl;

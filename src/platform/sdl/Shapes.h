@@ -4,23 +4,8 @@
 
 #include "platform/Types.h"
 
-// Polygon helpers for the renderer's shapes. Polygons run clockwise on screen (y grows
-// downwards), which makes their shoelace area positive.
+// Geometry for radial fills, which run clockwise from straight up (y grows downwards).
 namespace engine::shapes {
-
-// Enough corner segments that a corner of this many pixels looks round.
-int CornerSegments(float radiusPixels);
-
-// A rounded rectangle with segments+1 points on each corner (duplicated points when the radius is
-// 0), so two rectangles made with the same count match point for point.
-std::vector<Vec2> RoundedRect(Rect r, float radius, int segments);
-
-// Moves every edge of a convex polygon outwards by d (inwards when d < 0); repeated points move
-// with their neighbours.
-std::vector<Vec2> Offset(const std::vector<Vec2>& convex, float d);
-
-// The part of a convex polygon where dot(normal, p) <= limit.
-std::vector<Vec2> ClipHalfPlane(const std::vector<Vec2>& convex, Vec2 normal, float limit);
 
 // Angle of a direction, clockwise from straight up, in [0, 2*pi).
 float ClockAngle(Vec2 direction);

@@ -78,7 +78,9 @@ public:
         // (measured with Mesa). SDL_RENDER_DRIVER=opengl in the environment overrides this.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+        int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
+        int h = options.sizeGiven ? std::max(kMinHeight, options.height) : kDefaultHeight;
+        window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
