@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Behaviour.h"
+#include "platform/MainThread.h"
 
 namespace engine {
 
@@ -72,6 +73,9 @@ void Engine::Step(float realDelta) {
     keyQueue_.clear();
     frameText_ = std::move(textQueue_);
     textQueue_.clear();
+
+    // Results of worker threads (network answers) arrive here, on the main thread.
+    MainThread::Drain();
 
     StartPending();
     ApplyLayouts(*root_);
@@ -252,6 +256,7 @@ void Engine::Shutdown() {
 }
 
 bool Engine::NeedsNextFrame() const {
+    if (MainThread::Pending() > 0) return true;
     if (wantFrames_ > 0 || !pointerQueue_.empty() || !keyQueue_.empty() || !textQueue_.empty()) return true;
     for (auto* b : behaviours_)
         if (b && !b->started_ && b->IsActiveAndEnabled()) return true;

@@ -108,9 +108,10 @@ bool Scheduler::Due(const WaitState& w) const {
     return true;
 }
 
-void Scheduler::Stop(TaskId id) {
+void Scheduler::StopWhere(const std::function<bool(const SequenceEntry&)>& match) {
     for (auto& e : sequences_) {
-        if (e->id != id || e->dead) continue;
+        if (e->dead || !match(*e)) continue;
+        // A running frame cannot be destroyed under itself; it goes when it next yields.
         if (e->running) {
             e->stopRequested = true;
         } else {
@@ -122,18 +123,12 @@ void Scheduler::Stop(TaskId id) {
     if (!ticking_) Compact();
 }
 
+void Scheduler::Stop(TaskId id) {
+    StopWhere([id](const SequenceEntry& e) { return e.id == id; });
+}
+
 void Scheduler::StopOwnedBy(const Behaviour* owner) {
-    for (auto& e : sequences_) {
-        if (e->owner != owner || e->dead) continue;
-        if (e->running) {
-            e->stopRequested = true;
-        } else {
-            e->handle.destroy();
-            e->handle = {};
-            e->dead = true;
-        }
-    }
-    if (!ticking_) Compact();
+    StopWhere([owner](const SequenceEntry& e) { return e.owner == owner; });
 }
 
 void Scheduler::CancelInvokesOwnedBy(const Behaviour* owner) {

@@ -81,6 +81,7 @@ private:
     };
 
     void Resume(SequenceEntry& e);
+    void StopWhere(const std::function<bool(const SequenceEntry&)>& match);
     void Arm(WaitState& w);
     bool Due(const WaitState& w) const;
     void Compact();

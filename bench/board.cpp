@@ -1,0 +1,111 @@
+// A digit entry and an undo as the player makes them: the board change, the save of the whole
+// board, the full refresh and the end-of-frame commit to a file-backed store.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/HomeScene.h"
+#include "board/GameManager.h"
+#include "board/SudokuManager.h"
+#include "menus/FirstExperience.h"
+#include "menus/MainMenu.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace {
+
+struct Scene {
+    std::string path = "/tmp/sudoku_bench_board.db";
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::unique_ptr<engine::Engine> engine;
+    engine::LogCapture quiet;
+    SudokuManager* sm = nullptr;
+    int cell = -1;
+
+    Scene() {
+        std::remove(path.c_str());
+        std::remove((path + "-wal").c_str());
+        std::remove((path + "-shm").c_str());
+        engine::Resources::SetRoot(SUDOKU_ASSETS);
+        store = engine::KeyValueStore::Open(path);
+        engine::KeyValueStore::SetCurrent(store.get());
+        FirstExperience::SetisFirstGame(false);
+        FirstExperience::SetisEnterFirst(false);
+        engine = std::make_unique<engine::Engine>();
+        BuildHomeScene(engine->Root(), LaunchOptions{});
+        sm = SudokuManager::intance;
+        engine->RunFor(0.5);
+        MainMenu::intance->StartGame(0);
+        engine->RunFor(1.0);
+        for (int i = 0; i < 81 && cell < 0; ++i)
+            if (sm->blocks[i]->canEdit && sm->blocks[i]->num == 0) cell = i;
+        sm->OnBlockClick(sm->blocks[cell]);
+        store->CommitFrame();
+    }
+    ~Scene() {
+        engine.reset();
+        engine::KeyValueStore::SetCurrent(nullptr);
+        store.reset();
+    }
+};
+
+void Report(benchmark::State& state, std::vector<double>& us) {
+    if (us.empty()) return;
+    std::sort(us.begin(), us.end());
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    state.counters["max_us"] = us.back();
+}
+
+double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+void BM_DigitEntry(benchmark::State& state) {
+    Scene scene;
+    std::vector<double> us;
+    int d = 1;
+    for (auto _ : state) {
+        d = d % 9 + 1;
+        auto t0 = std::chrono::steady_clock::now();
+        scene.sm->SetNumber(d);
+        scene.store->CommitFrame();
+        auto t1 = std::chrono::steady_clock::now();
+        us.push_back(Micros(t0, t1));
+        state.SetIterationTime(Micros(t0, t1) / 1e6);
+        // Undo steps are never dropped in play; keep the list the size of a long game instead.
+        if (scene.sm->stateList.size() > 400) scene.sm->stateList.clear();
+    }
+    Report(state, us);
+}
+BENCHMARK(BM_DigitEntry)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Undo(benchmark::State& state) {
+    Scene scene;
+    std::vector<double> us;
+    int d = 1;
+    for (auto _ : state) {
+        d = d % 9 + 1;
+        scene.sm->SetNumber(d);
+        scene.store->CommitFrame();
+        auto t0 = std::chrono::steady_clock::now();
+        scene.sm->OnUndoAction();
+        scene.store->CommitFrame();
+        auto t1 = std::chrono::steady_clock::now();
+        us.push_back(Micros(t0, t1));
+        state.SetIterationTime(Micros(t0, t1) / 1e6);
+    }
+    Report(state, us);
+}
+BENCHMARK(BM_Undo)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+#include "board/ErrorSettings.h"
+
+#include <string>
+
+#include "board/GameManager.h"
+#include "board/SudokuManager.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
+#include "platform/Node.h"
+#include "board/Truncate.h"
+#include "services/RemoteConfig.h"
+
+int ErrorSettings::CurrError() { return engine::KeyValueStore::Current().GetInt("CurrError", 0); }
+
+void ErrorSettings::SetCurrError(int v) {
+    engine::KeyValueStore::Current().SetInt("CurrError", v);
+    if (instance) instance->UpdateErrorText();
+}
+
+void ErrorSettings::UpdateErrorText() {
+    if (!_errorString || !_errorString->GetText()) return;
+    std::string label = engine::Localization::Current().Get("UI Text", "Mistakes");
+    _errorString->GetText()->SetText(label + ": " + std::to_string(CurrError()) + "/" + std::to_string(MaxError));
+}
+
+void ErrorSettings::UpdateErrorView() {
+    int errors = CurrError();
+    for (std::size_t k = 0; k < _lifes.size(); ++k) {
+        int slot = static_cast<int>(k);
+        if (!_lifes[k]) continue;
+        if (slot < MaxError) {
+            _lifes[k]->SetActive(true);
+            if (k < _fullLifes.size() && _fullLifes[k]) _fullLifes[k]->SetActive(slot >= errors);
+        } else {
+            _lifes[k]->SetActive(false);
+        }
+    }
+    UpdateErrorText();
+}
+
+void ErrorSettings::UpdateErrors() {
+    MaxError = maxError;
+    UpdateErrorView();
+}
+
+void ErrorSettings::UpdateStartHelps() {
+    const char* key = "helps_easy";
+    switch (GameManager::GameMode()) {
+    case 1: key = "helps_medium"; break;
+    case 2: key = "helps_hard"; break;
+    case 3: key = "helps_expert"; break;
+    default: break;
+    }
+    GameManager::SetHints(TruncateToInt(RemoteConfig::GetDouble(key)));
+    if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+}
+
+ErrorSettings::~ErrorSettings() {
+    if (instance == this) instance = nullptr;
+}
+
+void ErrorSettings::Awake() { instance = this; }
+
+void ErrorSettings::Start() {
+    UpdateErrors();
+    // The limit is read once per run; a game of another difficulty keeps it until the next start.
+    const char* key = nullptr;
+    switch (GameManager::GameMode()) {
+    case 0: key = "max_fails_easy"; break;
+    case 1: key = "max_fails_medium"; break;
+    case 2: key = "max_fails_hard"; break;
+    case 3: key = "max_fails_expert"; break;
+    default: break;
+    }
+    if (key) maxError = TruncateToInt(RemoteConfig::GetDouble(key));
+    UpdateErrors();
+    if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace engine {
+class Node;
+}
+
+// Counts the mistakes of the board in progress and shows them as lives against the limit of
+// the difficulty. Going over the limit costs nothing: there is no lost game.
+class ErrorSettings : public engine::Behaviour {
+public:
+    static inline ErrorSettings* instance = nullptr;
+
+    // Stored under "CurrError"; setting it refreshes the mistakes text.
+    static int CurrError();
+    static void SetCurrError(int v);
+
+    // The limit read for the difficulty when the object started, and the one on display.
+    int maxError = 3;
+    static inline int MaxError = 0;
+
+    std::vector<engine::Node*> _lifes;
+    std::vector<engine::Node*> _fullLifes;
+    engine::Node* _errorString = nullptr;
+    // The lives panel; the first resume of a run activates it.
+    engine::Node* LosePanel = nullptr;
+
+    void UpdateErrorView();
+    void UpdateErrors();
+    void UpdateStartHelps();
+    void UpdateErrorText();
+
+    ~ErrorSettings() override;
+    void Awake() override;
+    void Start() override;
+};

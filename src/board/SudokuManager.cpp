@@ -1,0 +1,255 @@
+// Board lifecycle: building the cells, loading, saving, resuming and restarting boards.
+#include "board/SudokuManager.h"
+
+#include <cstdio>
+
+#include "board/ErrorSettings.h"
+#include "board/GameManager.h"
+#include "board/GameModeType.h"
+#include "board/Truncate.h"
+#include "menus/FirstExperience.h"
+#include "menus/MainMenu.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "progression/DailyTask.h"
+#include "services/AnalitycManager.h"
+#include "services/RemoteConfig.h"
+#include "themes/ThemeManager.h"
+
+namespace {
+engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
+bool IsThemedBoard() { return ThemeManager::isGameForTheme != -1; }
+}  // namespace
+
+SudokuManager::~SudokuManager() {
+    if (intance == this) intance = nullptr;
+}
+
+void SudokuManager::Awake() { intance = this; }
+
+void SudokuManager::Start() { StartSequence(StartSequenceBody()); }
+
+engine::Sequence SudokuManager::StartSequenceBody() {
+    SetupSudokuObjects();
+    UpdateUI();
+    co_await engine::WaitSeconds{0.1f};
+    if (GameManager::LastLoaded() != -1) LoadLastSave();
+}
+
+void SudokuManager::SetupSudokuObjects() {
+    for (engine::Node* box : boxPrents) {
+        if (!box) continue;
+        while (box->ChildCount() > 0) engine::Node::Destroy(box->Child(box->ChildCount() - 1));
+    }
+    blocks.clear();
+    if (boxPrents.size() != 9 || !cellTemplate) {
+        engine::Log::Error("play screen has no board containers or cell template");
+        return;
+    }
+    for (int a = 0; a < 81; ++a) {
+        engine::Node* parent = boxPrents[(a / 27) * 3 + (a % 9) / 3];
+        engine::Node* cell = cellTemplate(parent);
+        char name[8];
+        std::snprintf(name, sizeof name, "%02d", a);
+        cell->SetName(name);
+        Block* b = cell->GetBehaviour<Block>();
+        if (!b) b = cell->AddBehaviour<Block>();
+        blocks.push_back(b);
+    }
+    for (int i = 0; i < 81; ++i) {
+        Block* c = blocks[i];
+        c->rowList.clear();
+        c->colList.clear();
+        c->boxList.clear();
+        for (int k = (i / 9) * 9; k <= (i / 9) * 9 + 8; ++k)
+            if (k != i) c->rowList.push_back(blocks[k]);
+        for (int k = i % 9; k < 81; k += 9)
+            if (k != i) c->colList.push_back(blocks[k]);
+        int b = ((i % 9) / 3) * 3 + (i / 27) * 27;
+        for (int k : {b, b + 1, b + 2, b + 9, b + 10, b + 11, b + 18, b + 19, b + 20})
+            if (k != i) c->boxList.push_back(blocks[k]);
+        if (c->btn) {
+            c->btn->onClick.RemoveAllListeners();
+            c->btn->onClick.AddListener([this, c] {
+                if (AcceptsPlayerInput()) OnBlockClick(c);
+            });
+        }
+    }
+}
+
+int SudokuManager::IndexOf(const Block* b) const {
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i] == b) return static_cast<int>(i);
+    return -1;
+}
+
+std::string SudokuManager::LevelPath(int mode, int level) {
+    return GameModeName(mode) + "/Level_" + std::to_string(level);
+}
+
+int SudokuManager::LevelCount(int mode) const {
+    switch (mode) {
+    case 0: return totalEasyLevel;
+    case 1: return totalMediumLevel;
+    case 2: return totalHardLevel;
+    case 3: return totalExpertLevel;
+    default: return 0;
+    }
+}
+
+std::optional<DataGame> SudokuManager::ReadLevel(int mode, int level) {
+    std::string path = LevelPath(mode, level);
+    std::optional<std::string> text =
+        levelReader ? levelReader(path) : engine::Resources::ReadText("levels/" + path);
+    if (!text) {
+        engine::Log::Error("level file " + path + " is missing");
+        return std::nullopt;
+    }
+    std::string why;
+    auto game = ParseBoard(*text, &why);
+    if (!game) engine::Log::Error("level file " + path + " is not a valid board: " + why);
+    return game;
+}
+
+void SudokuManager::LoadNewGame(int Mode, int Level) {
+    GameManager::SetGameIsCompleate(false);
+    ErrorSettings::SetCurrError(0);
+    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
+    DailyTask::SetwasError(false);
+    for (engine::Node* digit : _numberButtons) {
+        if (!digit) continue;
+        digit->SetActive(true);
+        if (auto* p = digit->Parent(); p && p->GetButton()) p->GetButton()->SetInteractable(true);
+    }
+    if (Mode == -1) Mode = GameManager::GameMode();
+    else GameManager::SetGameMode(Mode);
+    if (Level == -1) {
+        int n = LevelCount(Mode);
+        int last = GameManager::LastLoaded();
+        Level = n > 0 ? (last + 1) % n : last + 1;
+        // A count lowered by an update can leave a stored index past the end.
+        if (Level < 0) Level = 0;
+    }
+    LoadGame(Mode, Level);
+    if (FirstExperience::isFirstGame()) {
+        if (RemoteConfig::GetBool("half_first_level")) {
+            FirstLevel();
+            return;
+        }
+        GameManager::SetHints(static_cast<int>(RemoteConfig::GetLong("hint_first_game")));
+        UpdateUI();
+    } else if (ErrorSettings::instance) {
+        ErrorSettings::instance->UpdateStartHelps();
+    }
+}
+
+void SudokuManager::LoadGame(int mode, int level) {
+    // A broken level file falls back to the difficulty's first level rather than a broken board.
+    std::optional<DataGame> game = ReadLevel(mode, level);
+    if (!game && level != 0) {
+        engine::Log::Error("falling back to " + LevelPath(mode, 0));
+        level = 0;
+        game = ReadLevel(mode, 0);
+    }
+    if (!game) {
+        engine::Log::Error("no playable level of " + GameModeName(mode) + "; the board is left as it was");
+        return;
+    }
+    GameManager::SetGameMode(mode);
+    GameManager::SetGameTime(0);
+    isGameComplete = false;
+    GameManager::SetIsGamePause(false);
+    if (MainMenu::intance) {
+        MainMenu::intance->UpdateModeUI();
+        MainMenu::intance->UpdateTimeUI();
+    }
+    LoadGame(*game, level);
+    int filled = 0;
+    for (const Block* b : blocks)
+        if (b->num != 0) ++filled;
+    totalNumbers = filled;
+    startLevelNumbers = filled;
+    Store().SetInt("totalNumbers", totalNumbers);
+    Store().SetInt("startLevelNumbers", startLevelNumbers);
+    UpdateProgressUI();
+}
+
+void SudokuManager::LoadGame(const DataGame& game, int index) {
+    for (std::size_t k = 0; k < game.blocks.size() && k < blocks.size(); ++k) blocks[k]->SetDataBlock(game.blocks[k]);
+    for (Block* b : blocks) b->selected = false;
+    UpdateUI();
+    UpdateAllBlockUI(true);
+    if (!IsThemedBoard()) {
+        GameManager::SetSavedGame(game);
+        GameManager::SetLastLoaded(index);
+    }
+    stateList.clear();
+    UpdateAllBlockUI(true);
+    if (!GameManager::IsGamePause()) {
+        StopNewGameAnimation();
+        newGameAnimation_ = StartSequence(PlayNewGameAnimation());
+    }
+}
+
+void SudokuManager::LoadLastSave() {
+    totalNumbers = Store().GetInt("totalNumbers", 0);
+    startLevelNumbers = Store().GetInt("startLevelNumbers", 0);
+    UpdateProgressUI();
+    DataGame saved = GameManager::SavedGame();
+    std::string why;
+    if (!IsCompleteBoard(saved, &why)) {
+        // Nothing to resume: start the stored level afresh rather than show a broken board.
+        engine::Log::Error("savedGame cannot be resumed (" + why + "); starting " +
+                           LevelPath(GameManager::GameMode(), GameManager::LastLoaded()) + " afresh");
+        LoadNewGame(GameManager::GameMode(), GameManager::LastLoaded());
+        if (!FirstExperience::isFirstGame() && MainMenu::intance) MainMenu::intance->PauseGame();
+        return;
+    }
+    if (!FirstExperience::isFirstGame() && MainMenu::intance) MainMenu::intance->PauseGame();
+    LoadGame(saved, GameManager::LastLoaded());
+    // The stored counts describe the board they were saved with; after a themed game they
+    // describe that game instead, so count them from the board that is actually resumed.
+    int filled = 0, givens = 0;
+    for (const Block* b : blocks) {
+        if (b->num != 0) ++filled;
+        if (!b->canEdit) ++givens;
+    }
+    if (filled != totalNumbers || givens != startLevelNumbers) {
+        engine::Log::Info("progress counts recounted from the resumed board");
+        totalNumbers = filled;
+        startLevelNumbers = givens;
+        Store().SetInt("totalNumbers", totalNumbers);
+        Store().SetInt("startLevelNumbers", startLevelNumbers);
+        UpdateProgressUI();
+    }
+}
+
+void SudokuManager::SaveSudoku() {
+    if (IsThemedBoard()) return;
+    DataGame game;
+    game.blocks.reserve(blocks.size());
+    for (const Block* b : blocks) game.blocks.push_back(b->GetDataBlock());
+    GameManager::SetSavedGame(game);
+    Store().SetInt("totalNumbers", totalNumbers);
+}
+
+void SudokuManager::RestartGame() {
+    if (AnalitycManager::instance) AnalitycManager::instance->RestartGame(GameModeName(GameManager::GameMode()));
+    LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+}
+
+void SudokuManager::FirstLevel() {
+    GameManager::SetHints(50);
+    for (int i = 0; i <= 24 && i < static_cast<int>(blocks.size()); ++i) {
+        OnBlockClick(blocks[i]);
+        GetHint(false);
+    }
+    for (int i = 80; i >= 56 && i < static_cast<int>(blocks.size()); --i) {
+        OnBlockClick(blocks[i]);
+        GetHint(false);
+    }
+    GameManager::SetHints(1);
+    UpdateUI();
+}

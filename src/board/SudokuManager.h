@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/Block.h"
+#include "board/DataGame.h"
+#include "board/State.h"
+#include "platform/Behaviour.h"
+#include "platform/Node.h"
+#include "platform/Sound.h"
+#include "platform/Types.h"
+
+// The play screen's controller: builds the 81 cells, loads, saves and resumes boards, takes the
+// player's input, draws the board and runs the end of a game. Its operations live in several
+// files by concern: lifecycle, input, display, hints, completion.
+class SudokuManager : public engine::Behaviour {
+public:
+    static inline SudokuManager* intance = nullptr;
+
+    // Settings of the play screen, set when the screen is built.
+    std::vector<engine::Node*> boxPrents;
+    engine::Template cellTemplate;
+    int totalEasyLevel = 0;
+    int totalMediumLevel = 0;
+    int totalHardLevel = 0;
+    int totalExpertLevel = 0;
+    // Reads a level file by its path ("Easy/Level_0"); the game's resources unless replaced.
+    std::function<std::optional<std::string>(const std::string&)> levelReader;
+
+    engine::AudioClip editNoteClip, editValueClip, pencilOnClip, pencilOffClip, gameWinClip;
+
+    std::array<engine::Node*, 9> _numberButtons{};
+    engine::Node* _progressImage = nullptr;
+    engine::Node* pencilImage = nullptr;
+    // The pencil button's "ON"/"OFF" badge.
+    engine::Node* pencilBadge = nullptr;
+    engine::Node* hintCount = nullptr;
+    std::vector<engine::Node*> _difficultImages;
+    engine::Color _diffColor = engine::Color::Bytes(245, 166, 35);
+    engine::Color _noneColor = engine::Color::Bytes(154, 163, 178, 110);
+    engine::Node* rt = nullptr;
+
+    engine::Node* gameCompletedDailog = nullptr;
+    engine::Node* timeLbl = nullptr;
+    engine::Node* bestTimeLbl = nullptr;
+    engine::Node* modeLbl = nullptr;
+    engine::Node* NewGameButton = nullptr;
+    engine::Node* MenuButton = nullptr;
+    engine::Node* BackToThemeButton = nullptr;
+    engine::Node* ContinueThemeButton = nullptr;
+    // Shown on the dialog after a new player's first win, which offers none of the buttons above.
+    engine::Node* firstGameContinueButton = nullptr;
+
+    // Board state.
+    std::vector<Block*> blocks;
+    std::vector<State> stateList;
+    static inline int totalNumbers = 0;
+    static inline int startLevelNumbers = 0;
+    static inline bool isGameComplete = false;
+    bool PencilOn = false;
+
+    // Lifecycle.
+    void SetupSudokuObjects();
+    void LoadNewGame(int Mode, int Level);
+    void LoadGame(int mode, int level);
+    void LoadGame(const DataGame& game, int index);
+    void LoadLastSave();
+    void SaveSudoku();
+    void RestartGame();
+    void FirstLevel();
+    static std::string LevelPath(int mode, int level);
+    int LevelCount(int mode) const;
+
+    // Input.
+    void OnBlockClick(Block* b);
+    Block* CurrentSelected() const;
+    int CurrentSelectedIndex() const;
+    void DeSelectAll();
+    void SetNumber(int i);
+    void PencilClick();
+    void EraserClick();
+    void OnUndoAction();
+    State& AddState(int index, int value, const std::array<bool, 9>& hintValue);
+    // Whether taps, the number strip and keys reach the board: not while play is paused (menu,
+    // new-game animation) and not once the board is solved and its dialog is on the way.
+    bool AcceptsPlayerInput() const;
+
+    // Display.
+    void UpdateAllBlockUI(bool LoadGame);
+    void UpdateUI();
+    void UpdateProgressUI();
+    void ChangeDiffIcon();
+    engine::Sequence PlayNewGameAnimation();
+    void BlockAnimUpperBg(int index);
+    // Ends the new-game animation early, so a pause taken during it is not lifted by it.
+    void StopNewGameAnimation();
+
+    // Hints.
+    void GetHint(bool analityc);
+
+    // Completion.
+    bool IsGameCompleted();
+    engine::Sequence ShowGameOverPopup();
+    bool GameOverRunning() const;
+
+    int IndexOf(const Block* b) const;
+
+    ~SudokuManager() override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    engine::Sequence StartSequenceBody();
+    std::optional<DataGame> ReadLevel(int mode, int level);
+    void ChangeFilledCount(bool wasFilled, bool nowFilled);
+    // Clears note d of the row, column and box peers, recording each change in the step.
+    void RemoveNoteFromPeers(Block* cell, int d, State& step);
+    void HandleKeys();
+
+    engine::TaskId newGameAnimation_ = 0;
+    engine::TaskId gameOver_ = 0;
+    bool winJustRecorded_ = false;
+};

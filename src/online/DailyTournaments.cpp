@@ -1,0 +1,4 @@
+#include "online/DailyTournaments.h"
+
+void DailyTournaments::EndTourGame() {}
+void DailyTournaments::LostTourGame() {}

@@ -1,0 +1,3 @@
+#include "progression/Achievements.h"
+
+void Achievements::UpdateAchieve(int, int, bool) {}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// A built-in default: a 32-bit integer or a boolean.
+using DefaultValue = std::variant<int, bool>;
+
+// The built-in default of every remote key, and the run's offline flag.
+class DefaultValues {
+public:
+    // Builds the table once; later calls leave the first table in place.
+    static void SetDefault();
+
+    // Absent until SetDefault first runs; entries in the order they were added.
+    static std::optional<std::vector<std::pair<std::string, DefaultValue>>> defaultValues;
+
+    // Decided once at start-up; while true no remote value, analytics event or server call is used.
+    static bool isOffline;
+
+    // The default's text form ("100", "True"), or nothing for a key outside the table.
+    static std::optional<std::string> TextOf(const std::string& key);
+};

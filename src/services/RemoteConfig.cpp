@@ -1,0 +1,135 @@
+#include "services/RemoteConfig.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
+#include "platform/Log.h"
+#include "platform/RemoteConfigService.h"
+#include "services/DefaultValues.h"
+
+RemoteConfig::ConfigEvent RemoteConfig::OnConfigUpdate;
+
+namespace {
+
+std::mutex g_callbacksMutex;
+std::vector<std::pair<int, RemoteConfig::ConfigEvent::Callback>> g_callbacks;
+int g_nextCallback = 1;
+
+std::string Trim(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::optional<std::int64_t> ToLong(const std::string& text) {
+    std::string t = Trim(text);
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || t.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> ToDouble(const std::string& text) {
+    std::string t = Trim(text);
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> ToBool(const std::string& text) {
+    std::string t = Lower(Trim(text));
+    if (t == "true" || t == "1" || t == "yes" || t == "on") return true;
+    if (t == "false" || t == "0" || t == "no" || t == "off") return false;
+    return std::nullopt;
+}
+
+// The same steps for every reader: offline or a failed read falls back to the default's text.
+template <class T, class Convert>
+T Read(const std::string& key, const char* typeName, bool withTrace, Convert convert, T zero) {
+    std::string failure;
+    if (DefaultValues::isOffline) {
+        failure = "offline";
+    } else {
+        auto value = engine::RemoteConfigService::Current().ActiveValue(key);
+        if (!value) {
+            failure = "no remote value for " + key;
+        } else if (auto converted = convert(*value)) {
+            return *converted;
+        } else {
+            failure = "remote value '" + *value + "' of " + key + " is not a " + typeName;
+        }
+    }
+    std::string line = "Remote config error. " + failure;
+    if (withTrace) line += "..RemoteConfig.Get " + std::string(typeName) + "(" + key + ")";
+    engine::Log::Error(line);
+
+    auto text = DefaultValues::TextOf(key);
+    if (!text) {
+        engine::Log::Error("Remote config error. no default for " + key);
+        return zero;
+    }
+    if (auto converted = convert(*text)) return *converted;
+    engine::Log::Error("Remote config error. default of " + key + " is not a " + typeName);
+    return zero;
+}
+
+}  // namespace
+
+std::int64_t RemoteConfig::GetLong(const std::string& configName) {
+    return Read<std::int64_t>(configName, "long", true, ToLong, 0);
+}
+
+bool RemoteConfig::GetBool(const std::string& configName) {
+    return Read<bool>(configName, "bool", false, ToBool, false);
+}
+
+double RemoteConfig::GetDouble(const std::string& configName) {
+    return Read<double>(configName, "double", true, ToDouble, 0.0);
+}
+
+std::string RemoteConfig::GetString(const std::string& configName) {
+    return Read<std::string>(configName, "string", true,
+                             [](const std::string& s) { return std::optional<std::string>(s); }, std::string{});
+}
+
+std::vector<std::uint8_t> RemoteConfig::GetByteArray(const std::string& configName) {
+    return Read<std::vector<std::uint8_t>>(
+        configName, "byte array", false,
+        [](const std::string& s) { return std::optional<std::vector<std::uint8_t>>(std::in_place, s.begin(), s.end()); },
+        {});
+}
+
+int RemoteConfig::ConfigEvent::Add(Callback cb) {
+    std::lock_guard lock(g_callbacksMutex);
+    int id = g_nextCallback++;
+    g_callbacks.emplace_back(id, std::move(cb));
+    return id;
+}
+
+void RemoteConfig::ConfigEvent::Remove(int id) {
+    std::lock_guard lock(g_callbacksMutex);
+    std::erase_if(g_callbacks, [id](auto& e) { return e.first == id; });
+}
+
+void RemoteConfig::ConfigEvent::Invoke() {
+    std::vector<Callback> copy;
+    {
+        std::lock_guard lock(g_callbacksMutex);
+        for (auto& [id, cb] : g_callbacks) copy.push_back(cb);
+    }
+    // Called outside the lock: a callback may register another one.
+    for (auto& cb : copy) cb();
+}
+
+void RemoteConfig::UpdateConfig() { OnConfigUpdate.Invoke(); }

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/HomeScene.h"
+#include "board/ErrorSettings.h"
+#include "board/GameManager.h"
+#include "board/PlayScreen.h"
+#include "board/SudokuManager.h"
+#include "menus/FirstExperience.h"
+#include "menus/MainMenu.h"
+#include "online/DailyTournaments.h"
+#include "online/WeeklyTournaments.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Sound.h"
+#include "progression/Achievements.h"
+#include "themes/ThemeManager.h"
+
+namespace boardtest {
+
+inline std::optional<std::string> ReadAssetLevel(const std::string& path) {
+    std::ifstream f(std::string(SUDOKU_ASSETS) + "/levels/" + path + ".json");
+    if (!f) return std::nullopt;
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Process-wide state that a fresh program run would start with.
+inline void ResetStatics() {
+    SudokuManager::totalNumbers = 0;
+    SudokuManager::startLevelNumbers = 0;
+    SudokuManager::isGameComplete = false;
+    ThemeManager::isGameForTheme = -1;
+    ThemeManager::currentTheme = 0;
+    ErrorSettings::MaxError = 0;
+    for (auto& family : Achievements::achievements) family.assign(family.size(), false);
+    Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
+    Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
+    Achievements::HintUses = 0;
+    DailyTournaments::Score = WeeklyTournaments::Score = 0;
+    DailyTournaments::PenaltyError = DailyTournaments::PenaltyHint = DailyTournaments::PenaltyTime = 0;
+    WeeklyTournaments::PenaltyError = WeeklyTournaments::PenaltyHint = WeeklyTournaments::PenaltyTime = 0;
+}
+
+// The home scene on a headless engine with an in-memory store, as the player's device runs it.
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreshStore();
+        engine::SoundPlayer::SetCurrent(&sound);
+        engine::Localization::Current().Load();
+        ResetStatics();
+    }
+    void TearDown() override {
+        engine.reset();
+        engine::SoundPlayer::SetCurrent(nullptr);
+        engine::KeyValueStore::SetCurrent(nullptr);
+    }
+    // A device with no saved data.
+    void FreshStore() {
+        store = engine::KeyValueStore::OpenInMemory();
+        engine::KeyValueStore::SetCurrent(store.get());
+    }
+
+    // A player past the first-run flow unless told otherwise.
+    void MarkFirstRunDone() {
+        FirstExperience::SetisFirstGame(false);
+        FirstExperience::SetisEnterFirst(false);
+    }
+
+    // Starts (or restarts, with the store kept) the app and lets the board finish its start.
+    void Boot(int levelsPerDifficulty = kLevelsPerDifficulty) {
+        engine.reset();
+        ResetStatics();
+        engine = std::make_unique<engine::Engine>();
+        BuildHomeScene(engine->Root(), LaunchOptions{});
+        sm = SudokuManager::intance;
+        sm->levelReader = ReadAssetLevel;
+        sm->totalEasyLevel = sm->totalMediumLevel = sm->totalHardLevel = sm->totalExpertLevel = levelsPerDifficulty;
+        engine->RunFor(0.5);
+    }
+
+    // A new game of a difficulty from the menu, then the new-game animation played out.
+    void StartGame(int mode) {
+        MainMenu::intance->StartGame(mode);
+        engine->RunFor(0.6);
+    }
+
+    void Frame() { engine->Step(1 / 60.f); }
+
+    engine::Vec2 CellCentre(int index) { return sm->blocks[index]->node()->WorldRect().Center(); }
+    engine::Vec2 DigitCentre(int d) {
+        engine::Rect r = engine->Root().Find("NumberStrip")->WorldRect();
+        return {r.x + (d - 0.5f) * r.w / 9, r.y + r.h / 2};
+    }
+    void TapCell(int index) {
+        engine->Tap(CellCentre(index));
+        Frame();
+    }
+    void TapDigit(int d) {
+        engine->Tap(DigitCentre(d));
+        Frame();
+    }
+    void TapNode(const std::string& path) {
+        engine::Node* n = engine->Root().Find(path);
+        ASSERT_NE(n, nullptr) << path;
+        engine->Tap(n->WorldRect().Center());
+        Frame();
+    }
+    void Key(engine::Key k, bool ctrl = false) {
+        engine->KeyDown({k, ctrl, false});
+        Frame();
+    }
+
+    Block* Cell(int i) { return sm->blocks[i]; }
+    int FirstOpenCell() {
+        for (int i = 0; i < 81; ++i)
+            if (Cell(i)->canEdit && Cell(i)->num == 0) return i;
+        return -1;
+    }
+    // A digit that repeats a peer of cell i, or 0.
+    int ConflictingDigit(int i) {
+        for (Block* p : Cell(i)->rowList)
+            if (p->num != 0) return p->num;
+        return 0;
+    }
+    int FilledCount() {
+        int n = 0;
+        for (Block* b : sm->blocks) n += b->num != 0;
+        return n;
+    }
+
+    engine::LogCapture log;
+    std::unique_ptr<engine::KeyValueStore> store;
+    engine::SilentSoundPlayer sound;
+    std::unique_ptr<engine::Engine> engine;
+    SudokuManager* sm = nullptr;
+};
+
+}  // namespace boardtest

@@ -1,0 +1,247 @@
+// New games, rotation, saving after every change, resuming after a restart, fallbacks.
+#include "BoardTestSupport.h"
+#include "board/DataGame.h"
+#include "platform/Log.h"
+#include "progression/DailyTask.h"
+
+using namespace boardtest;
+
+class Lifecycle : public Game {};
+
+TEST_F(Lifecycle, RotationWrapsThroughTheLevelCount) {
+    struct Case {
+        int lastLoaded, expected;
+    } cases[] = {{2, 0}, {-1, 0}, {1, 2}, {0, 1}, {7, 2}};
+    for (auto& c : cases) {
+        FreshStore();
+        MarkFirstRunDone();
+        Boot(3);
+        engine::KeyValueStore::Current().SetInt("LastLoaded_Easy", c.lastLoaded);
+        StartGame(0);
+        EXPECT_EQ(GameManager::LastLoaded(), c.expected) << "after " << c.lastLoaded;
+        auto level = ParseBoard(*ReadAssetLevel(SudokuManager::LevelPath(0, c.expected)));
+        for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, level->blocks[i].num) << "cell " << i;
+    }
+}
+
+TEST_F(Lifecycle, NamedLevelSkipsTheRotationAndAThemedBoardIsNeverSaved) {
+    MarkFirstRunDone();
+    Boot(3);
+    StartGame(0);
+    std::string saved = engine::KeyValueStore::Current().GetString("savedGame", "");
+
+    // A tournament game names its level and records it.
+    sm->LoadNewGame(2, 5);
+    EXPECT_EQ(GameManager::GameMode(), 2);
+    EXPECT_EQ(GameManager::LastLoaded(), 5);
+
+    // A themed game does not touch the saved board or LastLoaded, and is never saved.
+    saved = engine::KeyValueStore::Current().GetString("savedGame", "");
+    ThemeManager::isGameForTheme = 1;
+    sm->LoadNewGame(1, 4);
+    engine->RunFor(0.6);
+    GameManager::SetGameMode(1);
+    EXPECT_EQ(GameManager::LastLoaded(), -1);
+    int open = FirstOpenCell();
+    TapCell(open);
+    TapDigit(Cell(open)->andNum);
+    EXPECT_EQ(Cell(open)->num, Cell(open)->andNum);
+    EXPECT_EQ(engine::KeyValueStore::Current().GetString("savedGame", ""), saved);
+    // Only its counts are stored.
+    EXPECT_EQ(engine::KeyValueStore::Current().GetInt("startLevelNumbers", -1), SudokuManager::startLevelNumbers);
+    ThemeManager::isGameForTheme = -1;
+}
+
+TEST_F(Lifecycle, FreshLevelStartsCountsClockAndMistakesFromZero) {
+    MarkFirstRunDone();
+    auto& store = engine::KeyValueStore::Current();
+    store.SetInt("CurrError", 4);
+    store.SetString("IsGameCompleate", "True");
+    DailyTask::SetwasError(true);
+    Boot();
+    StartGame(1);
+    int givens = 0;
+    for (Block* b : sm->blocks) givens += b->num != 0;
+    EXPECT_EQ(SudokuManager::totalNumbers, givens);
+    EXPECT_EQ(SudokuManager::startLevelNumbers, givens);
+    EXPECT_EQ(store.GetInt("totalNumbers", -1), givens);
+    EXPECT_EQ(store.GetInt("startLevelNumbers", -1), givens);
+    EXPECT_FLOAT_EQ(sm->_progressImage->GetImage()->FillAmount(), 0.f);
+    EXPECT_EQ(ErrorSettings::CurrError(), 0);
+    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(DailyTask::wasError());
+    EXPECT_FALSE(GameManager::IsGamePause());
+    EXPECT_TRUE(sm->stateList.empty());
+    EXPECT_EQ(sm->CurrentSelected(), nullptr);
+    EXPECT_EQ(MainMenu::intance->modeLable->GetText()->Value(), "Medium");
+}
+
+TEST_F(Lifecycle, ResumeAfterARestartRestoresTheBoardButNotUndoOrSelection) {
+    MarkFirstRunDone();
+    Boot();
+    StartGame(0);
+    engine->RunFor(3.0);  // the clock runs
+    int a = FirstOpenCell();
+    TapCell(a);
+    TapDigit(Cell(a)->andNum);
+    int b = FirstOpenCell();
+    TapCell(b);
+    int wrong = ConflictingDigit(b);
+    ASSERT_NE(wrong, 0);
+    TapDigit(wrong);  // one mistake
+    int c = FirstOpenCell();
+    TapCell(c);
+    TapNode("Tools/Pencil");
+    TapDigit(2);
+    TapDigit(7);
+    TapNode("Tools/Pencil");
+
+    std::vector<DataBlock> before;
+    for (Block* blk : sm->blocks) before.push_back(blk->GetDataBlock());
+    int filled = SudokuManager::totalNumbers;
+    int start = SudokuManager::startLevelNumbers;
+    float clock = GameManager::GameTime();
+    EXPECT_GE(clock, 3);
+    EXPECT_EQ(ErrorSettings::CurrError(), 1);
+
+    // The process dies: a new engine and home scene over the same stored data.
+    Boot();
+    for (int i = 0; i < 81; ++i) {
+        DataBlock now = Cell(i)->GetDataBlock();
+        ASSERT_EQ(now.num, before[i].num) << i;
+        ASSERT_EQ(now.hintNum, before[i].hintNum) << i;
+        ASSERT_EQ(now.canEdit, before[i].canEdit) << i;
+    }
+    EXPECT_TRUE(Cell(c)->hintNum[1] && Cell(c)->hintNum[6]);
+    EXPECT_EQ(SudokuManager::totalNumbers, filled);
+    EXPECT_EQ(SudokuManager::startLevelNumbers, start);
+    EXPECT_FLOAT_EQ(sm->_progressImage->GetImage()->FillAmount(), float(filled - start) / float(81 - start));
+    EXPECT_TRUE(sm->stateList.empty());
+    EXPECT_EQ(sm->CurrentSelected(), nullptr);
+    // Behind the pause menu: the clock holds until the player continues.
+    EXPECT_EQ(MainMenu::intance->timeLable->GetText()->Value(), GameManager::GetTimeString(clock));
+    EXPECT_EQ(MainMenu::intance->modeMenuLable->GetText()->Value(), "Easy - " + GameManager::GetTimeString(clock));
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_TRUE(MainMenu::intance->_menuDialog->ActiveSelf());
+    EXPECT_TRUE(MainMenu::intance->_continueButton->ActiveSelf());
+    EXPECT_FLOAT_EQ(GameManager::GameTime(), clock);
+    engine->RunFor(2.0);
+    EXPECT_FLOAT_EQ(GameManager::GameTime(), clock);
+    TapNode("MenuDialog/Card/Continue");
+    engine->RunFor(2.0);
+    EXPECT_GE(GameManager::GameTime(), clock + 2);
+    // The one mistake has used up the only life of the default limit.
+    EXPECT_EQ(ErrorSettings::CurrError(), 1);
+    EXPECT_TRUE(ErrorSettings::instance->LosePanel->ActiveSelf());
+    EXPECT_FALSE(ErrorSettings::instance->_fullLifes[0]->ActiveSelf());
+    TapNode("Tools/Undo");
+    EXPECT_EQ(Cell(c)->GetDataBlock().hintNum, before[c].hintNum);  // nothing to undo
+}
+
+TEST_F(Lifecycle, MissingOrMalformedLevelFallsBackToTheFirstLevelOfTheDifficulty) {
+    MarkFirstRunDone();
+    Boot();
+    auto goodReader = sm->levelReader;
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;
+    } cases[] = {{"missing", std::nullopt},
+                 {"not JSON", std::string("not a level")},
+                 {"too few cells", std::string("{\"blocks\":[{\"num\":1,\"canEdit\":false,\"andNum\":1,"
+                                               "\"hintNum\":[false,false,false,false,false,false,false,false,false]}]}")}};
+    for (auto& c : cases) {
+        sm->levelReader = [&](const std::string& path) -> std::optional<std::string> {
+            if (path == "Hard/Level_9") return c.text;
+            return goodReader(path);
+        };
+        engine::KeyValueStore::Current().SetString("STATISTICS", "kept");
+        sm->LoadNewGame(2, 9);
+        EXPECT_EQ(GameManager::GameMode(), 2) << c.what;
+        EXPECT_EQ(GameManager::LastLoaded(), 0) << c.what;
+        auto level0 = ParseBoard(*ReadAssetLevel("Hard/Level_0"));
+        for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, level0->blocks[i].num) << c.what;
+        EXPECT_EQ(engine::KeyValueStore::Current().GetString("STATISTICS", ""), "kept");
+    }
+    // No playable level at all: the board stays as it was.
+    std::string saved = engine::KeyValueStore::Current().GetString("savedGame", "");
+    sm->levelReader = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    sm->LoadNewGame(3, 2);
+    EXPECT_EQ(engine::KeyValueStore::Current().GetString("savedGame", ""), saved);
+    EXPECT_EQ(sm->blocks.size(), 81u);
+}
+
+TEST_F(Lifecycle, UnreadableSavedGameIsBackedUpAndTheLevelStartsAfresh) {
+    MarkFirstRunDone();
+    Boot();
+    StartGame(1);
+    int level = GameManager::LastLoaded();
+    auto& store = engine::KeyValueStore::Current();
+    store.SetString("savedGame", "{\"blocks\":[{\"num\":4,\"canEd");
+    store.SetInt("CurrError", 2);
+    Boot();
+    EXPECT_EQ(store.GetString("savedGame_corrupt", ""), "{\"blocks\":[{\"num\":4,\"canEd");
+    EXPECT_EQ(GameManager::GameMode(), 1);
+    EXPECT_EQ(GameManager::LastLoaded(), level);
+    auto fresh = ParseBoard(*ReadAssetLevel(SudokuManager::LevelPath(1, level)));
+    for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, fresh->blocks[i].num);
+    EXPECT_TRUE(ParseBoard(store.GetString("savedGame", "")));
+    EXPECT_EQ(ErrorSettings::CurrError(), 0);
+    // Still behind the menu, and the new-game flash does not lift the pause.
+    engine->RunFor(1.0);
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_TRUE(MainMenu::intance->_menuDialog->ActiveSelf());
+}
+
+TEST_F(Lifecycle, RestartReloadsTheLevelButKeepsTheRecordedWin) {
+    MarkFirstRunDone();
+    Boot();
+    StartGame(0);
+    int a = FirstOpenCell();
+    TapCell(a);
+    TapDigit(Cell(a)->andNum);
+    engine->RunFor(2.0);
+    GameManager::SetGameIsCompleate(true);
+    MainMenu::intance->RestartGame();
+    EXPECT_EQ(Cell(a)->num, 0);
+    EXPECT_TRUE(sm->stateList.empty());
+    EXPECT_EQ(GameManager::GameTime(), 0);
+    EXPECT_TRUE(GameManager::GameIsCompleate());
+}
+
+TEST_F(Lifecycle, FirstStartGoesStraightToEasyLevelZero) {
+    Boot();
+    EXPECT_EQ(GameManager::GameMode(), 0);
+    EXPECT_EQ(GameManager::LastLoaded(), 0);
+    EXPECT_FALSE(FirstExperience::isEnterFirst());
+    EXPECT_TRUE(FirstExperience::isFirstGame());
+    EXPECT_EQ(GameManager::Hints(), 20);  // "hint_first_game"
+    engine->RunFor(0.6);
+    EXPECT_FALSE(GameManager::IsGamePause());
+    auto level0 = ParseBoard(*ReadAssetLevel("Easy/Level_0"));
+    for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, level0->blocks[i].num);
+}
+
+TEST_F(Lifecycle, HalfFilledFirstLevelLeavesOnlyTheMiddleCells) {
+    MarkFirstRunDone();
+    Boot();
+    FirstExperience::SetisFirstGame(true);
+    sm->LoadNewGame(0, 0);
+    sm->FirstLevel();
+    auto level0 = ParseBoard(*ReadAssetLevel("Easy/Level_0"));
+    for (int i = 0; i < 81; ++i) {
+        if (i <= 24 || i >= 56) ASSERT_EQ(Cell(i)->num, Cell(i)->andNum) << i;
+        else ASSERT_EQ(Cell(i)->num, level0->blocks[i].num) << i;
+    }
+    EXPECT_EQ(sm->CurrentSelectedIndex(), 56);
+    EXPECT_EQ(GameManager::Hints(), 1);
+    EXPECT_EQ(SudokuManager::totalNumbers, FilledCount());
+    EXPECT_EQ(SudokuManager::startLevelNumbers, [&] {
+        int n = 0;
+        for (auto& b : level0->blocks) n += b.num != 0;
+        return n;
+    }());
+    // Each hint was an undo step and counted for the achievements.
+    EXPECT_EQ(static_cast<int>(sm->stateList.size()), Achievements::HintUses);
+    engine->RunFor(1.0);
+    for (Block* b : sm->blocks) EXPECT_FALSE(b->upperBg->ActiveSelf());
+}

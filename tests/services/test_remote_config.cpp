@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/RemoteConfigService.h"
+#include "services/DefaultValues.h"
+#include "services/RemoteConfig.h"
+
+namespace {
+
+class RemoteConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefaultValues::SetDefault();
+        DefaultValues::isOffline = false;
+        engine::RemoteConfigService::SetCurrent(&service);
+    }
+    void TearDown() override {
+        engine::RemoteConfigService::SetCurrent(nullptr);
+        DefaultValues::isOffline = false;
+    }
+    int ErrorLines(const engine::LogCapture& cap) const {
+        int n = 0;
+        for (auto& l : cap.Lines()) n += l.error;
+        return n;
+    }
+    engine::StaticRemoteConfigService service;
+};
+
+}  // namespace
+
+TEST_F(RemoteConfigTest, TableHoldsEveryKeyInOrderAndIsBuiltOnce) {
+    ASSERT_TRUE(DefaultValues::defaultValues);
+    auto& table = *DefaultValues::defaultValues;
+    ASSERT_EQ(table.size(), 36u);
+    EXPECT_EQ(table.front().first, "numb_of_expert_level_theme");
+    EXPECT_EQ(table.back().first, "half_first_level");
+    EXPECT_EQ(table[31].first, "exp_per_level_easy");
+    auto* before = &table;
+    DefaultValues::SetDefault();
+    EXPECT_EQ(&*DefaultValues::defaultValues, before);
+    EXPECT_EQ(DefaultValues::TextOf("exp_per_level_easy"), "100");
+    EXPECT_EQ(DefaultValues::TextOf("half_first_level"), "False");
+}
+
+TEST_F(RemoteConfigTest, OfflineReadsReturnDefaultsAndLogOneOfflineLineEach) {
+    DefaultValues::isOffline = true;
+    service.SetActive("exp_per_level_easy", "999");  // never consulted offline
+    struct Case {
+        std::function<std::string()> read;
+        std::string expected;
+        bool trace;
+    };
+    std::vector<Case> cases{
+        {[] { return std::to_string(RemoteConfig::GetLong("exp_per_level_easy")); }, "100", true},
+        {[] { return std::string(RemoteConfig::GetBool("half_first_level") ? "T" : "F"); }, "F", false},
+        {[] { return std::to_string(RemoteConfig::GetDouble("daily_task_levels")); }, std::to_string(3.0), true},
+        {[] { return RemoteConfig::GetString("half_first_level"); }, "False", true},
+        {[] { auto b = RemoteConfig::GetByteArray("daily_exp"); return std::string(b.begin(), b.end()); }, "5000", false},
+    };
+    for (auto& c : cases) {
+        engine::LogCapture cap;
+        EXPECT_EQ(c.read(), c.expected);
+        ASSERT_EQ(ErrorLines(cap), 1);
+        const std::string line = cap.Lines().front().text;
+        std::string head = "Remote config error. offline";
+        EXPECT_EQ(line.substr(0, head.size()), head);
+        EXPECT_EQ(line.size() > head.size() && line.substr(head.size(), 2) == "..", c.trace) << line;
+    }
+}
+
+TEST_F(RemoteConfigTest, OnlineValuesAreUsedAndBadOnesFallBack) {
+    service.SetActive("max_fails_easy", "3");
+    service.SetActive("daily_task_levels", "abc");
+    service.SetActive("half_first_level", "true");
+    {
+        engine::LogCapture cap;
+        EXPECT_DOUBLE_EQ(RemoteConfig::GetDouble("max_fails_easy"), 3.0);
+        EXPECT_TRUE(RemoteConfig::GetBool("half_first_level"));
+        EXPECT_EQ(ErrorLines(cap), 0);
+    }
+    {
+        engine::LogCapture cap;
+        EXPECT_DOUBLE_EQ(RemoteConfig::GetDouble("daily_task_levels"), 3.0);
+        EXPECT_EQ(RemoteConfig::GetLong("hint_first_game"), 20);  // no remote value
+        EXPECT_EQ(ErrorLines(cap), 2);
+    }
+    // Fetched values wait for activation.
+    service.SetFetched("hint_first_game", "7");
+    {
+        engine::LogCapture cap;
+        EXPECT_EQ(RemoteConfig::GetLong("hint_first_game"), 20);
+    }
+    EXPECT_TRUE(service.Activate());
+    EXPECT_EQ(RemoteConfig::GetLong("hint_first_game"), 7);
+}
+
+TEST_F(RemoteConfigTest, UpdateConfigCallsCallbacksInRegistrationOrder) {
+    RemoteConfig::UpdateConfig();  // nothing registered by this test: harmless
+    std::vector<int> calls;
+    int a = RemoteConfig::OnConfigUpdate.Add([&] { calls.push_back(1); });
+    int b = RemoteConfig::OnConfigUpdate.Add([&] { calls.push_back(2); });
+    RemoteConfig::UpdateConfig();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    RemoteConfig::OnConfigUpdate.Remove(a);
+    RemoteConfig::OnConfigUpdate.Remove(b);
+    RemoteConfig::UpdateConfig();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(RemoteConfigDocument, FlatObjectsParseAndOthersAreRefused) {
+    std::map<std::string, std::string> out;
+    std::string error;
+    ASSERT_TRUE(engine::HttpRemoteConfigService::ParseDocument(
+        R"({"max_fails_easy": 3, "half_first_level": true, "daily_exp": "4000", "nested": {"a": 1}})", out, &error));
+    EXPECT_EQ(out["max_fails_easy"], "3");
+    EXPECT_EQ(out["half_first_level"], "true");
+    EXPECT_EQ(out["daily_exp"], "4000");
+    EXPECT_EQ(out.count("nested"), 0u);
+    EXPECT_FALSE(engine::HttpRemoteConfigService::ParseDocument("[1,2]", out, &error));
+    EXPECT_FALSE(engine::HttpRemoteConfigService::ParseDocument("{not json", out, &error));
+}
