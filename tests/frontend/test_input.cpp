@@ -234,7 +234,7 @@ TEST(ScriptPlayer, WorkPostedFromAnotherThreadRunsInTheNextFrame) {
     std::thread([&] { MainThread::Post([&] { ranInFrame = engine.FrameCount(); }); }).join();
     std::string error;
     ASSERT_TRUE(player.Play(Steps("wait 0.05\n"), error));
-    EXPECT_EQ(ranInFrame, 0) << "before the first frame's update";
+    EXPECT_EQ(ranInFrame, 1) << "in the first frame";
 }
 
 TEST(ScriptPlayer, AShotWithoutATargetFailsNamingTheLine) {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/MainThread.h"
 #include "platform/sdl/Offscreen.h"
 
 namespace engine {
@@ -17,10 +16,7 @@ ScriptPlayer::ScriptPlayer(Engine& engine, OffscreenTarget* target) : engine_(en
 
 bool ScriptPlayer::Finished() const { return quit_ || engine_.QuitRequested(); }
 
-void ScriptPlayer::Frame() {
-    MainThread::Drain();
-    engine_.Step(kFrameSeconds);
-}
+void ScriptPlayer::Frame() { engine_.Step(kFrameSeconds); }
 
 void ScriptPlayer::Advance(double seconds) {
     for (int i = FramesFor(seconds); i > 0 && !Finished(); --i) Frame();

@@ -103,6 +103,7 @@ public:
         Uint64 last = SDL_GetPerformanceCounter();
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         while (!closing_) {
+            // Work posted by worker threads runs in the next frame (the engine drains the queue).
             bool busy = engine_.NeedsNextFrame() || renderer_->Animating() || MainThread::Pending() > 0;
             double now = (SDL_GetPerformanceCounter() - last) / frequency;
             double wait = busy ? kBusyFrame - now : std::min(kLongestSleep, engine_.SecondsUntilDue()) - now;
@@ -116,8 +117,6 @@ public:
             if (closing_) break;
 
             Uint64 tick = SDL_GetPerformanceCounter();
-            // Answers from worker threads run first, so the frame shows what they changed.
-            MainThread::Drain();
             engine_.Step(static_cast<float>((tick - last) / frequency));
             last = tick;
             if (engine_.QuitRequested()) break;
