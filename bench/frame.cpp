@@ -1,5 +1,5 @@
 // One frame of the idle home scene: the engine's update plus an off-screen draw of the whole tree
-// at the canvas's full 1080x1920 size, and the frame the window loop runs when nothing changed
+// at the canvas's full 1080x1920 size (and at window sizes), and the frame the window loop runs when nothing changed
 // (update only: the revision is unchanged, so the draw is skipped).
 #include <benchmark/benchmark.h>
 
@@ -16,8 +16,8 @@ engine::RendererAssets Assets() {
 
 struct Home {
     engine::Engine engine;
-    engine::OffscreenTarget target{1080, 1920, Assets()};
-    Home() {
+    engine::OffscreenTarget target;
+    explicit Home(int width = 1080, int height = 1920) : target(width, height, Assets()) {
         BuildHomeScene(engine.Root(), LaunchOptions{});
         // Let start-up sequences settle, and fill the text and icon caches as a running game has.
         engine.RunFor(2.0);
@@ -26,13 +26,14 @@ struct Home {
 };
 
 void BM_IdleFrameUpdateAndDraw(benchmark::State& state) {
-    Home home;
+    Home home(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         home.engine.Step(1.0f / 60);
         home.target.Draw(home.engine);
     }
 }
-BENCHMARK(BM_IdleFrameUpdateAndDraw)->Unit(benchmark::kMillisecond);
+// The full canvas, and the default window's size at the usual two pixel densities.
+BENCHMARK(BM_IdleFrameUpdateAndDraw)->Args({1080, 1920})->Args({900, 1600})->Args({450, 800})->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrameUpdateOnly(benchmark::State& state) {
     Home home;
@@ -41,12 +42,14 @@ void BM_UnchangedFrameUpdateOnly(benchmark::State& state) {
     for (auto _ : state) {
         home.engine.Step(1.0f / 60);
         if (engine::Revision() != drawn) {
+            // The clock's text changes once a second; that frame is a changed one, not timed here.
+            state.PauseTiming();
             drawn = engine::Revision();
             home.target.Draw(home.engine);
             ++draws;
+            state.ResumeTiming();
         }
     }
-    // Draws that happened anyway (the clock's tick changes a text once a second).
     state.counters["draws"] = static_cast<double>(draws);
 }
 BENCHMARK(BM_UnchangedFrameUpdateOnly)->Unit(benchmark::kMicrosecond);

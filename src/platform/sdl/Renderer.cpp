@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <map>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -15,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/Icons.h"
-#include "platform/Log.h"
 #include "platform/sdl/Shapes.h"
 
 namespace engine {
@@ -73,7 +71,6 @@ struct Spin {
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
-    std::uint64_t used = 0;
 };
 
 int HAlign(Align a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
