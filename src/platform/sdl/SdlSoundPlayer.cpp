@@ -54,6 +54,7 @@ private:
 struct SdlSoundPlayer::Impl {
     std::string dir;
     bool open = false;
+    bool subsystem = false;
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // null: missing, reported once
 };
 
@@ -64,10 +65,10 @@ SdlSoundPlayer::SdlSoundPlayer(std::string soundsDir) : impl_(std::make_unique<I
         QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             failure = SDL_GetError();
-        } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 512) != 0) {
-            // (A short buffer keeps a tap and its click together.)
-            failure = Mix_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            impl_->subsystem = true;
+            // A short buffer keeps a tap and its click together.
+            if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 512) != 0) failure = Mix_GetError();
         }
     }
     if (!failure.empty()) {
@@ -79,12 +80,15 @@ SdlSoundPlayer::SdlSoundPlayer(std::string soundsDir) : impl_(std::make_unique<I
 }
 
 SdlSoundPlayer::~SdlSoundPlayer() {
-    if (!impl_->open) return;
-    Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : impl_->chunks)
-        if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (impl_->open) {
+        Mix_HaltChannel(-1);
+        for (auto& [name, chunk] : impl_->chunks)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+    }
+    // Stopping SDL's audio can wait a tenth of a second for its device watcher, so it happens
+    // here at the end rather than at start-up when no device opened.
+    if (impl_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlSoundPlayer::Audible() const { return impl_->open; }
