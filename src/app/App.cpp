@@ -64,7 +64,7 @@ const char* UsageText() {
            "  --store-url URL        the game's store page\n"
            "  --mode MODE            start a game at once: easy, medium, hard or expert\n"
            "  --level N              with --mode: the level to start (from 0)\n"
-           "  --print-startup        print the time from start to the first frame shown\n"
+           "  --print-startup        print the time from start to the first frame in the window\n"
            "\n"
            "Without a window (no display needed), in simulated time:\n"
            "  --screenshot FILE      save a PNG of the screen after --after seconds, then exit\n"

@@ -73,9 +73,9 @@ public:
         // Pictures scaled smoothly; the compositor may stay on (no flicker when idle).
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        // The screen changes a few times a second at most, which SDL's software renderer draws in
-        // a millisecond or two; a GL driver would cost 60-90 MB and some 60 ms of start-up
-        // (measured with Mesa). SDL_RENDER_DRIVER=opengl in the environment overrides this.
+        // SDL's software renderer draws a whole frame in about 2 ms at the default window size; a
+        // GL driver (Mesa, measured) adds some 100 MB and 60 ms of start-up for nothing this game
+        // needs. SDL_RENDER_DRIVER=opengl in the environment overrides this.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
