@@ -90,9 +90,20 @@ public:
         renderer_.emplace(sdl_, options.assets);
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
+        // A network answer wakes the loop at once rather than at the next timer.
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (wakeEvent_ != static_cast<Uint32>(-1)) {
+            Uint32 type = wakeEvent_;
+            MainThread::SetWakeHook([type] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            });
+        }
     }
 
     ~Window() {
+        MainThread::SetWakeHook(nullptr);
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
         if (window_) SDL_DestroyWindow(window_);
@@ -245,6 +256,7 @@ private:
     Engine& engine_;
     const FrontendOptions& options_;
     SDL_Window* window_ = nullptr;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
     std::uint64_t drawnRevision_ = 0;
