@@ -84,6 +84,7 @@ void Engine::Step(float realDelta) {
     auto pointers = std::move(pointerQueue_);
     pointerQueue_.clear();
     for (auto& e : pointers) Dispatch(e);
+    EditFocusedField();
 
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
@@ -207,6 +208,8 @@ void Engine::Dispatch(const QueuedPointer& e) {
     case QueuedPointer::Kind::Down: {
         pressing_ = true;
         Node* hit = HitTest(e.p);
+        // Pressing anywhere but the focused field ends its editing.
+        if (Node* f = FocusedField(); f && ClickTargetOf(hit) != f) Focus(nullptr);
         pressHandler_ = PointerHandlerOf(hit);
         pressHandlerAlive_ = pressHandler_ ? pressHandler_->node()->Lifetime() : std::weak_ptr<void>{};
         pressTarget_ = ClickTargetOf(hit);
@@ -231,11 +234,69 @@ void Engine::Dispatch(const QueuedPointer& e) {
         } else if (auto* t = target->GetToggle()) {
             if (t->Interactable()) t->SetIsOn(!t->IsOn());
         } else if (auto* f = target->GetInputField()) {
-            if (f->Interactable()) f->SetFocused(true);
+            if (f->Interactable()) Focus(target);
         }
         break;
     }
     }
+}
+
+Node* Engine::FocusedField() const {
+    if (!focused_ || focusedAlive_.expired() || !focused_->ActiveInHierarchy() || !focused_->GetInputField()) return nullptr;
+    return focused_;
+}
+
+void Engine::Focus(Node* field) {
+    Node* old = FocusedField();
+    if (old == field) return;
+    focused_ = field;
+    focusedAlive_ = field ? field->Lifetime() : std::weak_ptr<void>{};
+    if (old) old->GetInputField()->SetFocused(false);
+    if (field) field->GetInputField()->SetFocused(true);
+}
+
+namespace {
+std::size_t CodePoints(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+}  // namespace
+
+void Engine::EditFocusedField() {
+    Node* node = FocusedField();
+    if (!node) {
+        if (focused_) Focus(nullptr);
+        return;
+    }
+    InputField& f = *node->GetInputField();
+    std::string value = f.Value();
+    std::size_t limit = f.CharacterLimit();
+    for (std::size_t i = 0; i < frameText_.size();) {
+        std::size_t len = 1;
+        unsigned char c = static_cast<unsigned char>(frameText_[i]);
+        if (c >= 0xF0) len = 4;
+        else if (c >= 0xE0) len = 3;
+        else if (c >= 0xC0) len = 2;
+        if (limit == 0 || CodePoints(value) < limit) value += frameText_.substr(i, len);
+        i += len;
+    }
+    bool done = false;
+    // Editing keys belong to the field, not to the screen behind it.
+    std::erase_if(frameKeys_, [&](const KeyPress& k) {
+        if (k.key == Key::Backspace) {
+            while (!value.empty() && (static_cast<unsigned char>(value.back()) & 0xC0) == 0x80) value.pop_back();
+            if (!value.empty()) value.pop_back();
+            return true;
+        }
+        if (k.key == Key::Return || k.key == Key::Escape) {
+            done = true;
+            return true;
+        }
+        return k.key != Key::None && k.key != Key::Tab;
+    });
+    f.SetText(value);
+    if (done) Focus(nullptr);
 }
 
 void Engine::SetBackground(bool background) {

@@ -55,6 +55,8 @@ public:
     // The top-most active object under the point that takes pointer input, or null.
     Node* HitTest(Vec2 p) const;
     bool IsPressing() const { return pressing_; }
+    // The input field that receives typed text, or null.
+    Node* FocusedField() const;
 
     // App events.
     void SetBackground(bool background);
@@ -90,6 +92,8 @@ private:
         int id;
     };
     void Dispatch(const QueuedPointer& e);
+    void Focus(Node* field);
+    void EditFocusedField();
     void StartPending();
     void ApplyLayouts(Node& n);
 
@@ -115,6 +119,8 @@ private:
     Behaviour* pressHandler_ = nullptr;
     std::weak_ptr<void> pressTargetAlive_;
     Node* pressTarget_ = nullptr;
+    std::weak_ptr<void> focusedAlive_;
+    Node* focused_ = nullptr;
 
     bool background_ = false;
     bool quitRequested_ = false;

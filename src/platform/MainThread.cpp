@@ -13,13 +13,24 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<std::function<void()>> g_queue;
+std::function<void()> g_wake;
 
 }  // namespace
 
 void MainThread::Post(std::function<void()> work) {
     if (!work) return;
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(g_mutex);
+        g_queue.push_back(std::move(work));
+        wake = g_wake;
+    }
+    if (wake) wake();
+}
+
+void MainThread::SetWakeHook(std::function<void()> wake) {
     std::lock_guard lock(g_mutex);
-    g_queue.push_back(std::move(work));
+    g_wake = std::move(wake);
 }
 
 std::size_t MainThread::Drain() {

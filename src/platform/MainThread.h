@@ -15,6 +15,9 @@ public:
     // draining waits for the next drain. Returns how many ran.
     static std::size_t Drain();
     static std::size_t Pending();
+    // Called after every Post, from the posting thread: lets a sleeping frame loop wake at once
+    // instead of at its next timer. Set once by the front end before any worker runs.
+    static void SetWakeHook(std::function<void()> wake);
 };
 
 }  // namespace engine

@@ -199,3 +199,46 @@ TEST(Toast, ShowsForItsTimeInRealTime) {
     e.RunFor(0.2);
     EXPECT_EQ(Toast::Current(), "");
 }
+
+TEST(Input, AFocusedFieldTakesTypedTextAndItsEditingKeys) {
+    Engine e;
+    Node* name = e.Root().CreateChild("nickname");
+    name->SetRect(0, 0, 400, 100);
+    auto& field = name->AddInputField();
+    field.SetCharacterLimit(5);
+    std::vector<std::string> ended;
+    field.onEndEdit.AddListener([&](const std::string& v) { ended.push_back(v); });
+    struct Board : Behaviour {
+        int keys = 0;
+        void Update() override { keys += static_cast<int>(Input::KeysDown().size()); }
+    };
+    auto* board = e.Root().CreateChild("board")->AddBehaviour<Board>();
+
+    e.TextInput("Ёжик");  // nobody focused: dropped
+    e.Step(0.016f);
+    EXPECT_EQ(field.Value(), "");
+
+    e.Tap({10, 10});
+    e.Step(0.016f);
+    EXPECT_TRUE(field.Focused());
+    e.TextInput("Ёжик42");
+    e.KeyDown({Key::Backspace});
+    e.Step(0.016f);
+    EXPECT_EQ(field.Value(), "Ёжик");  // five code points at most, then one erased
+    EXPECT_EQ(board->keys, 0);          // the board never saw the Backspace
+
+    e.KeyDown({Key::Return});
+    e.Step(0.016f);
+    EXPECT_FALSE(field.Focused());
+    EXPECT_EQ(ended, (std::vector<std::string>{"Ёжик"}));
+
+    e.Tap({10, 10});
+    e.Step(0.016f);
+    e.Tap({900, 900});  // pressing elsewhere ends editing
+    e.Step(0.016f);
+    EXPECT_FALSE(field.Focused());
+    EXPECT_EQ(ended.size(), 2u);
+    e.KeyDown({Key::Backspace});
+    e.Step(0.016f);
+    EXPECT_EQ(board->keys, 1);
+}

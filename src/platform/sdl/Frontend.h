@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/sdl/Renderer.h"
+
+namespace engine {
+
+class Engine;
+
+struct FrontendOptions {
+    RendererAssets assets;
+    // Off-screen runs.
+    std::string screenshot;  // saved after `after` seconds of simulated time
+    double after = 0;
+    int width = 540, height = 960;
+    bool sizeGiven = false;  // the window opens at width x height too
+    std::string script;      // input script replayed before the screenshot
+    // Window runs.
+    bool printStartup = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+// Holds SDL for the life of the program; its end shuts down everything SDL started (the video
+// and audio systems and the desktop-bus connection behind them).
+class SdlSession {
+public:
+    SdlSession();
+    ~SdlSession();
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+};
+
+// Opens the game window and runs the frame loop until the player closes it or the game quits;
+// runs the engine's quit hooks before returning. Returns the process exit status.
+int RunWindow(Engine& engine, const FrontendOptions& options);
+
+// Replays the script (if any), then saves the screenshot (if any), stepping the engine in fixed
+// 1/60 s frames of simulated time; no display is needed. Returns the process exit status and
+// explains any failure on stderr.
+int RunOffscreen(Engine& engine, const FrontendOptions& options);
+
+}  // namespace engine

@@ -1,0 +1,725 @@
+#include "platform/sdl/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Widgets.h"
+#include "platform/sdl/Icons.h"
+#include "platform/sdl/Shapes.h"
+
+namespace engine {
+
+namespace {
+
+constexpr SDL_Color kBarColor{24, 24, 28, 255};
+constexpr SDL_Color kCanvasColor{255, 255, 255, 255};
+constexpr double kPopSeconds = 0.3;
+constexpr float kPopFrom = 0.8f;
+// Texts, icons and corners are kept as coverage masks, each with textures in the few colours it
+// was last drawn in. These bound the cache so that a long session cannot grow without end.
+constexpr std::size_t kMaxMasks = Renderer::kCacheLimit;
+constexpr std::size_t kMaxMaskBytes = Renderer::kCacheBytes;
+constexpr std::size_t kColoursPerMask = 4;
+constexpr int kMaxFontPixels = 512;
+constexpr int kMaxIconPixels = 1024;
+constexpr std::string_view kIconPrefix = "icon:";
+constexpr int kMaskMargin = 2;  // clear pixels around a shape's coverage picture
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+// Canvas to output: a uniform scale and a shift (the letterbox, and pop-in effects).
+struct Transform {
+    float s = 1, tx = 0, ty = 0;
+    Vec2 operator()(Vec2 p) const { return {p.x * s + tx, p.y * s + ty}; }
+    // The same, first scaled by k about the canvas point c.
+    Transform About(Vec2 c, float k) const { return {s * k, s * c.x * (1 - k) + tx, s * c.y * (1 - k) + ty}; }
+};
+
+// Turns a node's own drawing about its centre, in output pixels.
+struct Spin {
+    Vec2 centre{};
+    float cos = 1, sin = 0;
+    bool on = false;
+    Spin() = default;
+    Spin(Vec2 c, float degrees) : centre(c) {
+        if (degrees == 0) return;
+        float a = degrees * std::numbers::pi_v<float> / 180;
+        cos = std::cos(a);
+        sin = std::sin(a);
+        on = true;
+    }
+    SDL_FPoint operator()(Vec2 p) const {
+        if (!on) return {p.x, p.y};
+        Vec2 d = p - centre;
+        return {centre.x + d.x * cos - d.y * sin, centre.y + d.x * sin + d.y * cos};
+    }
+};
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+};
+
+int HAlign(Align a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int VAlign(Align a) { return static_cast<int>(a) / 3; }  // 0 top, 1 middle, 2 bottom
+
+// Edges rounded to whole pixels; a visible rectangle never rounds away to nothing.
+SDL_Rect PixelRect(float x, float y, float w, float h) {
+    int x0 = static_cast<int>(std::lround(x)), y0 = static_cast<int>(std::lround(y));
+    int x1 = static_cast<int>(std::lround(x + w)), y1 = static_cast<int>(std::lround(y + h));
+    if (w > 0 && x1 <= x0) x1 = x0 + 1;
+    if (h > 0 && y1 <= y0) y1 = y0 + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    SDL_Renderer* r = nullptr;
+    RendererAssets assets;
+    TTF_Font* regular = nullptr;
+    TTF_Font* bold = nullptr;
+    int regularPixels = 0, boldPixels = 0;
+
+    // A coverage mask (text, icon or corner) and its textures, coloured in: SDL's software
+    // renderer blends an uncoloured copy three times faster than one it has to tint.
+    struct Mask {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> alpha;  // empty: could not be made (reported once)
+        std::uint64_t used = 0;
+        bool text = false;
+        std::vector<std::pair<Uint32, SDL_Texture*>> coloured;  // most recently made last
+        std::size_t Bytes() const { return alpha.size() * (1 + 4 * coloured.size()); }
+    };
+    std::unordered_map<std::string, Mask> masks;
+    std::size_t maskBytes = 0;
+    std::unordered_map<std::string, CachedTexture> pictures;  // null texture: failed, reported once
+    std::vector<std::string> unknownIcons;
+
+    std::uint64_t frame = 0;
+    Letterbox box;
+    bool animating = false;
+    double time = 0;
+    SDL_Rect clip{};
+
+    struct Item {
+        Node* node;
+        Rect px;
+        float scale;
+        SDL_Rect clip;
+        bool hidden;
+    };
+    std::vector<Item> items;
+    bool canvasHidden = false;
+
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+
+    ~Impl() {
+        for (auto& [k, m] : masks)
+            for (auto& [c, t] : m.coloured) SDL_DestroyTexture(t);
+        for (auto& [k, t] : pictures)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+        if (regular) TTF_CloseFont(regular);
+        if (bold) TTF_CloseFont(bold);
+        TTF_Quit();
+    }
+
+    // ---- frame ----
+
+    void Draw(Node& root, Node& overlay, double now) {
+        ++frame;
+        time = now;
+        animating = false;
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+        SDL_Rect canvas = PixelRect(box.x, box.y, box.w, box.h);
+
+        items.clear();
+        Transform xf{box.scale, box.x, box.y};
+        Collect(root, {}, xf, canvas);
+        Collect(overlay, {}, xf, canvas);
+        FindHidden(canvas);
+
+        SDL_RenderSetClipRect(r, nullptr);
+        // The bars around the canvas, then the canvas: every pixel is written once.
+        const SDL_Rect bars[4] = {{0, 0, w, canvas.y},
+                                  {0, canvas.y + canvas.h, w, h - canvas.y - canvas.h},
+                                  {0, canvas.y, canvas.x, canvas.h},
+                                  {canvas.x + canvas.w, canvas.y, w - canvas.x - canvas.w, canvas.h}};
+        for (auto& bar : bars)
+            if (bar.w > 0 && bar.h > 0) Fill(&bar, 1, kBarColor);
+        if (!canvasHidden) Fill(&canvas, 1, kCanvasColor);
+
+        clip = canvas;
+        SDL_RenderSetClipRect(r, &clip);
+        for (auto& item : items) {
+            if (item.hidden) continue;
+            if (!SDL_RectEquals(&item.clip, &clip)) {
+                clip = item.clip;
+                SDL_RenderSetClipRect(r, &clip);
+            }
+            DrawOwn(*item.node, item.px, item.scale);
+        }
+        SDL_RenderSetClipRect(r, nullptr);
+        Evict();
+    }
+
+    // The active nodes in drawing order, each with its place in pixels and the clip it is drawn in.
+    void Collect(Node& n, Vec2 origin, Transform xf, SDL_Rect within) {
+        if (!n.ActiveSelf()) return;
+        Vec2 pos = origin + n.Position();
+        Rect rect{pos.x, pos.y, n.Size().x, n.Size().y};
+
+        if (Animator* an = n.GetAnimator(); an && !an->State().empty()) {
+            double t = time - an->StateStart();
+            if (t >= 0 && t < kPopSeconds) {
+                float u = static_cast<float>(t / kPopSeconds);
+                float ease = 1 - (1 - u) * (1 - u) * (1 - u);
+                xf = xf.About(rect.Center(), kPopFrom + (1 - kPopFrom) * ease);
+                animating = true;
+            }
+        }
+
+        Vec2 tl = xf({rect.x, rect.y});
+        Rect px{tl.x, tl.y, rect.w * xf.s, rect.h * xf.s};
+        if (Visible(px, n.Rotation(), within) && (n.GetImage() || n.GetText() || n.GetInputField()))
+            items.push_back({&n, px, xf.s, within, false});
+
+        if (n.ChildCount() == 0) return;
+        if (n.ClipsChildren()) {
+            SDL_Rect mine = PixelRect(px.x, px.y, px.w, px.h), both{};
+            if (!SDL_IntersectRect(&within, &mine, &both)) return;
+            within = both;
+        }
+        for (std::size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), pos, xf, within);
+    }
+
+    // Marks what a later opaque, upright, square-cornered rectangle covers completely (a full-screen
+    // panel over the board, the board's background under its cells), so it is not drawn at all:
+    // filling pixels is most of what a software frame costs.
+    void FindHidden(const SDL_Rect& canvas) {
+        struct Cover {
+            SDL_Rect area;
+            std::size_t index;
+        };
+        std::vector<Cover> covers;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& it = items[i];
+            const Image* img = it.node->GetImage();
+            if (!img || !img->Sprite().empty() || img->GetColor().a < 1 || it.node->Rotation() != 0 ||
+                img->CornerRadius() * it.scale >= 0.5f || img->Outline() > 0 ||
+                (img->Fill() != FillMethod::None && img->FillAmount() < 1))
+                continue;
+            SDL_Rect mine = PixelRect(it.px.x, it.px.y, it.px.w, it.px.h), area{};
+            if (SDL_IntersectRect(&mine, &it.clip, &area)) covers.push_back({area, i});
+        }
+        // The few largest covers do nearly all the work and keep this pass short.
+        std::sort(covers.begin(), covers.end(), [](const Cover& a, const Cover& b) {
+            return static_cast<long>(a.area.w) * a.area.h > static_cast<long>(b.area.w) * b.area.h;
+        });
+        if (covers.size() > 8) covers.resize(8);
+        auto inside = [](const SDL_Rect& a, const SDL_Rect& b) {
+            return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+        };
+        canvasHidden = false;
+        for (auto& c : covers) canvasHidden = canvasHidden || inside(canvas, c.area);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Item& it = items[i];
+            // Text and turned drawing may reach past the node's rectangle, up to its clip.
+            bool spills = it.node->GetText() || it.node->GetInputField() || it.node->Rotation() != 0;
+            SDL_Rect mine = PixelRect(it.px.x, it.px.y, it.px.w, it.px.h), area = it.clip;
+            if (!spills && !SDL_IntersectRect(&mine, &it.clip, &area)) continue;
+            for (auto& c : covers)
+                if (c.index > i && inside(area, c.area)) {
+                    it.hidden = true;
+                    break;
+                }
+        }
+    }
+
+    static bool Visible(const Rect& px, float rotation, const SDL_Rect& clip) {
+        float grow = rotation != 0 ? std::max(px.w, px.h) / 2 : 0;
+        return px.x - grow < clip.x + clip.w && px.x + px.w + grow > clip.x && px.y - grow < clip.y + clip.h &&
+               px.y + px.h + grow > clip.y;
+    }
+
+    void DrawOwn(Node& n, const Rect& px, float scale) {
+        Spin spin(px.Center(), n.Rotation());
+        if (Image* img = n.GetImage(); img && img->GetColor().a > 0) {
+            const std::string& sprite = img->Sprite();
+            if (sprite.empty())
+                DrawShape(*img, px, scale, n.Rotation());
+            else if (sprite.starts_with(kIconPrefix))
+                DrawIcon(*img, sprite.substr(kIconPrefix.size()), px, spin, n.Rotation());
+            else
+                DrawPicture(*img, px, spin, n.Rotation());
+        }
+        if (InputField* field = n.GetInputField())
+            DrawField(*field, n.GetText(), px, scale, n.Rotation());
+        else if (Text* text = n.GetText(); text && !text->Value().empty() && text->GetColor().a > 0)
+            DrawText(*text, text->Value(), text->GetColor(), px, scale, n.Rotation());
+    }
+
+    // ---- shapes ----
+
+    void DrawShape(const Image& img, const Rect& px, float scale, float rotation) {
+        FillMethod method = img.Fill();
+        float amount = method == FillMethod::None ? 1 : img.FillAmount();
+        if (amount <= 0 || px.w <= 0 || px.h <= 0) return;
+        SDL_Color c = ToSdl(img.GetColor());
+        float radius = img.CornerRadius() * scale;
+        float line = img.Outline() * scale;
+        bool hollow = line > 0 && px.w > 2 * line && px.h > 2 * line;
+        bool partial = amount < 1;
+
+        // Upright shapes are whole-pixel rectangles plus cached corner pictures: sharp, and cheap
+        // for SDL's software renderer.
+        if (rotation == 0 && !(partial && method == FillMethod::Radial)) {
+            if (!partial) {
+                Upright(px, radius, hollow ? line : 0, c);
+            } else {
+                Rect area = Crop(px, method, amount);
+                WithClip(PixelRect(area.x, area.y, area.w, area.h), [&] { Upright(px, radius, hollow ? line : 0, c); });
+            }
+            return;
+        }
+        // Turned shapes and radial fills are drawn from a coverage picture of the whole shape: SDL's
+        // triangles are not watertight, and a see-through colour would show their seams.
+        SDL_Rect o = PixelRect(px.x, px.y, px.w, px.h);
+        Mask& m = ShapeMask(o.w, o.h, std::min({radius, o.w / 2.0f, o.h / 2.0f}), hollow ? line : 0,
+                            partial ? method : FillMethod::None, amount);
+        SDL_Texture* t = Coloured(m, c);
+        if (!t) return;
+        Vec2 centre = px.Center();
+        float w = static_cast<float>(m.w), h = static_cast<float>(m.h);
+        Rect dst = rotation == 0 ? Rect{o.x - kMaskMargin * 1.0f, o.y - kMaskMargin * 1.0f, w, h}
+                                 : Rect{centre.x - w / 2, centre.y - h / 2, w, h};
+        Blit(t, m.w, m.h, dst, nullptr, Color::White(), Spin(centre, rotation), rotation);
+    }
+
+    // Coverage of a w x h rounded rectangle (hollow when edge > 0), cut by a partial fill.
+    Mask& ShapeMask(int w, int h, float rr, float edge, FillMethod method, float amount) {
+        // A quarter of a pixel of corner and a 1/1024 of fill look the same and share a picture.
+        std::string key = "shape " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(std::lround(rr * 4)) +
+                          " " + std::to_string(std::lround(edge * 4)) + " " + std::to_string(static_cast<int>(method)) + " " +
+                          std::to_string(std::lround(amount * 1024));
+        return MaskFor(key, [&](Mask& m) {
+            // A clear margin: SDL turns a picture without smoothing the picture's own border.
+            m.w = w + 2 * kMaskMargin;
+            m.h = h + 2 * kMaskMargin;
+            m.alpha.resize(static_cast<std::size_t>(m.w) * m.h);
+            float hx = w / 2.0f, hy = h / 2.0f;
+            float ri = std::max(rr - edge, 0.0f);
+            float end = amount * 2 * std::numbers::pi_v<float>;
+            Vec2 endDir = shapes::ClockDirection(end);
+            for (int j = 0; j < m.h; ++j)
+                for (int i = 0; i < m.w; ++i) {
+                    float x = i - kMaskMargin + 0.5f - hx, y = j - kMaskMargin + 0.5f - hy;  // from the centre
+                    float d = RoundedBox(x, y, hx, hy, rr);
+                    if (edge > 0) d = std::max(d, -RoundedBox(x, y, hx - edge, hy - edge, ri));
+                    float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+                    if (method == FillMethod::Horizontal) a *= std::clamp(w * amount - (x + hx) + 0.5f, 0.0f, 1.0f);
+                    if (method == FillMethod::Vertical) a *= std::clamp((y + hy) - h * (1 - amount) + 0.5f, 0.0f, 1.0f);
+                    if (method == FillMethod::Radial && a > 0) a *= Wedge({x, y}, end, endDir);
+                    m.alpha[static_cast<std::size_t>(j) * m.w + i] = static_cast<std::uint8_t>(a * 255 + 0.5f);
+                }
+        });
+    }
+
+    // Signed distance from a point (relative to the centre) to a rounded box of half sizes hx, hy.
+    static float RoundedBox(float x, float y, float hx, float hy, float radius) {
+        float qx = std::fabs(x) - hx + radius, qy = std::fabs(y) - hy + radius;
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+    }
+
+    // How much of a pixel lies in the wedge from straight up clockwise to `end`, with a soft edge
+    // of one pixel along the two rays.
+    static float Wedge(Vec2 p, float end, Vec2 endDir) {
+        auto rayDistance = [&](Vec2 dir) {
+            float along = p.x * dir.x + p.y * dir.y;
+            return along > 0 ? std::fabs(p.x * dir.y - p.y * dir.x) : std::hypot(p.x, p.y);
+        };
+        float edge = std::min(rayDistance({0, -1}), rayDistance(endDir));
+        bool inside = shapes::ClockAngle(p) <= end;
+        return std::clamp(0.5f + (inside ? edge : -edge), 0.0f, 1.0f);
+    }
+
+    // Solid rectangles: opaque ones are copied rather than blended, which is many times faster.
+    void Fill(const SDL_Rect* rects, int count, SDL_Color c) {
+        SDL_SetRenderDrawBlendMode(r, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRects(r, rects, count);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    }
+
+    // An upright rectangle with round corners, filled or (line > 0) hollow: straight parts as
+    // whole-pixel rectangles, each corner a cached coverage picture. No two parts overlap, so a
+    // see-through colour blends evenly.
+    void Upright(const Rect& px, float radius, float line, SDL_Color c) {
+        SDL_Rect o = PixelRect(px.x, px.y, px.w, px.h);
+        int edge = line > 0 ? std::max(1, static_cast<int>(std::lround(line))) : 0;
+        float rr = std::min({radius, o.w / 2.0f, o.h / 2.0f});
+        if (rr < 0.5f) {
+            if (edge == 0 || 2 * edge >= o.w || 2 * edge >= o.h) {
+                Fill(&o, 1, c);
+            } else {
+                SDL_Rect sides[4] = {{o.x, o.y, o.w, edge}, {o.x, o.y + o.h - edge, o.w, edge},
+                                     {o.x, o.y + edge, edge, o.h - 2 * edge}, {o.x + o.w - edge, o.y + edge, edge, o.h - 2 * edge}};
+                Fill(sides, 4, c);
+            }
+            return;
+        }
+        int k = std::max(static_cast<int>(std::ceil(rr)), edge);
+        int kl = std::min(k, o.w / 2), kr = std::min(k, o.w - kl);
+        int kt = std::min(k, o.h / 2), kb = std::min(k, o.h - kt);
+        const SDL_Rect corners[4] = {{o.x, o.y, kl, kt}, {o.x + o.w - kr, o.y, kr, kt},
+                                     {o.x, o.y + o.h - kb, kl, kb}, {o.x + o.w - kr, o.y + o.h - kb, kr, kb}};
+        for (int i = 0; i < 4; ++i) {
+            if (corners[i].w <= 0 || corners[i].h <= 0) continue;
+            if (SDL_Texture* t = Coloured(CornerMask(rr, edge, corners[i].w, corners[i].h, i), c))
+                SDL_RenderCopy(r, t, nullptr, &corners[i]);
+        }
+        std::vector<SDL_Rect> parts;
+        if (edge == 0) {
+            parts = {{o.x + kl, o.y, o.w - kl - kr, kt}, {o.x, o.y + kt, o.w, o.h - kt - kb}, {o.x + kl, o.y + o.h - kb, o.w - kl - kr, kb}};
+        } else {
+            parts = {{o.x + kl, o.y, o.w - kl - kr, edge}, {o.x + kl, o.y + o.h - edge, o.w - kl - kr, edge},
+                     {o.x, o.y + kt, edge, o.h - kt - kb}, {o.x + o.w - edge, o.y + kt, edge, o.h - kt - kb}};
+        }
+        std::erase_if(parts, [](const SDL_Rect& p) { return p.w <= 0 || p.h <= 0; });
+        if (!parts.empty()) Fill(parts.data(), static_cast<int>(parts.size()), c);
+    }
+
+    // Coverage of one corner box (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) of a
+    // rounded rectangle with radius rr, hollow with this edge width when edge > 0.
+    Mask& CornerMask(float rr, int edge, int w, int h, int corner) {
+        std::string key = "corner " + std::to_string(std::lround(rr * 8)) + " " + std::to_string(edge) + " " +
+                          std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(corner);
+        return MaskFor(key, [&](Mask& m) {
+            m.w = w;
+            m.h = h;
+            m.alpha.resize(static_cast<std::size_t>(w) * h);
+            float ri = std::max(rr - edge, 0.0f);
+            float ci = edge + ri;  // centre of the inner corner
+            auto box = [](float qx, float qy, float radius) {
+                return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+            };
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    // Distances measured from the corner's own outer edges.
+                    float x = corner % 2 == 1 ? w - (i + 0.5f) : i + 0.5f;
+                    float y = corner >= 2 ? h - (j + 0.5f) : j + 0.5f;
+                    float d = box(rr - x, rr - y, rr);
+                    if (edge > 0) d = std::max(d, -box(ci - x, ci - y, ri));
+                    m.alpha[static_cast<std::size_t>(j) * w + i] =
+                        static_cast<std::uint8_t>(std::clamp(0.5f - d, 0.0f, 1.0f) * 255 + 0.5f);
+                }
+        });
+    }
+
+    static Rect Crop(const Rect& px, FillMethod method, float amount) {
+        if (amount >= 1) return px;
+        if (method == FillMethod::Horizontal) return {px.x, px.y, px.w * amount, px.h};
+        if (method == FillMethod::Vertical) return {px.x, px.y + px.h * (1 - amount), px.w, px.h * amount};
+        return px;
+    }
+
+    template <class F>
+    void WithClip(SDL_Rect area, F&& draw) {
+        SDL_Rect saved = clip, both{};
+        if (!SDL_IntersectRect(&clip, &area, &both)) return;
+        clip = both;
+        SDL_RenderSetClipRect(r, &clip);
+        draw();
+        clip = saved;
+        SDL_RenderSetClipRect(r, &clip);
+    }
+
+    void Flush(SDL_Texture* texture) {
+        if (!indices.empty())
+            SDL_RenderGeometry(r, texture, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                               static_cast<int>(indices.size()));
+        verts.clear();
+        indices.clear();
+    }
+
+    // ---- textures: pictures, icons, text ----
+
+    void Blit(SDL_Texture* tex, int tw, int th, const Rect& dst, const Image* img, Color tint, const Spin& spin,
+              float rotation) {
+        SDL_Color c = ToSdl(tint);
+        FillMethod method = img ? img->Fill() : FillMethod::None;
+        float amount = method == FillMethod::None ? 1 : img->FillAmount();
+        if (amount <= 0) return;
+        if (method == FillMethod::Radial && amount < 1) {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            std::vector<Vec2> corners{{dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+            Vec2 centre = dst.Center();
+            auto uv = [&](Vec2 p) { return SDL_FPoint{(p.x - dst.x) / dst.w, (p.y - dst.y) / dst.h}; };
+            verts.push_back({spin(centre), c, uv(centre)});
+            for (float a : shapes::RadialAngles(corners, centre, amount * 2 * std::numbers::pi_v<float>)) {
+                Vec2 p = shapes::RayExit(corners, centre, shapes::ClockDirection(a));
+                verts.push_back({spin(p), c, uv(p)});
+            }
+            for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+            Flush(tex);
+            return;
+        }
+        SDL_Rect src{0, 0, tw, th};
+        SDL_FRect out{dst.x, dst.y, dst.w, dst.h};
+        if (amount < 1 && method == FillMethod::Horizontal) {
+            src.w = std::max(1, static_cast<int>(std::lround(tw * amount)));
+            out.w = dst.w * amount;
+        } else if (amount < 1 && method == FillMethod::Vertical) {
+            src.h = std::max(1, static_cast<int>(std::lround(th * amount)));
+            src.y = th - src.h;
+            out.h = dst.h * amount;
+            out.y = dst.y + dst.h - out.h;
+        }
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        SDL_FPoint pivot{spin.centre.x - out.x, spin.centre.y - out.y};
+        SDL_RenderCopyExF(r, tex, &src, &out, rotation, &pivot, SDL_FLIP_NONE);
+    }
+
+    void DrawPicture(const Image& img, const Rect& px, const Spin& spin, float rotation) {
+        auto it = pictures.find(img.Sprite());
+        if (it == pictures.end()) {
+            std::string path = assets.picturesDir + "/" + img.Sprite() + ".png";
+            CachedTexture t;
+            t.texture = IMG_LoadTexture(r, path.c_str());
+            if (t.texture) {
+                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+                SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
+            } else {
+                Log::Error("picture not found or unreadable: " + path + " (" + IMG_GetError() + ")");
+            }
+            it = pictures.emplace(img.Sprite(), t).first;
+        }
+        if (it->second.texture)
+            Blit(it->second.texture, it->second.w, it->second.h, px, &img, img.GetColor(), spin, rotation);
+    }
+
+    void DrawIcon(const Image& img, std::string_view name, const Rect& px, const Spin& spin, float rotation) {
+        // Icons keep their shape: a square as large as the rectangle allows, centred in it.
+        float side = std::min(px.w, px.h);
+        int size = std::clamp(static_cast<int>(std::lround(side)), 1, kMaxIconPixels);
+        Mask& m = MaskFor("icon " + std::string(name) + " " + std::to_string(size), [&](Mask& mask) {
+            mask.alpha = icons::Rasterize(name, size);
+            mask.w = mask.h = size;
+            if (mask.alpha.empty() && std::find(unknownIcons.begin(), unknownIcons.end(), name) == unknownIcons.end()) {
+                unknownIcons.emplace_back(name);
+                Log::Error("unknown icon: icon:" + std::string(name));
+            }
+        });
+        SDL_Texture* t = Coloured(m, ToSdl(img.GetColor()));
+        if (!t) return;
+        Rect dst{px.x + (px.w - size) / 2, px.y + (px.h - size) / 2, static_cast<float>(size), static_cast<float>(size)};
+        if (rotation == 0) {
+            dst.x = std::round(dst.x);
+            dst.y = std::round(dst.y);
+        }
+        Blit(t, size, size, dst, &img, Color::White(), spin, rotation);
+    }
+
+    // The cached mask of a key, made by `make` when missing.
+    template <class Make>
+    Mask& MaskFor(const std::string& key, Make&& make) {
+        auto it = masks.find(key);
+        if (it == masks.end()) {
+            Mask m;
+            make(m);
+            maskBytes += m.Bytes();
+            it = masks.emplace(key, std::move(m)).first;
+        }
+        it->second.used = frame;
+        return it->second;
+    }
+
+    // The mask as a texture in this colour; null for an empty mask.
+    SDL_Texture* Coloured(Mask& m, SDL_Color c) {
+        if (m.alpha.empty() || m.w <= 0 || m.h <= 0) return nullptr;
+        Uint32 key = Uint32{c.r} << 24 | Uint32{c.g} << 16 | Uint32{c.b} << 8 | c.a;
+        for (auto& [k, t] : m.coloured)
+            if (k == key) return t;
+        std::vector<Uint32> pixels(m.alpha.size());
+        Uint32 rgb = Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Uint32((m.alpha[i] * c.a + 127) / 255) << 24 | rgb;
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m.w, m.h);
+        if (!t) return nullptr;
+        SDL_UpdateTexture(t, nullptr, pixels.data(), m.w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        // Smooth when turned; a straight copy is pixel for pixel either way.
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        maskBytes -= m.Bytes();
+        // A colour that animates would otherwise leave a texture behind for every frame.
+        if (m.coloured.size() >= kColoursPerMask) {
+            SDL_DestroyTexture(m.coloured.front().second);
+            m.coloured.erase(m.coloured.begin());
+        }
+        m.coloured.emplace_back(key, t);
+        maskBytes += m.Bytes();
+        return t;
+    }
+
+    TTF_Font* FontAt(bool isBold, int pixels) {
+        TTF_Font* f = isBold ? bold : regular;
+        int& current = isBold ? boldPixels : regularPixels;
+        if (current != pixels) {
+            TTF_SetFontSize(f, pixels);
+            current = pixels;
+        }
+        return f;
+    }
+
+    // The coverage of a text at a pixel size, wrapped at `wrap` pixels when that is not 0.
+    Mask& TextMask(const std::string& value, int pixels, bool isBold, int wrap, int align) {
+        bool lines = wrap > 0 || value.find('\n') != std::string::npos;
+        std::string key = "text " + std::to_string(pixels) + (isBold ? " b " : " r ") + std::to_string(wrap) + " " +
+                          std::to_string(lines ? align : 0) + " " + value;
+        return MaskFor(key, [&](Mask& m) {
+            m.text = true;
+            TTF_Font* f = FontAt(isBold, pixels);
+            SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* s = nullptr;
+            if (lines) {
+                TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                           : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                        : TTF_WRAPPED_ALIGN_RIGHT);
+                s = TTF_RenderUTF8_Blended_Wrapped(f, value.c_str(), white, static_cast<Uint32>(wrap));
+            } else {
+                s = TTF_RenderUTF8_Blended(f, value.c_str(), white);
+            }
+            SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+            if (s) SDL_FreeSurface(s);
+            if (!argb) {
+                Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
+                return;
+            }
+            m.w = argb->w;
+            m.h = argb->h;
+            m.alpha.resize(static_cast<std::size_t>(m.w) * m.h);
+            for (int y = 0; y < m.h; ++y) {
+                auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+                for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y) * m.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
+            }
+            SDL_FreeSurface(argb);
+        });
+    }
+
+    // Draws a text in the rectangle; returns the right edge of what it drew (for the caret).
+    float DrawText(const Text& style, const std::string& value, Color color, const Rect& px, float scale, float rotation) {
+        int pixels = std::clamp(static_cast<int>(std::lround(style.FontSize() * scale)), 1, kMaxFontPixels);
+        int wrap = style.Wrap() ? std::max(1, static_cast<int>(px.w)) : 0;
+        Align align = style.Alignment();
+        Mask& m = TextMask(value, pixels, style.Bold(), wrap, HAlign(align));
+        SDL_Texture* t = Coloured(m, ToSdl(color));
+        if (!t) return px.x;
+        float x = HAlign(align) == 0 ? px.x : HAlign(align) == 1 ? px.x + (px.w - m.w) / 2 : px.x + px.w - m.w;
+        float y = VAlign(align) == 0 ? px.y : VAlign(align) == 1 ? px.y + (px.h - m.h) / 2 : px.y + px.h - m.h;
+        if (rotation == 0) {
+            // Whole pixels: glyphs rendered at the output's scale stay exactly as rendered.
+            x = std::round(x);
+            y = std::round(y);
+        }
+        Spin spin(px.Center(), rotation);
+        Blit(t, m.w, m.h, {x, y, static_cast<float>(m.w), static_cast<float>(m.h)}, nullptr, Color::White(), spin, rotation);
+        return x + m.w;
+    }
+
+    // An input field shows its value in its text's style, or, while the value is empty and the
+    // field not focused, the text itself as a faint placeholder; a focused field shows a caret.
+    void DrawField(const InputField& field, const Text* text, const Rect& px, float scale, float rotation) {
+        static const Text kDefaultStyle;
+        const Text& style = text ? *text : kDefaultStyle;
+        Color color = style.GetColor();
+        float right = px.x;
+        if (!field.Value().empty()) {
+            right = DrawText(style, field.Value(), color, px, scale, rotation);
+        } else {
+            if (text && !text->Value().empty() && !field.Focused()) {
+                Color faint = color;
+                faint.a *= 0.45f;
+                DrawText(style, text->Value(), faint, px, scale, rotation);
+            }
+            int h = HAlign(style.Alignment());
+            right = h == 0 ? px.x : h == 1 ? px.x + px.w / 2 : px.x + px.w;
+        }
+        if (!field.Focused()) return;
+        float height = style.FontSize() * scale * 1.1f;
+        float width = std::max(1.0f, 3 * scale);
+        float y = px.y + (px.h - height) / 2;
+        SDL_Rect caret = PixelRect(right + width, y, width, height);
+        Fill(&caret, 1, ToSdl(color));
+    }
+
+    // Drops the least recently drawn masks (never one drawn in this frame) once there are too many.
+    void Evict() {
+        if (masks.size() <= kMaxMasks && maskBytes <= kMaxMaskBytes) return;
+        std::vector<std::pair<std::uint64_t, const std::string*>> order;
+        for (auto& [k, m] : masks)
+            if (m.used != frame) order.push_back({m.used, &k});
+        std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        std::vector<std::string> drop;
+        std::size_t count = masks.size(), bytes = maskBytes;
+        for (auto& [used, key] : order) {
+            if (count <= kMaxMasks * 3 / 4 && bytes <= kMaxMaskBytes * 3 / 4) break;
+            bytes -= masks.at(*key).Bytes();
+            --count;
+            drop.push_back(*key);
+        }
+        for (auto& k : drop) {
+            auto it = masks.find(k);
+            for (auto& [c, t] : it->second.coloured) SDL_DestroyTexture(t);
+            maskBytes -= it->second.Bytes();
+            masks.erase(it);
+        }
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* target, RendererAssets assets) : impl_(std::make_unique<Impl>()) {
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start the font library: ") + TTF_GetError());
+    impl_->r = target;
+    impl_->assets = std::move(assets);
+    // The size is set per text; 32 is only where a font has to start.
+    impl_->regular = TTF_OpenFont(impl_->assets.regularFont.c_str(), 32);
+    if (!impl_->regular)
+        throw std::runtime_error("cannot open font " + impl_->assets.regularFont + ": " + TTF_GetError());
+    impl_->bold = TTF_OpenFont(impl_->assets.boldFont.c_str(), 32);
+    if (!impl_->bold) throw std::runtime_error("cannot open font " + impl_->assets.boldFont + ": " + TTF_GetError());
+    impl_->regularPixels = impl_->boldPixels = 32;
+    TTF_SetFontHinting(impl_->regular, TTF_HINTING_LIGHT);
+    TTF_SetFontHinting(impl_->bold, TTF_HINTING_LIGHT);
+    SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(Node& root, Node& overlay, double time) { impl_->Draw(root, overlay, time); }
+const Letterbox& Renderer::Box() const { return impl_->box; }
+bool Renderer::Animating() const { return impl_->animating; }
+std::size_t Renderer::CachedTexts() const {
+    std::size_t n = 0;
+    for (auto& [k, m] : impl_->masks) n += m.text ? 1 : 0;
+    return n;
+}
+std::size_t Renderer::CachedBytes() const { return impl_->maskBytes; }
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/Canvas.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Node;
+
+// What the renderer reads from disk.
+struct RendererAssets {
+    std::string regularFont;  // a TrueType file
+    std::string boldFont;
+    std::string picturesDir;  // "<name>.png" for Image::Sprite "<name>"
+};
+
+// Draws the scene tree onto an SDL renderer: the portrait canvas scaled to fit the output and
+// letterboxed, every shape and text drawn at the output's real pixel scale so it stays sharp.
+class Renderer {
+public:
+    // Most texts, icons and corners kept ready to draw, and the memory they may hold.
+    static constexpr std::size_t kCacheLimit = 768;
+    static constexpr std::size_t kCacheBytes = std::size_t{48} << 20;
+
+    // Throws std::runtime_error when a font cannot be opened.
+    Renderer(SDL_Renderer* target, RendererAssets assets);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output and draws the active nodes under each root, the second on top. `time` is
+    // the game time, for the animator's short state effects.
+    void Draw(Node& root, Node& overlay, double time);
+
+    // Where the canvas went in the last Draw.
+    const Letterbox& Box() const;
+    // True when the last Draw showed an effect that is still playing, so the caller keeps drawing.
+    bool Animating() const;
+    // What the caches of texts, icons and corners hold.
+    std::size_t CachedTexts() const;
+    std::size_t CachedBytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,279 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/Engine.h"
+#include "platform/Node.h"
+#include "platform/sdl/Frontend.h"
+#include "platform/sdl/Renderer.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kDefaultWidth = 450, kDefaultHeight = 800;
+constexpr int kMinWidth = 270, kMinHeight = 480;
+constexpr double kBusyFrame = 1.0 / 60;
+// The idle loop wakes at least this often, which is what the game clock needs anyway.
+constexpr double kLongestSleep = 1.0;
+
+std::optional<KeyPress> MapKey(const SDL_Keysym& k) {
+    KeyPress p;
+    p.ctrl = (k.mod & KMOD_CTRL) != 0;
+    p.shift = (k.mod & KMOD_SHIFT) != 0;
+    SDL_Keycode c = k.sym;
+    if (c >= SDLK_0 && c <= SDLK_9) p.key = static_cast<Key>(static_cast<int>(Key::Digit0) + (c - SDLK_0));
+    else if (c >= SDLK_KP_1 && c <= SDLK_KP_9) p.key = static_cast<Key>(static_cast<int>(Key::Digit1) + (c - SDLK_KP_1));
+    else if (c == SDLK_KP_0) p.key = Key::Digit0;
+    else if (c >= SDLK_a && c <= SDLK_z) p.key = static_cast<Key>(static_cast<int>(Key::A) + (c - SDLK_a));
+    else {
+        switch (c) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: p.key = Key::Escape; break;
+        case SDLK_BACKSPACE: p.key = Key::Backspace; break;
+        case SDLK_DELETE: p.key = Key::Delete; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: p.key = Key::Return; break;
+        case SDLK_LEFT: p.key = Key::Left; break;
+        case SDLK_RIGHT: p.key = Key::Right; break;
+        case SDLK_UP: p.key = Key::Up; break;
+        case SDLK_DOWN: p.key = Key::Down; break;
+        case SDLK_TAB: p.key = Key::Tab; break;
+        case SDLK_SPACE: p.key = Key::Space; break;
+        default: return std::nullopt;
+        }
+    }
+    return p;
+}
+
+bool RepeatsWhenHeld(Key k) {
+    return k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down || k == Key::Backspace || k == Key::Delete;
+}
+
+bool AnyFieldFocused(const Node& n) {
+    if (!n.ActiveSelf()) return false;
+    if (auto* f = n.GetInputField(); f && f->Focused()) return true;
+    for (auto& c : n.Children())
+        if (AnyFieldFocused(*c)) return true;
+    return false;
+}
+
+class Window {
+public:
+    Window(Engine& engine, const FrontendOptions& options) : engine_(engine), options_(options) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        // Pictures scaled smoothly; the compositor may stay on (no flicker when idle).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // SDL's software renderer draws a whole frame in about 2 ms at the default window size; a
+        // GL driver (Mesa, measured) adds some 100 MB and 60 ms of start-up for nothing this game
+        // needs. SDL_RENDER_DRIVER=opengl in the environment overrides this.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
+        int h = options.sizeGiven ? std::max(kMinHeight, options.height) : kDefaultHeight;
+        window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!sdl_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+        renderer_.emplace(sdl_, options.assets);
+        // SDL starts with text input on; it is only wanted while a field has the focus.
+        SDL_StopTextInput();
+        // A network answer wakes the loop at once rather than at the next timer.
+        wakeEvent_ = SDL_RegisterEvents(1);
+        if (wakeEvent_ != static_cast<Uint32>(-1)) {
+            Uint32 type = wakeEvent_;
+            MainThread::SetWakeHook([type] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            });
+        }
+    }
+
+    ~Window() {
+        MainThread::SetWakeHook(nullptr);
+        renderer_.reset();
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    int Run() {
+        Uint64 last = SDL_GetPerformanceCounter();
+        double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        while (!closing_) {
+            // Work posted by worker threads runs in the next frame (the engine drains the queue).
+            bool busy = engine_.NeedsNextFrame() || renderer_->Animating() || MainThread::Pending() > 0;
+            double now = (SDL_GetPerformanceCounter() - last) / frequency;
+            double wait = busy ? kBusyFrame - now : std::min(kLongestSleep, engine_.SecondsUntilDue()) - now;
+            int ms = wait > 0 && presented_ ? static_cast<int>(std::ceil(wait * 1000)) : 0;
+
+            SDL_Event ev;
+            if (ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev)) {
+                Handle(ev);
+                while (SDL_PollEvent(&ev)) Handle(ev);
+            }
+            if (closing_) break;
+
+            Uint64 tick = SDL_GetPerformanceCounter();
+            engine_.Step(static_cast<float>((tick - last) / frequency));
+            last = tick;
+            if (engine_.QuitRequested()) break;
+
+            if (engine::Revision() != drawnRevision_ || dirty_ || renderer_->Animating()) {
+                drawnRevision_ = engine::Revision();
+                UpdateTextInput();
+                if (!minimised_) Present();
+            }
+        }
+        engine_.Shutdown();
+        return 0;
+    }
+
+private:
+    void Present() {
+        dirty_ = false;
+        renderer_->Draw(engine_.Root(), engine_.Overlay(), engine_.Time());
+        SDL_RenderPresent(sdl_);
+        if (!presented_) {
+            presented_ = true;
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - options_.started).count();
+            Log::Info("first frame presented " + std::to_string(static_cast<int>(std::lround(ms))) + " ms after start");
+            if (options_.printStartup) std::printf("startup: first frame presented after %.1f ms\n", ms);
+            std::fflush(stdout);
+        }
+    }
+
+    void UpdateTextInput() {
+        bool want = AnyFieldFocused(engine_.Root()) || AnyFieldFocused(engine_.Overlay());
+        if (want == textInput_) return;
+        textInput_ = want;
+        if (want) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+
+    Vec2 ToCanvas(float x, float y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)).ToCanvas({x, y});
+    }
+
+    void Background(bool on) {
+        if (on == engine_.InBackground()) return;
+        engine_.SetBackground(on);
+    }
+
+    void Handle(const SDL_Event& ev) {
+        switch (ev.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: closing_ = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: Background(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: Background(false); dirty_ = true; break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: dirty_ = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                Background(true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (minimised_) {
+                    minimised_ = false;
+                    Background(false);
+                }
+                dirty_ = true;
+                break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive again as mouse events; the finger events already carried them.
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || pressed_) break;
+            pressed_ = true;
+            SDL_CaptureMouse(SDL_TRUE);
+            engine_.PointerDown(ToCanvas(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !pressed_ || finger_) break;
+            engine_.PointerMove(ToCanvas(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !pressed_ || finger_) break;
+            pressed_ = false;
+            SDL_CaptureMouse(SDL_FALSE);
+            engine_.PointerUp(ToCanvas(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+            // Only the first finger plays; others are ignored until it lifts.
+            if (pressed_) break;
+            pressed_ = true;
+            finger_ = ev.tfinger.fingerId;
+            engine_.PointerDown(FingerPoint(ev.tfinger));
+            break;
+        case SDL_FINGERMOTION:
+            if (finger_ && *finger_ == ev.tfinger.fingerId) engine_.PointerMove(FingerPoint(ev.tfinger));
+            break;
+        case SDL_FINGERUP:
+            if (!finger_ || *finger_ != ev.tfinger.fingerId) break;
+            finger_.reset();
+            pressed_ = false;
+            engine_.PointerUp(FingerPoint(ev.tfinger));
+            break;
+        case SDL_KEYDOWN: {
+            auto key = MapKey(ev.key.keysym);
+            if (key && (!ev.key.repeat || RepeatsWhenHeld(key->key))) engine_.KeyDown(*key);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (textInput_) engine_.TextInput(ev.text.text);
+            break;
+        default: break;
+        }
+    }
+
+    Vec2 FingerPoint(const SDL_TouchFingerEvent& f) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return ToCanvas(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
+    }
+
+    Engine& engine_;
+    const FrontendOptions& options_;
+    SDL_Window* window_ = nullptr;
+    Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    SDL_Renderer* sdl_ = nullptr;
+    std::optional<Renderer> renderer_;
+    std::uint64_t drawnRevision_ = 0;
+    bool dirty_ = true;
+    bool closing_ = false;
+    bool minimised_ = false;
+    bool presented_ = false;
+    bool textInput_ = false;
+    bool pressed_ = false;
+    std::optional<SDL_FingerID> finger_;
+};
+
+}  // namespace
+
+int RunWindow(Engine& engine, const FrontendOptions& options) {
+    Window window(engine, options);
+    return window.Run();
+}
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "FrontendTest.h"
+#include "platform/sdl/Offscreen.h"
+
+using fronttest::TempDir;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the game with arguments (paths without blanks); `prefix` goes before the program. Under
+// the sanitizers the child reads the project's leak suppressions for system libraries.
+Result RunGame(const TempDir& dir, const std::string& args, const std::string& prefix = "") {
+    std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    std::string cmd = "LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 " + prefix +
+                      SUDOKU_BINARY " " + args + " >" + out + " 2>" + err;
+    int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+}  // namespace
+
+TEST(Program, ScreenshotOfTheHomeSceneIsNotBlank) {
+    TempDir dir;
+    Result r = RunGame(dir, "--screenshot " + (dir / "home.png") + " --after 1 --data-dir " + (dir / "data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto pic = engine::LoadPicture(dir / "home.png");
+    ASSERT_TRUE(pic) << "no PNG written";
+    EXPECT_EQ(pic->width, 540);
+    EXPECT_EQ(pic->height, 960);
+    EXPECT_GT(pic->DistinctColors(), 8u) << "the home scene draws something";
+}
+
+TEST(Program, OffscreenRunsKeepDataOnlyWhereTheyAreTold) {
+    TempDir dir;
+    // Without --data-dir a screenshot run must not create or touch the player's data folder.
+    Result look = RunGame(dir, "--screenshot " + (dir / "look.png"),
+                          "env -u SUDOKU_DATA_DIR -u XDG_DATA_HOME HOME=" + dir.Path().string() + " ");
+    ASSERT_EQ(look.status, 0) << look.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".local")) << "nothing written under HOME";
+
+    Result kept = RunGame(dir, "--screenshot " + (dir / "kept.png") + " --data-dir " + (dir / "data"));
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "save.db"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "sudoku.log"));
+}
+
+TEST(Program, SizeSetsTheScreenshotSize) {
+    TempDir dir;
+    Result r = RunGame(dir, "--screenshot " + (dir / "wide.png") + " --size 400x300 --data-dir " + (dir / "data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto pic = engine::LoadPicture(dir / "wide.png");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width, 400);
+    EXPECT_EQ(pic->height, 300);
+}
+
+TEST(Program, MissingAssetsExitWithStatusTwoAndNameTheAsset) {
+    TempDir dir;
+    Result r = RunGame(dir, "--assets /nonexistent --screenshot " + (dir / "x.png") + " --data-dir " + (dir / "data"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("sudoku: missing asset: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/nonexistent"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
+}
+
+TEST(Program, ScriptReplaysAndSavesItsShots) {
+    TempDir dir;
+    std::string script = dir / "play.txt";
+    WriteFile(script, "# look, tap, look again\n"
+                      "wait 0.5\n"
+                      "shot " + (dir / "first.png") + "\n"
+                      "tap 540 960\n"
+                      "drag 100 1500 900 1500 0.2\n"
+                      "key Escape\n"
+                      "shot " + (dir / "second.png") + "\n"
+                      "quit\n");
+    Result r = RunGame(dir, "--script " + script + " --data-dir " + (dir / "data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(engine::LoadPicture(dir / "first.png"));
+    EXPECT_TRUE(engine::LoadPicture(dir / "second.png"));
+}
+
+TEST(Program, BadScriptStopsBeforeRunningAndNamesTheLine) {
+    TempDir dir;
+    std::string script = dir / "bad.txt";
+    WriteFile(script, "shot " + (dir / "never.png") + "\nwait 1\ntap 10\n");
+    Result r = RunGame(dir, "--script " + script + " --data-dir " + (dir / "data"));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png")) << "no step of a bad script runs";
+
+    Result missing = RunGame(dir, "--script " + (dir / "absent.txt"));
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("absent.txt"), std::string::npos) << missing.err;
+}
+
+TEST(Program, HelpAndBadOptions) {
+    TempDir dir;
+    Result help = RunGame(dir, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--script FILE"), std::string::npos);
+    Result bad = RunGame(dir, "--frobnicate");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("unknown option '--frobnicate'"), std::string::npos) << bad.err;
+}
+
+TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    TempDir dir;
+    // The software renderer needs no GL driver; SIGTERM asks SDL to quit like the close button.
+    Result r = RunGame(dir, "--print-startup --data-dir " + (dir / "data"),
+                   "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 xvfb-run -a -s '-screen 0 600x900x24' "
+                   "timeout --preserve-status -s TERM 4 ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("startup: first frame presented after"), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "save.db"));
+    std::string log = Slurp(dir / "data/sudoku.log");
+    EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;
+}
