@@ -70,6 +70,13 @@ public:
     Window(Engine& engine, const FrontendOptions& options) : engine_(engine), options_(options) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+        // would run for ever.
+        if (const char* driver = SDL_GetCurrentVideoDriver();
+            driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw std::runtime_error("no display to open the window on (set DISPLAY, or use --screenshot)");
+        }
         // Pictures scaled smoothly; the compositor may stay on (no flicker when idle).
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
