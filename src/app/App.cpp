@@ -12,6 +12,7 @@
 #include "app/HomeScene.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Device.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -225,6 +226,14 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
         } restore{store.get()};
 
         engine::Localization::Current().Load();
+        // Texts start in the system's language when the game has it; the player's own choice of
+        // language comes with the language screen.
+        {
+            auto& texts = engine::Localization::Current();
+            std::string code = engine::DeviceInfo::Current().SystemLanguageCode();
+            for (const auto& locale : texts.Locales())
+                if (locale == code) texts.SelectLocale(code);
+        }
 
         engine::Engine engine;
         engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
