@@ -7,7 +7,7 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"

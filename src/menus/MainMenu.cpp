@@ -10,7 +10,7 @@
 #include "menus/FirstExperience.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Browser.h"

@@ -10,7 +10,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/ExpManager.h"

@@ -1,6 +1,6 @@
 #include "menus/PopUp.h"
 
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 
 using engine::Align;

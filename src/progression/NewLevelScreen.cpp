@@ -1,6 +1,6 @@
 #include "progression/NewLevelScreen.h"
 
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
 

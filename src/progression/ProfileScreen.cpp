@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"

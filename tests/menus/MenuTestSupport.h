@@ -9,7 +9,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "platform/Browser.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/Settings.h"

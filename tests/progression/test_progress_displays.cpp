@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "ProgressFixture.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 #include "progression/GetExpAnim.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"

@@ -1,4 +1,4 @@
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 
 #include "platform/Localization.h"
 #include "themes/ThemeManager.h"
