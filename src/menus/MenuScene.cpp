@@ -91,7 +91,6 @@ void BuildGameOverLevel(MenuScene& s, SudokuManager* sm) {
 MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
     MenuScene s;
     s.menu = MainMenu::intance;
-    home->AddBehaviour<kit::ThemeFollower>();
 
     // Progress lives on nodes that are never hidden: they must see every trip to the background.
     Node* progress = home->CreateChild("Progress");

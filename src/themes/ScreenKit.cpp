@@ -9,10 +9,6 @@ using engine::Rect;
 
 namespace kit {
 
-namespace {
-int CurrentThemeIndex() { return ThemeManager::currentTheme; }
-}  // namespace
-
 // Surfaces are the theme's light colour on its main background, text its dark colour; secondary
 // text sits between the two so it stays readable in light and dark themes alike.
 Palette Colors() {
@@ -40,7 +36,16 @@ struct Tracked {
     bool text;
 };
 
+void RepaintAll();
+
+// The kit repaints at the end of the theme manager's own update.
+void Hook() {
+    static const bool hooked = (ThemeManager::AfterUpdate(RepaintAll), true);
+    (void)hooked;
+}
+
 std::vector<Tracked>& Registry() {
+    Hook();
     static std::vector<Tracked> r;
     return r;
 }
@@ -98,24 +103,24 @@ struct RepaintHook {
     std::function<void()> f;
 };
 std::vector<RepaintHook>& Hooks() {
+    Hook();
     static std::vector<RepaintHook> h;
     return h;
 }
-}  // namespace
 
-void ThemeFollower::Awake() { seen_ = CurrentThemeIndex(); }
+int generation = 0;
 
-void ThemeFollower::Update() {
-    int now = CurrentThemeIndex();
-    if (now == seen_) return;
-    seen_ = now;
+void RepaintAll() {
     Repaint();
-    ++generation_;
+    ++generation;
     auto& hooks = Hooks();
     std::erase_if(hooks, [](const RepaintHook& h) { return h.alive.expired(); });
     auto copy = hooks;
     for (auto& h : copy) h.f();
 }
+}  // namespace
+
+int Generation() { return generation; }
 
 void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
 
@@ -196,24 +201,6 @@ Node* IconButton(Node* parent, const std::string& name, Rect r, const std::strin
     return n;
 }
 
-namespace {
-class SwitchFollower : public engine::Behaviour {
-public:
-    SwitchFollower(std::function<void(bool)> draw, engine::Toggle* toggle) : draw_(std::move(draw)), toggle_(toggle) {}
-    void Update() override {
-        if (ThemeFollower::Generation() != seen_) {
-            seen_ = ThemeFollower::Generation();
-            draw_(toggle_->IsOn());
-        }
-    }
-
-private:
-    std::function<void(bool)> draw_;
-    engine::Toggle* toggle_;
-    int seen_ = 0;
-};
-}  // namespace
-
 Node* Switch(Node* parent, const std::string& name, Rect r) {
     auto pal = Colors();
     Node* n = parent->CreateChild(name);
@@ -232,7 +219,7 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     draw(toggle.IsOn());
     toggle.onValueChanged.AddListener(draw);
     // The track's colour follows the value, so it repaints itself with the theme.
-    n->AddBehaviour<SwitchFollower>(draw, &toggle);
+    OnRepaint(n, [draw, t = &toggle] { draw(t->IsOn()); });
     return n;
 }
 

@@ -25,28 +25,16 @@ struct Palette {
 // The current theme's colours.
 Palette Colors();
 
-// Graphics built by this kit in a colour of the palette follow the theme: when the theme
-// changes, Repaint gives each the same role's colour of the new theme (keeping its alpha).
+// Graphics built by this kit in a colour of the palette follow the theme: each time the theme
+// manager updates the theme, Repaint gives each the same role's colour of the new theme
+// (keeping its alpha).
 void Repaint();
 // Takes a graphic out of that: its owner sets its colour itself.
 void Untrack(engine::Node* n);
 // Runs after every repaint while owner lives: for pieces that colour themselves by state.
 void OnRepaint(engine::Node* owner, std::function<void()> f);
-
-// Repaints the kit's graphics whenever the theme in force changes.
-class ThemeFollower : public engine::Behaviour {
-public:
-    // The theme the screens were built in: the stored one is applied only when the theme
-    // manager starts, after them.
-    void Awake() override;
-    void Update() override;
-    // Counts the repaints, so pieces that colour themselves know when to redo it.
-    static int Generation() { return generation_; }
-
-private:
-    static inline int generation_ = 0;
-    int seen_ = -1;
-};
+// Counts the repaints, so pieces that colour themselves know when to redo it.
+int Generation();
 
 // Text of the "UI Text" table in the selected language.
 std::string T(const std::string& key);

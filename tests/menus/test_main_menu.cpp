@@ -341,3 +341,29 @@ TEST_F(Menus, AStoredThemeColoursTheMenuScreensFromTheStart) {
     EXPECT_EQ(Find("MenuDialog/NavBar/Tab0/Icon")->GetImage()->GetColor(), night.accentColor);
     EXPECT_EQ(Find("StatisticsScreen")->GetImage()->GetColor(), night.backgroundMain);
 }
+
+TEST_F(Menus, ATutorialOpenedInAStoredThemeKeepsItsFirstPageMarked) {
+    store->SetInt("currentTheme", 1);
+    Start();
+    Frame();
+    ASSERT_TRUE(Shown("HowToPlaySecond"));
+    auto pal = kit::Colors();
+    ASSERT_EQ(pal.accent, ThemeManager::CurrentTheme().accentColor);
+    EXPECT_EQ(Find("HowToPlaySecond/Dots/Dot0")->GetImage()->GetColor(), pal.accent);
+    EXPECT_EQ(Find("HowToPlaySecond/Dots/Dot1")->GetImage()->GetColor(), pal.cardAlt);
+}
+
+TEST_F(Menus, KitGraphicsTakeANewThemeWithinTheThemeUpdate) {
+    MarkFirstRunDone();
+    Start();
+    menu->PauseGame();
+    Frame();
+    ThemeManager::intance->ChangeTheme(2);
+    // No frame in between: the kit repaints as part of the theme manager's update.
+    auto pal = kit::Colors();
+    const Theme& sand = BuiltInThemes()[2];
+    ASSERT_EQ(pal.page, sand.backgroundMain);
+    EXPECT_EQ(Find("MenuDialog")->GetImage()->GetColor(), sand.backgroundMain);
+    EXPECT_EQ(Find("MenuDialog/NavBar/Rule")->GetImage()->GetColor(), pal.cardAlt);
+    EXPECT_EQ(Find("PauseDialog/Card/Status")->GetText()->GetColor(), pal.subtle);
+}
