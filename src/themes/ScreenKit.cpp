@@ -21,19 +21,55 @@ Palette Colors() {
     p.subtle = engine::Lerp(t.darkColor, t.lightColor, 0.25f);
     p.accent = t.accentColor;
     p.onAccent = t.lightColor;
+    p.secondary = t.moreBackgroundColor;
+    p.squares = t.backgroundSquares;
     p.scrim = Color{0.05f, 0.07f, 0.12f, 0.55f};
     return p;
 }
 
 namespace {
 
-enum class Role { Page, Card, CardAlt, Text, Subtle, Accent, OnAccent };
+Color Of(const Palette& p, Role role) {
+    switch (role) {
+    case Role::Page: return p.page;
+    case Role::Card: return p.card;
+    case Role::CardAlt: return p.cardAlt;
+    case Role::Text: return p.text;
+    case Role::Subtle: return p.subtle;
+    case Role::Accent: return p.accent;
+    case Role::OnAccent: return p.onAccent;
+    case Role::Secondary: return p.secondary;
+    case Role::Squares: return p.squares;
+    }
+    return p.text;
+}
 
+// The theme manager's list for a role that is one of the theme's colours, else null.
+std::vector<ThemeElement>* SlotList(ThemeManager& tm, Role role) {
+    switch (role) {
+    case Role::Page: return &tm.backgrondElemenst;
+    case Role::Card:
+    case Role::OnAccent: return &tm.lightColorElements;
+    case Role::Text: return &tm.darkColorElements;
+    case Role::Accent: return &tm.accentElements;
+    case Role::Secondary: return &tm.moreBackgroundElement;
+    case Role::Squares: return &tm.backgrondSquareElements;
+    case Role::CardAlt:
+    case Role::Subtle: return nullptr;
+    }
+    return nullptr;
+}
+
+// Graphics in a role the theme manager has no list for.
 struct Tracked {
     std::weak_ptr<void> alive;
     Node* node;
     Role role;
-    bool text;
+};
+
+struct RepaintHook {
+    std::weak_ptr<void> alive;
+    std::function<void()> f;
 };
 
 void RepaintAll();
@@ -50,58 +86,6 @@ std::vector<Tracked>& Registry() {
     return r;
 }
 
-Color Of(const Palette& p, Role role) {
-    switch (role) {
-    case Role::Page: return p.page;
-    case Role::Card: return p.card;
-    case Role::CardAlt: return p.cardAlt;
-    case Role::Text: return p.text;
-    case Role::Subtle: return p.subtle;
-    case Role::Accent: return p.accent;
-    case Role::OnAccent: return p.onAccent;
-    }
-    return p.text;
-}
-
-bool SameHue(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-// A colour of the current palette is remembered by its role; any other colour is the owner's.
-void Track(Node* n, Color c, bool text) {
-    static const Role kOrder[] = {Role::Text, Role::Accent, Role::Subtle, Role::Page, Role::Card, Role::CardAlt};
-    Palette p = Colors();
-    for (Role r : kOrder) {
-        if (SameHue(c, Of(p, r))) {
-            Registry().push_back({n->Lifetime(), n, r, text});
-            return;
-        }
-    }
-}
-
-}  // namespace
-
-void Repaint() {
-    Palette p = Colors();
-    auto& reg = Registry();
-    std::erase_if(reg, [](const Tracked& t) { return t.alive.expired(); });
-    for (auto& t : reg) {
-        Color c = Of(p, t.role);
-        if (t.text) {
-            if (auto* text = t.node->GetText()) {
-                c.a = text->GetColor().a;
-                text->SetColor(c);
-            }
-        } else if (auto* img = t.node->GetImage()) {
-            c.a = img->GetColor().a;
-            img->SetColor(c);
-        }
-    }
-}
-
-namespace {
-struct RepaintHook {
-    std::weak_ptr<void> alive;
-    std::function<void()> f;
-};
 std::vector<RepaintHook>& Hooks() {
     Hook();
     static std::vector<RepaintHook> h;
@@ -109,6 +93,22 @@ std::vector<RepaintHook>& Hooks() {
 }
 
 int generation = 0;
+
+void Repaint() {
+    Palette p = Colors();
+    auto& reg = Registry();
+    std::erase_if(reg, [](const Tracked& t) { return t.alive.expired(); });
+    for (auto& t : reg) {
+        Color c = Of(p, t.role);
+        if (auto* img = t.node->GetImage()) {
+            c.a = img->GetColor().a;
+            img->SetColor(c);
+        } else if (auto* text = t.node->GetText()) {
+            c.a = text->GetColor().a;
+            text->SetColor(c);
+        }
+    }
+}
 
 void RepaintAll() {
     Repaint();
@@ -118,15 +118,30 @@ void RepaintAll() {
     auto copy = hooks;
     for (auto& h : copy) h.f();
 }
+
 }  // namespace
+
+Color Tint::Resolve() const {
+    if (fixed) return color;
+    Color c = Of(Colors(), role);
+    c.a = alpha;
+    return c;
+}
+
+void Follow(Node* n, Tint t) {
+    if (t.fixed) return;
+    if (auto* tm = ThemeManager::intance; tm && t.alpha == 1) {
+        if (auto* list = SlotList(*tm, t.role)) {
+            list->emplace_back(n);
+            return;
+        }
+    }
+    Registry().push_back({n->Lifetime(), n, t.role});
+}
 
 int Generation() { return generation; }
 
 void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
-
-void Untrack(Node* n) {
-    std::erase_if(Registry(), [n](const Tracked& t) { return t.node == n; });
-}
 
 std::string T(const std::string& key) { return engine::Localization::Current().Get("UI Text", key); }
 
@@ -144,44 +159,44 @@ void LocalizedText::Refresh() {
     t->SetText(format_ ? format_(s) : s);
 }
 
-Node* Box(Node* parent, const std::string& name, Rect r, Color c, float radius) {
+Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
     auto& img = n->AddImage();
-    img.SetColor(c);
+    img.SetColor(c.Resolve());
     img.SetCornerRadius(radius);
-    Track(n, c, false);
+    Follow(n, c);
     return n;
 }
 
-Node* Label(Node* parent, const std::string& name, Rect r, const std::string& text, float size, Color c,
+Node* Label(Node* parent, const std::string& name, Rect r, const std::string& text, float size, Tint c,
             engine::Align align, bool bold) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
     auto& t = n->AddText();
     t.SetText(text);
     t.SetFontSize(size);
-    t.SetColor(c);
+    t.SetColor(c.Resolve());
     t.SetAlignment(align);
     t.SetBold(bold);
-    Track(n, c, true);
+    Follow(n, c);
     return n;
 }
 
-Node* KeyLabel(Node* parent, const std::string& name, Rect r, const std::string& key, float size, Color c,
+Node* KeyLabel(Node* parent, const std::string& name, Rect r, const std::string& key, float size, Tint c,
                engine::Align align, bool bold) {
     Node* n = Label(parent, name, r, "", size, c, align, bold);
     n->AddBehaviour<LocalizedText>(key);
     return n;
 }
 
-Node* Icon(Node* parent, const std::string& name, Rect r, const std::string& sprite, Color c) {
+Node* Icon(Node* parent, const std::string& name, Rect r, const std::string& sprite, Tint c) {
     Node* n = Box(parent, name, r, c);
     n->GetImage()->SetSprite(sprite);
     return n;
 }
 
-Node* TextButton(Node* parent, const std::string& name, Rect r, const std::string& key, Color fill, Color textColor,
+Node* TextButton(Node* parent, const std::string& name, Rect r, const std::string& key, Tint fill, Tint textColor,
                  std::function<void()> onClick, float fontSize) {
     Node* n = Box(parent, name, r, fill, r.h / 2);
     auto& b = n->AddButton();
@@ -190,7 +205,7 @@ Node* TextButton(Node* parent, const std::string& name, Rect r, const std::strin
     return n;
 }
 
-Node* IconButton(Node* parent, const std::string& name, Rect r, const std::string& sprite, Color c,
+Node* IconButton(Node* parent, const std::string& name, Rect r, const std::string& sprite, Tint c,
                  std::function<void()> onClick) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
@@ -206,11 +221,10 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
     auto& toggle = n->AddToggle();
-    Node* track = Box(n, "Track", {0, 0, r.w, r.h}, pal.cardAlt, r.h / 2);
-    Untrack(track);
+    // The track's colour follows the value, so it is fixed here and repainted below.
+    Node* track = Box(n, "Track", {0, 0, r.w, r.h}, Fixed(pal.cardAlt), r.h / 2);
     float k = r.h - 12;
-    Node* knob = Box(track, "Knob", {6, 6, k, k}, Color::White(), k / 2);
-    Untrack(knob);
+    Node* knob = Box(track, "Knob", {6, 6, k, k}, Fixed(Color::White()), k / 2);
     auto draw = [track, knob, r, k](bool on) {
         auto p = Colors();
         track->GetImage()->SetColor(on ? p.accent : p.cardAlt);
@@ -218,7 +232,6 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     };
     draw(toggle.IsOn());
     toggle.onValueChanged.AddListener(draw);
-    // The track's colour follows the value, so it repaints itself with the theme.
     OnRepaint(n, [draw, t = &toggle] { draw(t->IsOn()); });
     return n;
 }
@@ -242,8 +255,8 @@ void Pop(Node* panel) {
 
 Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut) {
     auto pal = Colors();
-    Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, pal.scrim);
-    Node* c = Box(panel, "Card", card, pal.card, 48);
+    Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Fixed(pal.scrim));
+    Node* c = Box(panel, "Card", card, Role::Card, 48);
     if (cardOut) *cardOut = c;
     return panel;
 }
@@ -251,11 +264,11 @@ Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut
 Node* Page(Node* parent, const std::string& name, const std::string& titleKey, std::function<void()> onBack,
            Node** bodyOut) {
     auto pal = Colors();
-    Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, pal.page);
+    Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
     Node* bar = page->CreateChild("TitleBar");
     bar->SetRect(0, 0, engine::kCanvasWidth, 170);
-    IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", pal.text, std::move(onBack));
-    KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, pal.text, engine::Align::Center,
+    IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", Role::Text, std::move(onBack));
+    KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, Role::Text, engine::Align::Center,
              true);
     Node* body = page->CreateChild("Body");
     body->SetRect(0, 170, engine::kCanvasWidth, engine::kCanvasHeight - 170);

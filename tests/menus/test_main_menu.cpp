@@ -367,3 +367,30 @@ TEST_F(Menus, KitGraphicsTakeANewThemeWithinTheThemeUpdate) {
     EXPECT_EQ(Find("MenuDialog/NavBar/Rule")->GetImage()->GetColor(), pal.cardAlt);
     EXPECT_EQ(Find("PauseDialog/Card/Status")->GetText()->GetColor(), pal.subtle);
 }
+
+TEST_F(Menus, KitGraphicsInAThemeColourJoinTheThemeManagersListForIt) {
+    MarkFirstRunDone();
+    Start();
+    auto* tm = ThemeManager::intance;
+    auto in = [](const std::vector<ThemeElement>& list, engine::Node* n) {
+        for (const auto& e : list)
+            if (e.Get() == n) return true;
+        return false;
+    };
+    engine::Node* page = Find("MenuDialog");
+    engine::Node* title = Find("MenuDialog/HomeTab/Title");
+    engine::Node* badge = Find("MenuDialog/HomeTab/PlayerCard/Badge");
+    engine::Node* card = Find("MenuDialog/HomeTab/PlayerCard");
+    engine::Node* rule = Find("MenuDialog/NavBar/Rule");
+    ASSERT_TRUE(page && title && badge && card && rule);
+    EXPECT_TRUE(in(tm->backgrondElemenst, page));
+    EXPECT_TRUE(in(tm->darkColorElements, title));
+    EXPECT_TRUE(in(tm->accentElements, badge));
+    EXPECT_TRUE(in(tm->lightColorElements, card));
+    // A mix of two theme colours is the kit's own to repaint.
+    for (auto* list : {&tm->lightColorElements, &tm->darkColorElements, &tm->backgrondElemenst,
+                       &tm->backgrondSquareElements, &tm->accentElements, &tm->moreBackgroundElement})
+        EXPECT_FALSE(in(*list, rule));
+    tm->ChangeTheme(3);
+    EXPECT_EQ(rule->GetImage()->GetColor(), kit::Colors().cardAlt);
+}
