@@ -159,9 +159,14 @@ void LocalizedText::Refresh() {
     t->SetText(format_ ? format_(s) : s);
 }
 
-Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
+Node* Group(Node* parent, const std::string& name, Rect r) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
+    return n;
+}
+
+Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
+    Node* n = Group(parent, name, r);
     auto& img = n->AddImage();
     img.SetColor(c.Resolve());
     img.SetCornerRadius(radius);
@@ -171,8 +176,7 @@ Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
 
 Node* Label(Node* parent, const std::string& name, Rect r, const std::string& text, float size, Tint c,
             engine::Align align, bool bold) {
-    Node* n = parent->CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
+    Node* n = Group(parent, name, r);
     auto& t = n->AddText();
     t.SetText(text);
     t.SetFontSize(size);
@@ -207,8 +211,7 @@ Node* TextButton(Node* parent, const std::string& name, Rect r, const std::strin
 
 Node* IconButton(Node* parent, const std::string& name, Rect r, const std::string& sprite, Tint c,
                  std::function<void()> onClick) {
-    Node* n = parent->CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
+    Node* n = Group(parent, name, r);
     auto& b = n->AddButton();
     if (onClick) b.onClick.AddListener(std::move(onClick));
     float pad = r.w * 0.2f;
@@ -263,7 +266,6 @@ Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut
 
 Node* Page(Node* parent, const std::string& name, const std::string& titleKey, std::function<void()> onBack,
            Node** bodyOut) {
-    auto pal = Colors();
     Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
     Node* bar = page->CreateChild("TitleBar");
     bar->SetRect(0, 0, engine::kCanvasWidth, 170);

@@ -78,6 +78,8 @@ private:
     std::function<std::string(const std::string&)> format_;
 };
 
+// A node that only places and holds others: nothing of its own is drawn.
+engine::Node* Group(engine::Node* parent, const std::string& name, engine::Rect r);
 engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);
 engine::Node* Label(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& text,
                     float size, Tint c, engine::Align align = engine::Align::Center, bool bold = false);

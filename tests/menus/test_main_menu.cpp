@@ -394,3 +394,30 @@ TEST_F(Menus, KitGraphicsInAThemeColourJoinTheThemeManagersListForIt) {
     tm->ChangeTheme(3);
     EXPECT_EQ(rule->GetImage()->GetColor(), kit::Colors().cardAlt);
 }
+
+TEST_F(Menus, PlayScreenTextsFollowTheLanguage) {
+    MarkFirstRunDone();
+    Start();
+    EXPECT_EQ(TextOf("Tools/Undo/Caption"), "Undo");
+    EXPECT_EQ(TextOf("GameCompleted/Card/Title"), "Solved!");
+    engine::Localization::Current().SelectLocale("ru");
+    EXPECT_EQ(TextOf("Tools/Undo/Caption"), "Отменить");
+    EXPECT_EQ(TextOf("Tools/Hint/Caption"), "Подсказка");
+    EXPECT_EQ(TextOf("GameCompleted/Card/Title"), "Решено!");
+    EXPECT_EQ(TextOf("GameCompleted/Card/BackToTheme/Text"), "К темам");
+    EXPECT_EQ(TextOf("StartHintPanel/Text"), "Застряли? Выберите клетку и нажмите «Подсказка».");
+}
+
+TEST_F(Menus, PlayScreenGraphicsFollowAThemeChange) {
+    MarkFirstRunDone();
+    Start();
+    ThemeManager::intance->ChangeTheme(1);
+    const Theme& night = ThemeManager::CurrentTheme();
+    EXPECT_EQ(Find("PlayScreen")->GetImage()->GetColor(), night.backgroundMain);
+    EXPECT_EQ(Find("Board")->GetImage()->GetColor(), night.backgroundSquares);
+    EXPECT_EQ(Find("Board/Box4")->GetImage()->GetColor(), night.moreBackgroundColor);
+    EXPECT_EQ(Find("TopBar/Clock")->GetText()->GetColor(), night.darkColor);
+    EXPECT_EQ(Find("NumberStrip/Button5/Digit")->GetText()->GetColor(), night.accentColor);
+    EXPECT_EQ(Find("GameCompleted/Card")->GetImage()->GetColor(), night.lightColor);
+    EXPECT_EQ(Find("GameCompleted/Card/NewGame/Text")->GetText()->GetColor(), night.lightColor);
+}
