@@ -92,8 +92,6 @@ std::vector<RepaintHook>& Hooks() {
     return h;
 }
 
-int generation = 0;
-
 void Repaint() {
     Palette p = Colors();
     auto& reg = Registry();
@@ -112,7 +110,6 @@ void Repaint() {
 
 void RepaintAll() {
     Repaint();
-    ++generation;
     auto& hooks = Hooks();
     std::erase_if(hooks, [](const RepaintHook& h) { return h.alive.expired(); });
     auto copy = hooks;
@@ -138,8 +135,6 @@ void Follow(Node* n, Tint t) {
     }
     Registry().push_back({n->Lifetime(), n, t.role});
 }
-
-int Generation() { return generation; }
 
 void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
 

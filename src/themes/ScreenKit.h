@@ -7,8 +7,8 @@
 #include "platform/Node.h"
 #include "platform/Types.h"
 
-// Small builders shared by the menu and progress screens, so every panel has the same look:
-// rounded cards on the theme's background, the theme's accent for what can be pressed.
+// Small builders shared by every screen (play screen, menus, progress screens), so every panel has
+// the same look: rounded cards on the theme's background, the theme's accent for what can be pressed.
 namespace kit {
 
 struct Palette {
@@ -50,13 +50,11 @@ inline Tint Fixed(engine::Color c) {
 }
 
 // A graphic given a role follows the theme: a role that is one of the theme's colours (at full
-// alpha) joins the theme manager's list for it; any other role is repainted by the kit at the
-// end of each theme update, keeping the graphic's alpha.
+// alpha) joins the theme manager's list for it; any other role, or any role while there is no
+// theme manager, is repainted by the kit at the end of each theme update, keeping its alpha.
 void Follow(engine::Node* n, Tint t);
 // Runs after every repaint while owner lives: for pieces that colour themselves by state.
 void OnRepaint(engine::Node* owner, std::function<void()> f);
-// Counts the repaints, so pieces that colour themselves know when to redo it.
-int Generation();
 
 // Text of the "UI Text" table in the selected language.
 std::string T(const std::string& key);
