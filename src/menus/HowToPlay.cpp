@@ -7,11 +7,11 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
-#include "themes/ScreenKit.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "services/AnalitycManager.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;

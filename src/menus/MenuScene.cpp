@@ -10,7 +10,6 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/ExpManager.h"
@@ -22,6 +21,7 @@
 #include "progression/Statistics.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "themes/ScreenKit.h"
 #include "platform/Node.h"
+#include "themes/ScreenKit.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 

@@ -1,8 +1,8 @@
 #include "progression/NewLevelScreen.h"
 
-#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
 #include "progression/PlayerStats.h"
 #include "progression/ProgressLevel.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Color;

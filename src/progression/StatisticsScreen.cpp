@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "themes/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/Statistics.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;
