@@ -10,13 +10,14 @@
 #include "board/NumberDragHandler.h"
 #include "board/SudokuManager.h"
 #include "menus/MainMenu.h"
-#include "platform/Localization.h"
 #include "platform/Node.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;
 using engine::Color;
 using engine::Node;
+using kit::Role;
 
 namespace {
 
@@ -26,97 +27,34 @@ constexpr float kThick = 6, kThin = 3;
 constexpr float kBox = (kBoardSide - 4 * kThick) / 3;  // 336
 constexpr float kCell = (kBox - 2 * kThin) / 3;        // 110
 
-std::string Tr(const std::string& key) { return engine::Localization::Current().Get("UI Text", key); }
+const Theme& Current() { return ThemeManager::CurrentTheme(); }
 
-ThemeManager* Themes() { return ThemeManager::intance; }
-
-// Registers a graphic with one of the theme's lists.
-void Paint(std::vector<ThemeElement> ThemeManager::*list, Node* n) {
-    if (auto* tm = Themes()) (tm->*list).emplace_back(n);
-}
-
-Node* Box(Node* parent, const std::string& name, float x, float y, float w, float h) {
-    Node* n = parent->CreateChild(name);
-    n->SetRect(x, y, w, h);
-    return n;
-}
-
-Node* Panel(Node* parent, const std::string& name, float x, float y, float w, float h, Color c, float radius = 0) {
-    Node* n = Box(parent, name, x, y, w, h);
-    auto& img = n->AddImage();
-    img.SetColor(c);
-    img.SetCornerRadius(radius);
-    return n;
-}
-
-Node* Label(Node* parent, const std::string& name, float x, float y, float w, float h, const std::string& text,
-            float size, Align align = Align::Center, bool bold = false) {
-    Node* n = Box(parent, name, x, y, w, h);
-    auto& t = n->AddText();
-    t.SetText(text);
-    t.SetFontSize(size);
-    t.SetAlignment(align);
-    t.SetBold(bold);
-    return n;
-}
-
-Node* Icon(Node* parent, const std::string& name, float x, float y, float side, const std::string& sprite) {
-    Node* n = Box(parent, name, x, y, side, side);
-    n->AddImage().SetSprite(sprite);
-    return n;
-}
-
-// A filled, rounded button with a caption in the surface colour.
-Node* AccentButton(Node* parent, const std::string& name, float x, float y, float w, float h, const std::string& text) {
-    Node* b = Panel(parent, name, x, y, w, h, ThemeManager::CurrentTheme().accentColor, h / 2);
-    b->AddButton();
-    Paint(&ThemeManager::accentElements, b);
-    Node* t = Label(b, "Text", 0, 0, w, h, text, 44, Align::Center, true);
-    t->GetText()->SetColor(ThemeManager::CurrentTheme().lightColor);
-    Paint(&ThemeManager::lightColorElements, t);
-    return b;
-}
-
-// A quiet button: the secondary surface colour with a caption in the text colour.
-Node* PlainButton(Node* parent, const std::string& name, float x, float y, float w, float h, const std::string& text) {
-    Node* b = Panel(parent, name, x, y, w, h, ThemeManager::CurrentTheme().moreBackgroundColor, h / 2);
-    b->AddButton();
-    Paint(&ThemeManager::moreBackgroundElement, b);
-    Node* t = Label(b, "Text", 0, 0, w, h, text, 42, Align::Center, true);
-    t->GetText()->SetColor(ThemeManager::CurrentTheme().darkColor);
-    Paint(&ThemeManager::darkColorElements, t);
-    return b;
-}
-
-Node* DarkText(Node* n) {
-    n->GetText()->SetColor(ThemeManager::CurrentTheme().darkColor);
-    Paint(&ThemeManager::darkColorElements, n);
-    return n;
-}
+// Digits and notes take their colours from the board as the game goes.
+const kit::Tint kByBoard = kit::Fixed(engine::Text{}.GetColor());
 
 // One cell: background, digit, notes grid and the cover used for pausing and flashes.
 Node* MakeCell(Node* parent) {
-    Node* cell = Box(parent, "cell", 0, 0, kCell, kCell);
+    Node* cell = kit::Group(parent, "cell", {0, 0, kCell, kCell});
     Block* b = cell->AddBehaviour<Block>();
-    cell->AddImage().SetColor(ThemeManager::CurrentTheme().boxNormalColor);
+    cell->AddImage().SetColor(Current().boxNormalColor);
     b->bg = cell;
     b->btn = &cell->AddButton();
 
-    Node* lbl = Label(cell, "lbl", 0, 0, kCell, kCell, "", 74);
+    Node* lbl = kit::Label(cell, "lbl", {0, 0, kCell, kCell}, "", 74, kByBoard);
     b->lbl = lbl;
 
-    Node* hints = Box(cell, "hints", 0, 0, kCell, kCell);
+    Node* hints = kit::Group(cell, "hints", {0, 0, kCell, kCell});
     auto& grid = hints->AddLayout(engine::LayoutKind::Grid);
     grid.columns = 3;
     grid.cellSize = {kCell / 3, kCell / 3};
     for (int d = 1; d <= 9; ++d) {
-        Node* note = Label(hints, "hint" + std::to_string(d), 0, 0, kCell / 3, kCell / 3, "", 30);
+        Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 30, kByBoard);
         b->hintLbl[d - 1] = note;
     }
     hints->AddBehaviour<Hint>();
     b->hintParent = hints;
 
-    Node* cover = Box(cell, "upperBg", 0, 0, kCell, kCell);
+    Node* cover = kit::Group(cell, "upperBg", {0, 0, kCell, kCell});
     cover->AddImage().SetColor(Color::White());
     cover->SetActive(false);
     b->upperBg = cover;
@@ -124,38 +62,31 @@ Node* MakeCell(Node* parent) {
 }
 
 void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, MainMenu* menu) {
-    Node* bar = Box(screen, "TopBar", 0, 36, 1080, 190);
+    Node* bar = kit::Group(screen, "TopBar", {0, 36, 1080, 190});
 
-    Node* mode = DarkText(Label(bar, "Mode", 40, 40, 300, 80, "", 52, Align::Left, true));
+    Node* mode = kit::Label(bar, "Mode", {40, 40, 300, 80}, "", 52, Role::Text, Align::Left, true);
 
-    Node* lives = Box(bar, "Lives", 340, 10, 400, 170);
+    Node* lives = kit::Group(bar, "Lives", {340, 10, 400, 170});
     errors->LosePanel = lives;
     lives->SetActive(false);  // shown by the first resume of the run
-    Node* row = Box(lives, "Hearts", 0, 8, 400, 64);
+    Node* row = kit::Group(lives, "Hearts", {0, 8, 400, 64});
     auto& layout = row->AddLayout(engine::LayoutKind::Horizontal);
     layout.spacing = 14;
     for (int k = 0; k < 5; ++k) {
-        Node* slot = Icon(row, "Life" + std::to_string(k), 0, 0, 60, "icon:heart-outline");
-        slot->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
-        Paint(&ThemeManager::accentElements, slot);
-        Node* full = Icon(slot, "Full", 0, 0, 60, "icon:heart");
-        full->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
-        Paint(&ThemeManager::accentElements, full);
+        Node* slot = kit::Icon(row, "Life" + std::to_string(k), {0, 0, 60, 60}, "icon:heart-outline", Role::Accent);
+        Node* full = kit::Icon(slot, "Full", {0, 0, 60, 60}, "icon:heart", Role::Accent);
         errors->_lifes.push_back(slot);
         errors->_fullLifes.push_back(full);
     }
-    errors->_errorString = DarkText(Label(lives, "MistakesText", 0, 84, 400, 56, "", 36));
+    errors->_errorString = kit::Label(lives, "MistakesText", {0, 84, 400, 56}, "", 36, Role::Text);
 
-    Node* clock = DarkText(Label(bar, "Clock", 680, 40, 230, 80, "00 : 00", 48, Align::Right, true));
+    Node* clock = kit::Label(bar, "Clock", {680, 40, 230, 80}, "00 : 00", 48, Role::Text, Align::Right, true);
 
-    Node* pause = Panel(bar, "PauseButton", 944, 28, 104, 104, ThemeManager::CurrentTheme().moreBackgroundColor, 52);
-    Paint(&ThemeManager::moreBackgroundElement, pause);
+    Node* pause = kit::Box(bar, "PauseButton", {944, 28, 104, 104}, Role::Secondary, 52);
     pause->AddButton().onClick.AddListener([sm] {
         if (MainMenu::intance && sm->AcceptsPlayerInput()) MainMenu::intance->PauseGame();
     });
-    Node* pauseIcon = Icon(pause, "Icon", 24, 24, 56, "icon:pause");
-    pauseIcon->GetImage()->SetColor(ThemeManager::CurrentTheme().darkColor);
-    Paint(&ThemeManager::darkColorElements, pauseIcon);
+    kit::Icon(pause, "Icon", {24, 24, 56, 56}, "icon:pause", Role::Text);
 
     if (menu) {
         menu->modeLable = mode;
@@ -164,27 +95,21 @@ void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, MainMen
 }
 
 void BuildBoard(Node* screen, SudokuManager* sm) {
-    Node* track = Panel(screen, "Progress", 40, 234, 1000, 14, ThemeManager::CurrentTheme().moreBackgroundColor, 7);
-    Paint(&ThemeManager::moreBackgroundElement, track);
-    Node* fill = Panel(track, "Fill", 0, 0, 1000, 14, ThemeManager::CurrentTheme().accentColor, 7);
+    Node* track = kit::Box(screen, "Progress", {40, 234, 1000, 14}, Role::Secondary, 7);
+    Node* fill = kit::Box(track, "Fill", {0, 0, 1000, 14}, Role::Accent, 7);
     fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
     fill->GetImage()->SetFillAmount(0);
-    Paint(&ThemeManager::accentElements, fill);
     sm->_progressImage = fill;
 
-    Node* board = Panel(screen, "Board", kBoardX, kBoardY, kBoardSide, kBoardSide,
-                        ThemeManager::CurrentTheme().backgroundSquares, 18);
+    Node* board = kit::Box(screen, "Board", {kBoardX, kBoardY, kBoardSide, kBoardSide}, Role::Squares, 18);
     board->SetClipsChildren(true);
-    Paint(&ThemeManager::backgrondSquareElements, board);
     auto& grid = board->AddLayout(engine::LayoutKind::Grid);
     grid.columns = 3;
     grid.cellSize = {kBox, kBox};
     grid.spacing = kThick;
     sm->rt = board;
     for (int k = 0; k < 9; ++k) {
-        Node* box = Panel(board, "Box" + std::to_string(k), 0, 0, kBox, kBox,
-                          ThemeManager::CurrentTheme().moreBackgroundColor);
-        Paint(&ThemeManager::moreBackgroundElement, box);
+        Node* box = kit::Box(board, "Box" + std::to_string(k), {0, 0, kBox, kBox}, Role::Secondary);
         auto& cells = box->AddLayout(engine::LayoutKind::Grid);
         cells.columns = 3;
         cells.cellSize = {kCell, kCell};
@@ -195,7 +120,7 @@ void BuildBoard(Node* screen, SudokuManager* sm) {
 }
 
 void BuildTools(Node* screen, SudokuManager* sm) {
-    Node* tools = Box(screen, "Tools", 0, 1330, 1080, 200);
+    Node* tools = kit::Group(screen, "Tools", {0, 1330, 1080, 200});
     struct Tool {
         const char* name;
         const char* icon;
@@ -207,30 +132,27 @@ void BuildTools(Node* screen, SudokuManager* sm) {
                          {"Hint", "icon:hint", "Hint"}};
     for (int k = 0; k < 4; ++k) {
         float cx = 135 + k * 270.0f;
-        Node* tool = Box(tools, list[k].name, cx - 110, 0, 220, 200);
-        tool->AddButton();
-        Node* disc = Panel(tool, "Disc", 48, 4, 124, 124, ThemeManager::CurrentTheme().moreBackgroundColor, 62);
-        Paint(&ThemeManager::moreBackgroundElement, disc);
-        Node* icon = Icon(disc, "Icon", 26, 26, 72, list[k].icon);
-        icon->GetImage()->SetColor(ThemeManager::CurrentTheme().darkColor);
-        DarkText(Label(tool, "Caption", 0, 136, 220, 56, Tr(list[k].caption), 36));
         std::string name = list[k].name;
+        Node* tool = kit::Group(tools, list[k].name, {cx - 110, 0, 220, 200});
+        tool->AddButton();
+        Node* disc = kit::Box(tool, "Disc", {48, 4, 124, 124}, Role::Secondary, 62);
+        // The board colours the pencil by the notes mode.
+        kit::Tint iconTint = name == "Pencil" ? kit::Fixed(Current().darkColor) : kit::Tint(Role::Text);
+        Node* icon = kit::Icon(disc, "Icon", {26, 26, 72, 72}, list[k].icon, iconTint);
+        kit::KeyLabel(tool, "Caption", {0, 136, 220, 56}, list[k].caption, 36, Role::Text);
         if (name == "Pencil") {
             sm->pencilImage = icon;
-            Node* badge = Panel(tool, "Badge", 140, 0, 78, 44, ThemeManager::CurrentTheme().moreBackgroundColor, 22);
+            Node* badge = kit::Box(tool, "Badge", {140, 0, 78, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
             badge->AddText().SetFontSize(26);
             badge->GetText()->SetBold(true);
             sm->pencilBadge = badge;
-        } else {
-            Paint(&ThemeManager::darkColorElements, icon);
         }
         if (name == "Hint") {
-            Node* badge = Panel(tool, "Badge", 140, 0, 64, 44, ThemeManager::CurrentTheme().accentColor, 22);
-            Paint(&ThemeManager::accentElements, badge);
+            Node* badge = kit::Box(tool, "Badge", {140, 0, 64, 44}, Role::Accent, 22);
             auto& t = badge->AddText();
             t.SetFontSize(34);
             t.SetBold(true);
-            t.SetColor(ThemeManager::CurrentTheme().lightColor);
+            t.SetColor(Current().lightColor);
             sm->hintCount = badge;
         }
         auto* button = tool->GetButton();
@@ -242,43 +164,28 @@ void BuildTools(Node* screen, SudokuManager* sm) {
 }
 
 void BuildNumberStrip(Node* screen, SudokuManager* sm) {
-    Node* strip = Box(screen, "NumberStrip", kBoardX, 1560, kBoardSide, 190);
+    Node* strip = kit::Group(screen, "NumberStrip", {kBoardX, 1560, kBoardSide, 190});
     float w = kBoardSide / 9;
     for (int d = 1; d <= 9; ++d) {
         // The strip's handler takes every press, so the buttons carry only the enabled state.
-        Node* button = Box(strip, "Button" + std::to_string(d), (d - 1) * w, 0, w, 190);
+        Node* button = kit::Group(strip, "Button" + std::to_string(d), {(d - 1) * w, 0, w, 190});
         button->AddButton();
-        Node* digit = Label(button, "Digit", 0, 0, w, 190, std::to_string(d), 104);
-        digit->GetText()->SetColor(ThemeManager::CurrentTheme().accentColor);
-        Paint(&ThemeManager::accentElements, digit);
+        Node* digit = kit::Label(button, "Digit", {0, 0, w, 190}, std::to_string(d), 104, Role::Accent);
         sm->_numberButtons[d - 1] = digit;
     }
     strip->AddBehaviour<NumberDragHandler>()->rt = strip;
 }
 
-Node* Card(Node* overlay, const std::string& name, float y, float h) {
-    Node* card = Panel(overlay, name, 90, y, 900, h, ThemeManager::CurrentTheme().lightColor, 44);
-    Paint(&ThemeManager::lightColorElements, card);
-    return card;
-}
-
-Node* Dim(Node* parent, const std::string& name) {
-    Node* overlay = Panel(parent, name, 0, 0, 1080, 1920, Color{0.05f, 0.07f, 0.12f, 0.55f});
-    overlay->SetActive(false);
-    return overlay;
-}
-
 void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
-    Node* overlay = Dim(screen, "GameCompleted");
+    Node* overlay = kit::Box(screen, "GameCompleted", {0, 0, 1080, 1920}, kit::Fixed(kit::Colors().scrim));
+    overlay->SetActive(false);
     overlay->AddAnimator();
-    Node* card = Card(overlay, "Card", 460, 980);
-    Node* trophy = Icon(card, "Trophy", 370, 50, 160, "icon:trophy");
-    trophy->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
-    Paint(&ThemeManager::accentElements, trophy);
-    DarkText(Label(card, "Title", 0, 200, 900, 90, Tr("Solved!"), 72, Align::Center, true));
+    Node* card = kit::Box(overlay, "Card", {90, 460, 900, 980}, Role::Card, 44);
+    kit::Icon(card, "Trophy", {370, 50, 160, 160}, "icon:trophy", Role::Accent);
+    kit::KeyLabel(card, "Title", {0, 200, 900, 90}, "Solved!", 72, Role::Text, Align::Center, true);
     for (int k = 0; k < 4; ++k) {
-        Node* star = Icon(card, "Difficulty" + std::to_string(k), 346 + k * 54.0f, 290, 46, "icon:star");
-        star->GetImage()->SetColor(sm->_noneColor);
+        Node* star = kit::Icon(card, "Difficulty" + std::to_string(k), {346 + k * 54.0f, 290, 46, 46}, "icon:star",
+                               kit::Fixed(sm->_noneColor));
         sm->_difficultImages.push_back(star);
     }
 
@@ -291,22 +198,28 @@ void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
                   {"Difficulty", "Difficulty", &sm->modeLbl}};
     for (int k = 0; k < 3; ++k) {
         float y = 370 + k * 100.0f;
-        Node* line = Panel(card, rows[k].name, 70, y, 760, 86, ThemeManager::CurrentTheme().moreBackgroundColor, 24);
-        Paint(&ThemeManager::moreBackgroundElement, line);
-        DarkText(Label(line, "Caption", 36, 0, 400, 86, Tr(rows[k].caption), 40, Align::Left));
-        *rows[k].field = DarkText(Label(line, "Value", 330, 0, 394, 86, "", 44, Align::Right, true));
+        Node* line = kit::Box(card, rows[k].name, {70, y, 760, 86}, Role::Secondary, 24);
+        kit::KeyLabel(line, "Caption", {36, 0, 400, 86}, rows[k].caption, 40, Role::Text, Align::Left);
+        *rows[k].field = kit::Label(line, "Value", {330, 0, 394, 86}, "", 44, Role::Text, Align::Right, true);
     }
 
-    Node* newGame = AccentButton(card, "NewGame", 70, 700, 760, 116, Tr("New game"));
+    // Filled buttons: the accent with the surface colour, or quiet ones in the secondary surface.
+    auto filled = [card](const std::string& name, float y, float h, const std::string& key) {
+        return kit::TextButton(card, name, {70, y, 760, h}, key, Role::Accent, Role::OnAccent, nullptr, 44);
+    };
+    auto quiet = [card](const std::string& name, float y, float h, const std::string& key) {
+        return kit::TextButton(card, name, {70, y, 760, h}, key, Role::Secondary, Role::Text, nullptr, 42);
+    };
+    Node* newGame = filled("NewGame", 700, 116, "New game");
     newGame->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
-    Node* toMenu = PlainButton(card, "Menu", 70, 840, 760, 100, Tr("Menu"));
+    Node* toMenu = quiet("Menu", 840, 100, "Menu");
     toMenu->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
-    Node* backToTheme = PlainButton(card, "BackToTheme", 70, 840, 760, 100, Tr("Back to themes"));
+    Node* backToTheme = quiet("BackToTheme", 840, 100, "Back to themes");
     backToTheme->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
     backToTheme->SetActive(false);
-    Node* continueTheme = AccentButton(card, "ContinueTheme", 70, 700, 760, 116, Tr("Next level"));
+    Node* continueTheme = filled("ContinueTheme", 700, 116, "Next level");
     continueTheme->SetActive(false);
-    Node* firstContinue = AccentButton(card, "FirstGameContinue", 70, 770, 760, 116, Tr("Continue"));
+    Node* firstContinue = filled("FirstGameContinue", 770, 116, "Continue");
     firstContinue->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
     firstContinue->SetActive(false);
 
@@ -320,17 +233,12 @@ void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
 }
 
 void BuildStartHint(Node* screen) {
-    Node* holder = Box(screen, "StartHint", 0, 0, 0, 0);
+    Node* holder = kit::Group(screen, "StartHint", {0, 0, 0, 0});
     auto* gsh = holder->AddBehaviour<GetStartHint>();
-    Node* panel = Panel(screen, "StartHintPanel", 60, 1772, 960, 110, ThemeManager::CurrentTheme().moreBackgroundColor, 55);
-    Paint(&ThemeManager::moreBackgroundElement, panel);
-    Node* icon = Icon(panel, "Icon", 30, 25, 60, "icon:hint");
-    icon->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
-    Paint(&ThemeManager::accentElements, icon);
-    DarkText(Label(panel, "Text", 110, 0, 740, 110, Tr("Stuck? Select a cell and tap Hint."), 34, Align::Left));
-    Node* close = Icon(panel, "Close", 870, 25, 60, "icon:close");
-    close->GetImage()->SetColor(ThemeManager::CurrentTheme().darkColor);
-    Paint(&ThemeManager::darkColorElements, close);
+    Node* panel = kit::Box(screen, "StartHintPanel", {60, 1772, 960, 110}, Role::Secondary, 55);
+    kit::Icon(panel, "Icon", {30, 25, 60, 60}, "icon:hint", Role::Accent);
+    kit::KeyLabel(panel, "Text", {110, 0, 740, 110}, "Stuck? Select a cell and tap Hint.", 34, Role::Text, Align::Left);
+    kit::Icon(panel, "Close", {870, 25, 60, 60}, "icon:close", Role::Text);
     panel->AddButton().onClick.AddListener([panel] { panel->SetActive(false); });
     panel->SetActive(false);
     gsh->Panel = panel;
@@ -340,12 +248,11 @@ void BuildStartHint(Node* screen) {
 
 SudokuManager* BuildPlayScreen(Node& parent) {
     MainMenu* menu = MainMenu::intance;
-    Node* screen = Panel(&parent, "PlayScreen", 0, 0, 1080, 1920, ThemeManager::CurrentTheme().backgroundMain);
-    Paint(&ThemeManager::backgrondElemenst, screen);
+    Node* screen = kit::Box(&parent, "PlayScreen", {0, 0, 1080, 1920}, Role::Page);
 
     // The controllers sit on a node of their own that is never hidden, so their sequences run
     // whatever panel is showing.
-    Node* controllers = Box(screen, "Controllers", 0, 0, 0, 0);
+    Node* controllers = kit::Group(screen, "Controllers", {0, 0, 0, 0});
     auto* errors = controllers->AddBehaviour<ErrorSettings>();
     auto* sm = controllers->AddBehaviour<SudokuManager>();
     sm->totalEasyLevel = sm->totalMediumLevel = sm->totalHardLevel = sm->totalExpertLevel = kLevelsPerDifficulty;

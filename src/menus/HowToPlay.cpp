@@ -7,11 +7,11 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
-#include "menus/ScreenKit.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "services/AnalitycManager.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;
@@ -26,17 +26,18 @@ constexpr float kStep = 40;
 constexpr const char* kSolution = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
 constexpr const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
 
+// The pictures' cells and digits in the colours of the first theme; the ordinary cell and its
+// digit follow the theme as a card and its text.
 struct CellLook {
     char digit = 0;  // 0 = empty
-    Color background;
-    Color ink;
+    kit::Tint background = kit::Role::Card;
+    kit::Tint ink = kit::Role::Text;
 };
 
 // A small board: nine boxes of nine cells with thicker box lines.
 Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>& look) {
-    const Theme& th = ThemeManager::CurrentTheme();
     float side = cell * 9 + 6 * 2 + 2 * 6 + 12;
-    Node* grid = kit::Box(parent, "Grid", {(engine::kCanvasWidth - side) / 2, y, side, side}, th.darkColor, 16);
+    Node* grid = kit::Box(parent, "Grid", {(engine::kCanvasWidth - side) / 2, y, side, side}, kit::Role::Text, 16);
     for (int i = 0; i < 81; ++i) {
         int r = i / 9, c = i % 9;
         float cx = 6 + c * (cell + 2) + (c / 3) * 4, cy = 6 + r * (cell + 2) + (r / 3) * 4;
@@ -51,10 +52,7 @@ bool SamePeer(int a, int b) {
     return a / 9 == b / 9 || a % 9 == b % 9 || ((a / 9) / 3 == (b / 9) / 3 && (a % 9) / 3 == (b % 9) / 3);
 }
 
-CellLook Plain(int i) {
-    const Theme& th = ThemeManager::CurrentTheme();
-    return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i], th.boxNormalColor, th.defultNumColor};
-}
+CellLook Plain(int i) { return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i], kit::Role::Card, kit::Role::Text}; }
 
 // Digits 1 to 9 as the number strip under the board shows them.
 Node* Strip(Node* parent, float y, int pressed) {
@@ -62,8 +60,8 @@ Node* Strip(Node* parent, float y, int pressed) {
     Node* strip = parent->CreateChild("Strip");
     strip->SetRect(90, y, 900, 110);
     for (int d = 1; d <= 9; ++d) {
-        Color bg = d == pressed ? th.accentColor : th.moreBackgroundColor;
-        Color ink = d == pressed ? th.lightColor : th.accentColor;
+        kit::Tint bg = d == pressed ? kit::Tint(kit::Role::Accent) : kit::Fixed(th.moreBackgroundColor);
+        kit::Tint ink = d == pressed ? kit::Role::Card : kit::Role::Accent;
         Node* key = kit::Box(strip, "Digit" + std::to_string(d), {(d - 1) * 100.0f, 0, 88, 110}, bg, 20);
         kit::Label(key, "Text", {0, 0, 88, 110}, std::to_string(d), 60, ink, Align::Center, true);
     }
@@ -79,9 +77,9 @@ Node* Tools(Node* parent, float y) {
     for (int k = 0; k < 4; ++k) {
         Node* tool = row->CreateChild(names[k]);
         tool->SetRect(k * 225.0f, 0, 225, 220);
-        kit::Box(tool, "Disc", {52, 0, 120, 120}, th.moreBackgroundColor, 60);
-        kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], th.darkColor);
-        kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, th.darkColor);
+        kit::Box(tool, "Disc", {52, 0, 120, 120}, kit::Fixed(th.moreBackgroundColor), 60);
+        kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], kit::Role::Text);
+        kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, kit::Role::Text);
     }
     return row;
 }
@@ -89,31 +87,30 @@ Node* Tools(Node* parent, float y) {
 // One cell with pencil notes, as notes look on the board.
 Node* NotesCell(Node* parent, float x, float y) {
     const Theme& th = ThemeManager::CurrentTheme();
-    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, th.boxNormalColor, 16);
+    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, kit::Role::Card, 16);
     const char* notes = "12 4  7 9";
     for (int k = 0; k < 9; ++k)
         if (notes[k] != ' ')
             kit::Label(cell, "Note" + std::to_string(k), {(k % 3) * 70.0f, (k / 3) * 70.0f, 70, 70},
-                       std::string(1, notes[k]), 44, th.hintNumColor);
+                       std::string(1, notes[k]), 44, kit::Fixed(th.hintNumColor));
     return cell;
 }
 
 // The levels picture: a part-filled bar and the difficulties it opens.
 Node* Ladder(Node* parent, float y) {
-    auto pal = kit::Colors();
     Node* box = parent->CreateChild("Levels");
     box->SetRect(90, y, 900, 700);
-    kit::Icon(box, "Star", {350, 0, 200, 200}, "icon:star", pal.accent);
-    Node* track = kit::Box(box, "Track", {100, 240, 700, 40}, pal.cardAlt, 20);
-    kit::Box(track, "Fill", {0, 0, 420, 40}, pal.accent, 20);
+    kit::Icon(box, "Star", {350, 0, 200, 200}, "icon:star", kit::Role::Accent);
+    Node* track = kit::Box(box, "Track", {100, 240, 700, 40}, kit::Role::CardAlt, 20);
+    kit::Box(track, "Fill", {0, 0, 420, 40}, kit::Role::Accent, 20);
     const char* names[3] = {"Medium", "Hard", "Expert"};
     const int entries[3] = {0, 2, 4};
     for (int k = 0; k < 3; ++k) {
-        Node* row = kit::Box(box, names[k], {100, 330 + k * 125.0f, 700, 105}, pal.card, 30);
-        kit::Icon(row, "Lock", {30, 22, 60, 60}, "icon:lock", pal.subtle);
-        kit::KeyLabel(row, "Name", {115, 0, 380, 105}, names[k], 44, pal.text, Align::Left, true);
+        Node* row = kit::Box(box, names[k], {100, 330 + k * 125.0f, 700, 105}, kit::Role::Card, 30);
+        kit::Icon(row, "Lock", {30, 22, 60, 60}, "icon:lock", kit::Role::Subtle);
+        kit::KeyLabel(row, "Name", {115, 0, 380, 105}, names[k], 44, kit::Role::Text, Align::Left, true);
         int lvl = ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[entries[k]] : (k == 0 ? 3 : k == 1 ? 10 : 20);
-        Node* at = kit::Label(row, "Level", {480, 0, 190, 105}, "", 40, pal.subtle, Align::Right);
+        Node* at = kit::Label(row, "Level", {480, 0, 190, 105}, "", 40, kit::Role::Subtle, Align::Right);
         at->AddBehaviour<kit::LocalizedText>("LeveL", [lvl](const std::string& s) { return s + " " + std::to_string(lvl); });
     }
     return box;
@@ -132,9 +129,9 @@ std::vector<PageText> Pages(int variant) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 2;  // a second 5 in the top row
-            if (i == selected) return CellLook{'5', th.boxWithWorngNum, th.wroungNumColor};
-            if (i == 0) l.background = th.boxWithWorngNum;
-            else if (SamePeer(i, selected)) l.background = th.boxHighlight;
+            if (i == selected) return CellLook{'5', kit::Fixed(th.boxWithWorngNum), kit::Fixed(th.wroungNumColor)};
+            if (i == 0) l.background = kit::Fixed(th.boxWithWorngNum);
+            else if (SamePeer(i, selected)) l.background = kit::Fixed(th.boxHighlight);
             return l;
         });
     };
@@ -143,8 +140,8 @@ std::vector<PageText> Pages(int variant) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 18;
-            if (i == selected) return CellLook{kSolution[i], th.boxSelectedColor, th.rightNumColor};
-            if (SamePeer(i, selected)) l.background = th.boxHighlight;
+            if (i == selected) return CellLook{kSolution[i], kit::Fixed(th.boxSelectedColor), kit::Fixed(th.rightNumColor)};
+            if (SamePeer(i, selected)) l.background = kit::Fixed(th.boxHighlight);
             return l;
         });
         Strip(p, 770, kSolution[18] - '0');
@@ -158,8 +155,8 @@ std::vector<PageText> Pages(int variant) {
         Grid(p, 40, 70, [](int i) {
             const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
-            if (i == 40) return CellLook{kSolution[i], th.boxSelectedColor, th.rightNumColor};
-            if (SamePeer(i, 40)) l.background = th.boxHighlight;
+            if (i == 40) return CellLook{kSolution[i], kit::Fixed(th.boxSelectedColor), kit::Fixed(th.rightNumColor)};
+            if (SamePeer(i, 40)) l.background = kit::Fixed(th.boxHighlight);
             return l;
         });
         Tools(p, 740);
@@ -247,9 +244,8 @@ void HowToPlay::CloseLearning() {
 }
 
 HowToPlay* BuildHowToPlay(Node* parent, int variant) {
-    auto pal = kit::Colors();
     const float W = engine::kCanvasWidth, H = engine::kCanvasHeight;
-    Node* root = kit::Box(parent, variant == 1 ? "HowToPlay" : "HowToPlaySecond", {0, 0, W, H}, pal.page);
+    Node* root = kit::Box(parent, variant == 1 ? "HowToPlay" : "HowToPlaySecond", {0, 0, W, H}, kit::Role::Page);
     // Hidden before its component comes, so building it does not count as showing it.
     root->SetActive(false);
     Node* viewport = root->CreateChild("Pages");
@@ -266,13 +262,13 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
         picture->SetRect(0, 170, W, 880);
         pages[k].picture(picture);
         // Room for a title of two lines: the Russian ones often take both.
-        kit::KeyLabel(page, "Title", {60, 1040, W - 120, 170}, pages[k].title, 60, pal.text, Align::Bottom, true)
+        kit::KeyLabel(page, "Title", {60, 1040, W - 120, 170}, pages[k].title, 60, kit::Role::Text, Align::Bottom, true)
             ->GetText()->SetWrap(true);
-        Node* text = kit::KeyLabel(page, "Text", {80, 1240, W - 160, 300}, pages[k].text, 44, pal.subtle, Align::Top);
+        Node* text = kit::KeyLabel(page, "Text", {80, 1240, W - 160, 300}, pages[k].text, 44, kit::Role::Subtle, Align::Top);
         text->GetText()->SetWrap(true);
         int next = k + 1;
-        kit::TextButton(page, "Continue", {140, 1660, W - 280, 140}, next == count ? "Start playing" : "Next", pal.accent,
-                        pal.onAccent, [tutorial, next] { tutorial->Continue(next); }, 52);
+        kit::TextButton(page, "Continue", {140, 1660, W - 280, 140}, next == count ? "Start playing" : "Next", kit::Role::Accent,
+                        kit::Role::OnAccent, [tutorial, next] { tutorial->Continue(next); }, 52);
         tutorial->Panels.push_back(page);
     }
 
@@ -280,9 +276,9 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
     float dotsW = count * 28.0f + (count - 1) * 20.0f;
     dots->SetRect((W - dotsW) / 2, 1580, dotsW, 28);
     for (int k = 0; k < count; ++k)
-        tutorial->dots.push_back(kit::Box(dots, "Dot" + std::to_string(k), {k * 48.0f, 0, 28, 28}, pal.cardAlt, 14));
+        tutorial->dots.push_back(kit::Box(dots, "Dot" + std::to_string(k), {k * 48.0f, 0, 28, 28}, kit::Role::CardAlt, 14));
 
-    kit::TextButton(root, "Skip", {W - 380, 50, 340, 100}, "Skip", pal.cardAlt, pal.accent,
+    kit::TextButton(root, "Skip", {W - 380, 50, 340, 100}, "Skip", kit::Role::CardAlt, kit::Role::Accent,
                     [tutorial] { tutorial->Skip(); }, 42);
     return tutorial;
 }

@@ -10,7 +10,6 @@
 #include "menus/FirstExperience.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Browser.h"
@@ -23,6 +22,7 @@
 #include "progression/ExpManager.h"
 #include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Node;

@@ -10,7 +10,6 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/ExpManager.h"
@@ -22,6 +21,7 @@
 #include "progression/Statistics.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
+#include "themes/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;
@@ -63,9 +63,8 @@ private:
 void BuildGameOverLevel(MenuScene& s, SudokuManager* sm) {
     Node* dialog = sm ? sm->gameCompletedDailog : nullptr;
     if (!dialog) return;
-    auto pal = kit::Colors();
-    Node* card = kit::Box(dialog, "LevelCard", {90, 1450, 900, 300}, pal.card, 44);
-    Node* gained = kit::Label(card, "Gained", {560, 30, 300, 60}, "", 40, pal.accent, Align::Right, true);
+    Node* card = kit::Box(dialog, "LevelCard", {90, 1450, 900, 300}, kit::Role::Card, 44);
+    Node* gained = kit::Label(card, "Gained", {560, 30, 300, 60}, "", 40, kit::Role::Accent, Align::Right, true);
     gained->AddBehaviour<kit::LocalizedText>("XP", [](const std::string& unit) {
         return "+" + std::to_string(ExpManager::instance ? ExpManager::instance->getExp : 0) + " " + unit;
     });
@@ -75,8 +74,7 @@ void BuildGameOverLevel(MenuScene& s, SudokuManager* sm) {
     auto* parent = group->AddBehaviour<ParentStars>();
     for (int i = 0; i < 4; ++i) {
         Node* star = kit::Icon(group, "Star" + std::to_string(i), {i * 90.0f, 0, 76, 76}, "icon:star",
-                               engine::Color::Bytes(245, 166, 35));
-        kit::Untrack(star);
+                               kit::Fixed(engine::Color::Bytes(245, 166, 35)));
         auto* anim = star->AddBehaviour<GetExpAnim>();
         anim->Image = star->GetImage();
         anim->LevelBar = s.gameOverBar->node();
@@ -91,7 +89,6 @@ void BuildGameOverLevel(MenuScene& s, SudokuManager* sm) {
 MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
     MenuScene s;
     s.menu = MainMenu::intance;
-    home->AddBehaviour<kit::ThemeFollower>();
 
     // Progress lives on nodes that are never hidden: they must see every trip to the background.
     Node* progress = home->CreateChild("Progress");
@@ -144,8 +141,6 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
     for (int i = 0; i < 3; ++i) {
         nav->_images.push_back(s.home.tabIcons[i]);
         nav->_texts.push_back(s.home.tabTexts[i]);
-        kit::Untrack(s.home.tabIcons[i]);
-        kit::Untrack(s.home.tabTexts[i]);
         OnClick(s.home.tabButtons[i], [nav, i] { nav->OpenMenu(i); });
     }
     auto tint = [nav] {
@@ -231,8 +226,6 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
         e->_imagesLevel[d] = s.newGame.icons[d + 1];
         e->_openSprite[d] = "icon:play";
         e->_expForGame[d] = s.newGame.expLabels[d + 1];
-        // The open icon takes the accent, as the Easy one has from the start.
-        kit::Untrack(s.newGame.icons[d + 1]);
     }
     e->_tournamentsButton = s.home.tabButtons[2];
     e->_lockTournaments = s.home.tournamentsLock;
@@ -251,13 +244,9 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
         // Looks like the pause button it stands in for.
         engine::Vec2 at = pauseButton->Position(), size = pauseButton->Size();
         s.firstGamePause = kit::Box(pauseButton->Parent(), "FirstGamePause", {at.x, at.y, size.x, size.y},
-                                    ThemeManager::CurrentTheme().moreBackgroundColor, size.x / 2);
-        kit::Untrack(s.firstGamePause);
-        if (auto* tm = ThemeManager::intance) tm->moreBackgroundElement.emplace_back(s.firstGamePause);
-        Node* icon = kit::Icon(s.firstGamePause, "Icon", {size.x * 0.23f, size.y * 0.23f, size.x * 0.54f, size.y * 0.54f},
-                               "icon:pause", ThemeManager::CurrentTheme().darkColor);
-        kit::Untrack(icon);
-        if (auto* tm = ThemeManager::intance) tm->darkColorElements.emplace_back(icon);
+                                    kit::Role::Secondary, size.x / 2);
+        kit::Icon(s.firstGamePause, "Icon", {size.x * 0.23f, size.y * 0.23f, size.x * 0.54f, size.y * 0.54f},
+                               "icon:pause", kit::Role::Text);
         OnClick(s.firstGamePause, [nav] { nav->OpenSettings(); });
         s.firstGamePause->SetActive(false);
         first->_hideObject.push_back(pauseButton);

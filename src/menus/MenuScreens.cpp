@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
+#include "themes/ScreenKit.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 
@@ -30,11 +30,10 @@ Color SheetAccent() {
 }
 
 Node* Tile(Node* row, const std::string& name, const std::string& sprite, const std::string& key) {
-    auto pal = kit::Colors();
-    Node* tile = kit::Box(row, name, {0, 0, 313, 250}, pal.card, 44);
+    Node* tile = kit::Box(row, name, {0, 0, 313, 250}, kit::Role::Card, 44);
     tile->AddButton();
-    kit::Icon(tile, "Icon", {106, 40, 100, 100}, sprite, pal.accent);
-    Node* caption = kit::KeyLabel(tile, "Text", {10, 150, 293, 90}, key, 36, pal.text);
+    kit::Icon(tile, "Icon", {106, 40, 100, 100}, sprite, kit::Role::Accent);
+    Node* caption = kit::KeyLabel(tile, "Text", {10, 150, 293, 90}, key, 36, kit::Role::Text);
     caption->GetText()->SetWrap(true);
     return tile;
 }
@@ -44,61 +43,59 @@ Node* Tab(Node* bar, int i, const std::string& sprite, const std::string& key, N
     Node* tab = bar->CreateChild("Tab" + std::to_string(i));
     tab->SetRect(i * (W / 3), 0, W / 3, kNavHeight);
     tab->AddButton();
-    *icon = kit::Icon(tab, "Icon", {W / 6 - 40, 28, 80, 80}, sprite, pal.subtle);
-    *text = kit::KeyLabel(tab, "Text", {0, 112, W / 3, 50}, key, 34, pal.subtle);
+    *icon = kit::Icon(tab, "Icon", {W / 6 - 40, 28, 80, 80}, sprite, kit::Fixed(pal.subtle));
+    *text = kit::KeyLabel(tab, "Text", {0, 112, W / 3, 50}, key, 34, kit::Fixed(pal.subtle));
     return tab;
 }
 
 Node* SettingRow(Node* card, float y, const std::string& key, Node** toggle) {
-    auto pal = kit::Colors();
     Node* row = card->CreateChild(key);
     row->SetRect(40, y, 920, 130);
-    Node* label = kit::KeyLabel(row, "Text", {0, 0, 720, 130}, key, 42, pal.text, Align::Left);
+    Node* label = kit::KeyLabel(row, "Text", {0, 0, 720, 130}, key, 42, kit::Role::Text, Align::Left);
     label->GetText()->SetWrap(true);
     *toggle = kit::Switch(row, "Switch", {760, 30, 160, 70});
     return row;
 }
 
-Node* LinkRow(Node* card, float y, const std::string& name, const std::string& sprite, const std::string& key, Color c) {
-    auto pal = kit::Colors();
+// An accent icon goes with a caption in the text colour; any other icon colour is the caption's too.
+Node* LinkRow(Node* card, float y, const std::string& name, const std::string& sprite, const std::string& key,
+              kit::Tint icon, kit::Tint caption) {
     Node* row = card->CreateChild(name);
     row->SetRect(40, y, 920, 130);
     row->AddButton();
-    kit::Icon(row, "Icon", {0, 30, 70, 70}, sprite, c);
-    kit::KeyLabel(row, "Text", {100, 0, 820, 130}, key, 42, c == pal.accent ? pal.text : c, Align::Left);
+    kit::Icon(row, "Icon", {0, 30, 70, 70}, sprite, icon);
+    kit::KeyLabel(row, "Text", {100, 0, 820, 130}, key, 42, caption, Align::Left);
     return row;
 }
 
 }  // namespace
 
 HomeMenuScreen BuildHomeMenu(Node* parent) {
-    auto pal = kit::Colors();
     HomeMenuScreen s;
-    s.dialog = kit::Box(parent, "MenuDialog", {0, 0, W, H}, pal.page);
+    s.dialog = kit::Box(parent, "MenuDialog", {0, 0, W, H}, kit::Role::Page);
 
     s.homeTab = s.dialog->CreateChild("HomeTab");
     s.homeTab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(s.homeTab, "Title", {60, 70, 700, 110}, "Sudoku", 76, pal.text, Align::Left, true);
-    s.settingsButton = kit::IconButton(s.homeTab, "Settings", {930, 70, 110, 110}, "icon:settings", pal.text, nullptr);
+    kit::KeyLabel(s.homeTab, "Title", {60, 70, 700, 110}, "Sudoku", 76, kit::Role::Text, Align::Left, true);
+    s.settingsButton = kit::IconButton(s.homeTab, "Settings", {930, 70, 110, 110}, "icon:settings", kit::Role::Text, nullptr);
 
-    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {40, 230, 1000, 330}, pal.card, 48);
+    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {40, 230, 1000, 330}, kit::Role::Card, 48);
     s.playerCard->AddButton();
-    Node* badge = kit::Box(s.playerCard, "Badge", {50, 60, 210, 210}, pal.accent, 105);
-    s.levelNumber = kit::Label(badge, "Level", {0, 0, 210, 210}, "0", 96, pal.onAccent, Align::Center, true);
-    kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, pal.text, Align::Left, true);
+    Node* badge = kit::Box(s.playerCard, "Badge", {50, 60, 210, 210}, kit::Role::Accent, 105);
+    s.levelNumber = kit::Label(badge, "Level", {0, 0, 210, 210}, "0", 96, kit::Role::OnAccent, Align::Center, true);
+    kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, kit::Role::Text, Align::Left, true);
     s.levelBarHolder = s.playerCard->CreateChild("LevelBarHolder");
     s.levelBarHolder->SetRect(300, 140, 650, 130);
 
-    s.continueButton = kit::Box(s.homeTab, "Continue", {40, 610, 1000, 200}, pal.accent, 56);
+    s.continueButton = kit::Box(s.homeTab, "Continue", {40, 610, 1000, 200}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
-    kit::KeyLabel(s.continueButton, "Text", {0, 30, 1000, 80}, "Continue", 58, pal.onAccent, Align::Center, true);
-    Color soft = pal.onAccent;
-    soft.a = 0.85f;
+    kit::KeyLabel(s.continueButton, "Text", {0, 30, 1000, 80}, "Continue", 58, kit::Role::OnAccent, Align::Center, true);
+    kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = kit::Label(s.continueButton, "Mode", {0, 115, 1000, 55}, "", 40, soft);
 
-    s.newGameButton = kit::Box(s.homeTab, "NewGame", {40, 840, 1000, 160}, pal.card, 56);
+    s.newGameButton = kit::Box(s.homeTab, "NewGame", {40, 840, 1000, 160}, kit::Role::Card, 56);
     s.newGameButton->AddButton();
-    kit::KeyLabel(s.newGameButton, "Text", {0, 0, 1000, 160}, "New game", 54, pal.accent, Align::Center, true);
+    kit::KeyLabel(s.newGameButton, "Text", {0, 0, 1000, 160}, "New game", 54, kit::Role::Accent, Align::Center, true);
 
     Node* tiles = s.homeTab->CreateChild("Tiles");
     tiles->SetRect(40, 1050, 1000, 250);
@@ -112,12 +109,12 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
     s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
 
-    Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, pal.card);
-    kit::Box(bar, "Rule", {0, 0, W, 2}, pal.cardAlt);
+    Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, kit::Role::Card);
+    kit::Box(bar, "Rule", {0, 0, W, 2}, kit::Role::CardAlt);
     const char* sprites[3] = {"icon:home", "icon:cards", "icon:trophy"};
     const char* keys[3] = {"Home", "Collections", "Tournaments"};
     for (int i = 0; i < 3; ++i) s.tabButtons[i] = Tab(bar, i, sprites[i], keys[i], &s.tabIcons[i], &s.tabTexts[i]);
-    s.tournamentsLock = kit::Icon(s.tabButtons[2], "Lock", {W / 6 + 22, 18, 44, 44}, "icon:lock", pal.subtle);
+    s.tournamentsLock = kit::Icon(s.tabButtons[2], "Lock", {W / 6 + 22, 18, 44, 44}, "icon:lock", kit::Role::Subtle);
 
     s.noticeLayer = s.dialog->CreateChild("Notices");
     s.noticeLayer->SetRect(0, 0, W, H);
@@ -126,15 +123,14 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 }
 
 Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const char* titleKey) {
-    auto pal = kit::Colors();
     Node* tab = parent->CreateChild(name);
     tab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, titleKey, 76, pal.text, Align::Left, true);
-    Node* card = kit::Box(tab, "Card", {40, 420, 1000, 700}, pal.card, 56);
-    kit::Box(card, "Disc", {350, 90, 300, 300}, pal.cardAlt, 150);
-    kit::Icon(card, "Icon", {425, 165, 150, 150}, sprite, pal.accent);
-    kit::KeyLabel(card, "Soon", {40, 430, 920, 90}, "Coming soon", 56, pal.text, Align::Center, true);
-    Node* note = kit::KeyLabel(card, "Note", {80, 530, 840, 140}, "Coming soon note", 40, pal.subtle, Align::Top);
+    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, titleKey, 76, kit::Role::Text, Align::Left, true);
+    Node* card = kit::Box(tab, "Card", {40, 420, 1000, 700}, kit::Role::Card, 56);
+    kit::Box(card, "Disc", {350, 90, 300, 300}, kit::Role::CardAlt, 150);
+    kit::Icon(card, "Icon", {425, 165, 150, 150}, sprite, kit::Role::Accent);
+    kit::KeyLabel(card, "Soon", {40, 430, 920, 90}, "Coming soon", 56, kit::Role::Text, Align::Center, true);
+    Node* note = kit::KeyLabel(card, "Note", {80, 530, 840, 140}, "Coming soon note", 40, kit::Role::Subtle, Align::Top);
     note->GetText()->SetWrap(true);
     tab->SetActive(false);
     return tab;
@@ -143,40 +139,36 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
 NewGamePanel BuildNewGamePanel(Node* parent) {
     auto pal = kit::Colors();
     NewGamePanel s;
-    s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, pal.scrim);
+    s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, kit::Fixed(pal.scrim));
     s.background->AddButton();
-    s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kSheet, 56);
-    kit::Untrack(s.menu);
+    s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kit::Fixed(kSheet), 56);
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
-    kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kOpenText, Align::Left, true);
-    s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kOpenText, nullptr);
+    kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
+    s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kit::Fixed(kOpenText), nullptr);
     Color warn = Color::Bytes(214, 69, 65);
-    s.warning = kit::KeyLabel(s.menu, "Warning", {60, 150, 960, 80}, "Progress will be lost", 40, warn, Align::Left);
+    s.warning = kit::KeyLabel(s.menu, "Warning", {60, 150, 960, 80}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left);
     s.warning->GetText()->SetWrap(true);
-    s.notWarning = kit::KeyLabel(s.menu, "Choose", {60, 150, 960, 80}, "Choose a difficulty", 40, kLockedText, Align::Left);
+    s.notWarning = kit::KeyLabel(s.menu, "Choose", {60, 150, 960, 80}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left);
     const char* names[4] = {"Easy", "Medium", "Hard", "Expert"};
     const char* notes[4] = {"About Easy", "About Medium", "About Hard", "About Expert"};
     for (int d = 0; d < 4; ++d) {
         bool open = d == 0;
-        Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kSheetRow, 40);
+        Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kit::Fixed(kSheetRow), 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
         // The veil dims a locked row; its icon takes the accent like an open one.
-        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", SheetAccent());
-        kit::Untrack(s.icons[d]);
-        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, open ? kOpenText : kLockedText,
+        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent()));
+        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, kit::Fixed(open ? kOpenText : kLockedText),
                                       Align::Left, true);
-        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kLockedText, Align::Left);
+        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kit::Fixed(kLockedText), Align::Left);
         s.openTexts[d]->SetActive(open);
-        s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kLockedText, Align::Left);
+        s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kit::Fixed(kLockedText), Align::Left);
         s.lockTexts[d]->SetActive(!open);
-        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, SheetAccent(), Align::Right, true);
-        kit::Untrack(s.expLabels[d]);
+        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true);
         s.expLabels[d]->SetActive(open);
         Color veil = kSheet;
         veil.a = 0.35f;
-        s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, veil, 40);
-        kit::Untrack(s.locks[d]);
+        s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, kit::Fixed(veil), 40);
         s.locks[d]->SetActive(!open);
     }
     s.background->SetActive(false);
@@ -184,24 +176,22 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
 }
 
 PauseDialog BuildPauseDialog(Node* parent) {
-    auto pal = kit::Colors();
     PauseDialog s;
     Node* card = nullptr;
     const float w = 900, h = 860;
     s.panel = kit::ModalCard(parent, "PauseDialog", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    kit::Box(card, "Disc", {w / 2 - 80, 50, 160, 160}, pal.cardAlt, 80);
-    kit::Icon(card, "Icon", {w / 2 - 45, 85, 90, 90}, "icon:pause", pal.accent);
-    kit::KeyLabel(card, "Title", {40, 230, w - 80, 90}, "Paused", 64, pal.text, Align::Center, true);
-    s.status = kit::Label(card, "Status", {40, 320, w - 80, 60}, "", 42, pal.subtle);
-    s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", pal.accent, pal.onAccent, nullptr, 50);
-    s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", pal.cardAlt, pal.accent, nullptr);
-    s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", pal.cardAlt, pal.accent, nullptr);
+    kit::Box(card, "Disc", {w / 2 - 80, 50, 160, 160}, kit::Role::CardAlt, 80);
+    kit::Icon(card, "Icon", {w / 2 - 45, 85, 90, 90}, "icon:pause", kit::Role::Accent);
+    kit::KeyLabel(card, "Title", {40, 230, w - 80, 90}, "Paused", 64, kit::Role::Text, Align::Center, true);
+    s.status = kit::Label(card, "Status", {40, 320, w - 80, 60}, "", 42, kit::Role::Subtle);
+    s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", kit::Role::Accent, kit::Role::OnAccent, nullptr, 50);
+    s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", kit::Role::CardAlt, kit::Role::Accent, nullptr);
+    s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", kit::Role::CardAlt, kit::Role::Accent, nullptr);
     s.panel->SetActive(false);
     return s;
 }
 
 ThemePanel BuildThemePanel(Node* parent) {
-    auto pal = kit::Colors();
     ThemePanel s;
     Node* card = nullptr;
     const auto& themes = BuiltInThemes();
@@ -209,27 +199,22 @@ ThemePanel BuildThemePanel(Node* parent) {
     const float w = 960, rowH = 150;
     const float h = 200 + rowH * themes.size() + 40;
     s.panel = kit::ModalCard(parent, "ThemePanel", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    kit::KeyLabel(card, "Title", {50, 50, 760, 90}, "Themes", 60, pal.text, Align::Left, true);
-    s.closeButton = kit::IconButton(card, "Close", {w - 140, 40, 100, 100}, "icon:close", pal.text, nullptr);
+    kit::KeyLabel(card, "Title", {50, 50, 760, 90}, "Themes", 60, kit::Role::Text, Align::Left, true);
+    s.closeButton = kit::IconButton(card, "Close", {w - 140, 40, 100, 100}, "icon:close", kit::Role::Text, nullptr);
     auto* tm = ThemeManager::intance;
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const Theme& t = themes[i];
         // The item's own background is the theme manager's to colour: white, or the accent when picked.
-        Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, Color::White(), 36);
-        kit::Untrack(item);
+        Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, kit::Fixed(Color::White()), 36);
         item->AddButton();
-        Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, t.backgroundMain, 30);
-        kit::Untrack(face);
+        Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, kit::Fixed(t.backgroundMain), 30);
         for (int k = 0; k < 3; ++k) {
             Color swatch = k == 0 ? t.accentColor : k == 1 ? t.lightColor : t.darkColor;
-            Node* dot = kit::Box(face, "Swatch" + std::to_string(k), {24 + k * 70.0f, 17, 80, 80}, swatch, 40);
-            kit::Untrack(dot);
+            kit::Box(face, "Swatch" + std::to_string(k), {24 + k * 70.0f, 17, 80, 80}, kit::Fixed(swatch), 40);
         }
-        Node* name = kit::KeyLabel(face, "Name", {260, 0, 440, rowH - 36}, i < names.size() ? names[i] : "", 44, t.darkColor,
+        kit::KeyLabel(face, "Name", {260, 0, 440, rowH - 36}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor),
                                    Align::Left, true);
-        kit::Untrack(name);
-        Node* mark = kit::Icon(face, "Selected", {w - 200, 27, 70, 70}, "icon:check", t.accentColor);
-        kit::Untrack(mark);
+        Node* mark = kit::Icon(face, "Selected", {w - 200, 27, 70, 70}, "icon:check", kit::Fixed(t.accentColor));
         mark->SetActive(false);
         if (tm) {
             tm->backgrounds.emplace_back(item);
@@ -242,20 +227,20 @@ ThemePanel BuildThemePanel(Node* parent) {
 }
 
 SettingsPanel BuildSettingsPanel(Node* parent) {
-    auto pal = kit::Colors();
     SettingsPanel s;
     Node* body = nullptr;
     s.panel = kit::Page(parent, "SettingsPanel", "Settings", nullptr, &body);
     s.closeButton = s.panel->Find("TitleBar/Back");
-    Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, pal.card, 48);
+    Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, kit::Role::Card, 48);
     SettingRow(switches, 20, "Sound", &s.soundToggle);
     SettingRow(switches, 160, "Highlight duplicates", &s.duplicateToggle);
     SettingRow(switches, 300, "Highlight identical numbers", &s.identicalNumToggle);
     SettingRow(switches, 440, "Remove notes automatically", &s.autoToggle);
-    Node* links = kit::Box(body, "Links", {40, 660, 1000, 460}, pal.card, 48);
-    s.tutorialButton = LinkRow(links, 20, "HowToPlay", "icon:cards", "How to play", pal.accent);
-    s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", pal.accent);
-    s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", Color::Bytes(214, 69, 65));
+    Node* links = kit::Box(body, "Links", {40, 660, 1000, 460}, kit::Role::Card, 48);
+    s.tutorialButton = LinkRow(links, 20, "HowToPlay", "icon:cards", "How to play", kit::Role::Accent, kit::Role::Text);
+    s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", kit::Role::Accent, kit::Role::Text);
+    const kit::Tint danger = kit::Fixed(Color::Bytes(214, 69, 65));
+    s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", danger, danger);
     s.panel->SetActive(false);
     return s;
 }

@@ -1,7 +1,7 @@
 #include "menus/PopUp.h"
 
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;
@@ -31,17 +31,16 @@ void PopUp::HidePopUp() {
 bool PopUp::IsShowing() const { return node()->ActiveInHierarchy(); }
 
 PopUp* BuildPopUp(Node* parent) {
-    auto pal = kit::Colors();
     Node* card = nullptr;
     const float w = 900, h = 720;
     Node* panel = kit::ModalCard(parent, "PopUp", {(engine::kCanvasWidth - w) / 2, (engine::kCanvasHeight - h) / 2, w, h}, &card);
     auto* popUp = panel->AddBehaviour<PopUp>();
-    popUp->_header = kit::Label(card, "Header", {50, 50, w - 100, 110}, "", 60, pal.text, Align::Center, true);
+    popUp->_header = kit::Label(card, "Header", {50, 50, w - 100, 110}, "", 60, kit::Role::Text, Align::Center, true);
     popUp->_header->GetText()->SetWrap(true);
-    popUp->_body = kit::Label(card, "Body", {60, 180, w - 120, 260}, "", 44, pal.subtle, Align::Center);
+    popUp->_body = kit::Label(card, "Body", {60, 180, w - 120, 260}, "", 44, kit::Role::Subtle, Align::Center);
     popUp->_body->GetText()->SetWrap(true);
-    popUp->_yesButton = kit::TextButton(card, "Yes", {60, h - 250, w - 120, 110}, "Yes", pal.accent, pal.onAccent, nullptr);
-    popUp->_noButton = kit::TextButton(card, "No", {60, h - 125, w - 120, 100}, "No", engine::Color::Clear(), pal.accent,
+    popUp->_yesButton = kit::TextButton(card, "Yes", {60, h - 250, w - 120, 110}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
+    popUp->_noButton = kit::TextButton(card, "No", {60, h - 125, w - 120, 100}, "No", kit::Fixed(engine::Color::Clear()), kit::Role::Accent,
                                        [popUp] { popUp->HidePopUp(); });
     panel->SetActive(false);
     return popUp;

@@ -8,7 +8,7 @@
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/PlayerStats.h"
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 
 using engine::WaitSeconds;
 
@@ -90,20 +90,18 @@ engine::Sequence LevelBar::UpdateMaskSmoothly() {
 }
 
 LevelBar* BuildLevelBar(engine::Node* parent, const std::string& name, engine::Rect r, bool sweep) {
-    auto pal = kit::Colors();
     float captionH = 56, trackH = r.h - captionH - 10;
     engine::Node* frame = parent->CreateChild(name);
     frame->SetRect(r.x, r.y, r.w, r.h);
-    engine::Node* caption = kit::Label(frame, "Level", {0, 0, r.w, captionH}, "", 40, pal.text, engine::Align::Left, true);
-    engine::Node* track = kit::Box(frame, "Track", {0, captionH + 10, r.w, trackH}, pal.cardAlt, trackH / 2);
+    engine::Node* caption = kit::Label(frame, "Level", {0, 0, r.w, captionH}, "", 40, kit::Role::Text, engine::Align::Left, true);
+    engine::Node* track = kit::Box(frame, "Track", {0, captionH + 10, r.w, trackH}, kit::Role::CardAlt, trackH / 2);
     // Under a sweep the bar's own fill only marks where the overlay is heading.
-    engine::Color target = pal.accent;
-    if (sweep) target.a = 0.3f;
+    kit::Tint target(kit::Role::Accent, sweep ? 0.3f : 1.0f);
     engine::Node* fill = kit::Box(track, "Bar", {0, 0, r.w, trackH}, target, trackH / 2);
     fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
     engine::Image* overlay = nullptr;
     if (sweep) {
-        engine::Node* over = kit::Box(fill, "CompleteBar", {0, 0, r.w, trackH}, pal.accent, trackH / 2);
+        engine::Node* over = kit::Box(fill, "CompleteBar", {0, 0, r.w, trackH}, kit::Role::Accent, trackH / 2);
         overlay = over->GetImage();
         overlay->SetFillMethod(engine::FillMethod::Horizontal);
     }

@@ -1,8 +1,8 @@
 #include "progression/NewLevelScreen.h"
 
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;
@@ -11,10 +11,9 @@ namespace {
 
 Node* Notice(Node* list, const std::string& name, const std::string& sprite, const std::string& key, float width,
              float height = 150) {
-    auto pal = kit::Colors();
-    Node* row = kit::Box(list, name, {0, 0, width, height}, pal.cardAlt, 36);
-    kit::Icon(row, "Icon", {30, (height - 80) / 2, 80, 80}, sprite, pal.accent);
-    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 165, height - 20}, key, 38, pal.text, Align::Left);
+    Node* row = kit::Box(list, name, {0, 0, width, height}, kit::Role::CardAlt, 36);
+    kit::Icon(row, "Icon", {30, (height - 80) / 2, 80, 80}, sprite, kit::Role::Accent);
+    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 165, height - 20}, key, 38, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     row->SetActive(false);
     return row;
@@ -23,14 +22,13 @@ Node* Notice(Node* list, const std::string& name, const std::string& sprite, con
 }  // namespace
 
 NewLevelScreen BuildNewLevelScreen(Node* parent) {
-    auto pal = kit::Colors();
     NewLevelScreen s;
     Node* card = nullptr;
     const float w = 900, h = 1100;
     s.panel = kit::ModalCard(parent, "NewLevelPanel", {(engine::kCanvasWidth - w) / 2, 410, w, h}, &card);
-    kit::Icon(card, "Star", {w / 2 - 90, 50, 180, 180}, "icon:star", pal.accent);
-    kit::KeyLabel(card, "Title", {40, 250, w - 80, 90}, "New level", 66, pal.text, Align::Center, true);
-    Node* level = kit::Label(card, "Level", {40, 340, w - 80, 70}, "", 46, pal.subtle);
+    kit::Icon(card, "Star", {w / 2 - 90, 50, 180, 180}, "icon:star", kit::Role::Accent);
+    kit::KeyLabel(card, "Title", {40, 250, w - 80, 90}, "New level", 66, kit::Role::Text, Align::Center, true);
+    Node* level = kit::Label(card, "Level", {40, 340, w - 80, 70}, "", 46, kit::Role::Subtle);
     level->AddBehaviour<kit::LocalizedText>("LeveL", [](const std::string& s) {
         return s + " " + std::to_string(PlayerStats::lvl());
     });
@@ -50,7 +48,7 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     s.features[4] = Notice(list, "Expert", "icon:play", "Unlocked Expert", rowW);
 
     Node* panel = s.panel;
-    s.closeButton = kit::TextButton(card, "Close", {w / 2 - 250, h - 150, 500, 110}, "Great", pal.accent, pal.onAccent,
+    s.closeButton = kit::TextButton(card, "Close", {w / 2 - 250, h - 150, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
                                     [panel] { panel->SetActive(false); });
     s.panel->SetActive(false);
     return s;

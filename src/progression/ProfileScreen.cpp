@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
 #include "progression/PlayerStats.h"
 #include "progression/ProgressLevel.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Color;
@@ -31,12 +31,11 @@ int FeatureLevel(int k) {
 }
 
 Node* UnlockRow(Node* parent, int r, const char* key, const char* sprite) {
-    auto pal = kit::Colors();
     Node* row = parent->CreateChild("Row" + std::to_string(r));
     row->SetRect(0, 90, 920, 130);
-    kit::Icon(row, "Lock", {0, 20, 90, 90}, "icon:lock", pal.subtle);
-    kit::Icon(row, "Feature", {110, 20, 90, 90}, sprite, pal.accent);
-    Node* text = kit::Label(row, "Text", {225, 0, 695, 130}, "", 40, pal.text, Align::Left);
+    kit::Icon(row, "Lock", {0, 20, 90, 90}, "icon:lock", kit::Role::Subtle);
+    kit::Icon(row, "Feature", {110, 20, 90, 90}, sprite, kit::Role::Accent);
+    Node* text = kit::Label(row, "Text", {225, 0, 695, 130}, "", 40, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     text->AddBehaviour<kit::LocalizedText>(key, [r](const std::string& s) {
         return Replace(s, "{0}", std::to_string(FeatureLevel(r)));
@@ -73,7 +72,6 @@ void ProfileScreen::Refresh() {
 }
 
 ProfileScreen* BuildProfileScreen(Node* parent) {
-    auto pal = kit::Colors();
     Node* body = nullptr;
     Node* page = kit::Page(parent, "ProfileScreen", "Profile", nullptr, &body);
     auto* self = page->AddBehaviour<ProfileScreen>();
@@ -81,21 +79,21 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     page->Find("TitleBar/Back")->GetButton()->onClick.AddListener([self] { self->Close(); });
 
     // Who and where: avatar, name, level and experience.
-    Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, pal.card, 48);
-    Node* avatar = kit::Box(card, "Avatar", {50, 50, 200, 200}, pal.accent, 100);
-    self->initial = kit::Label(avatar, "Initial", {0, 0, 200, 200}, "", 100, pal.onAccent, Align::Center, true)->GetText();
+    Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, kit::Role::Card, 48);
+    Node* avatar = kit::Box(card, "Avatar", {50, 50, 200, 200}, kit::Role::Accent, 100);
+    self->initial = kit::Label(avatar, "Initial", {0, 0, 200, 200}, "", 100, kit::Role::OnAccent, Align::Center, true)->GetText();
     // The level sits on the avatar as a badge.
-    Node* ring = kit::Box(card, "Badge", {180, 170, 100, 100}, pal.card, 50);
-    Node* badge = kit::Box(ring, "Disc", {8, 8, 84, 84}, pal.text, 42);
-    Node* number = kit::Label(badge, "LevelNumber", {0, 0, 84, 84}, "", 40, pal.card, Align::Center, true);
+    Node* ring = kit::Box(card, "Badge", {180, 170, 100, 100}, kit::Role::Card, 50);
+    Node* badge = kit::Box(ring, "Disc", {8, 8, 84, 84}, kit::Role::Text, 42);
+    Node* number = kit::Label(badge, "LevelNumber", {0, 0, 84, 84}, "", 40, kit::Role::Card, Align::Center, true);
     self->levelNumber = number->AddBehaviour<LevelNumber>();
-    self->nickname = kit::Label(card, "Nickname", {310, 60, 640, 80}, "", 56, pal.text, Align::Left, true)->GetText();
-    self->experience = kit::Label(card, "Experience", {310, 150, 640, 60}, "", 40, pal.subtle, Align::Left)->GetText();
+    self->nickname = kit::Label(card, "Nickname", {310, 60, 640, 80}, "", 56, kit::Role::Text, Align::Left, true)->GetText();
+    self->experience = kit::Label(card, "Experience", {310, 150, 640, 60}, "", 40, kit::Role::Subtle, Align::Left)->GetText();
     self->bar = BuildLevelBar(card, "LevelBar", {50, 290, 900, 110}, false);
 
     // What opens next; row r once r entries are open.
-    Node* unlock = kit::Box(body, "NewFunctions", {40, 480, 1000, 250}, pal.card, 48);
-    kit::KeyLabel(unlock, "Header", {40, 20, 920, 60}, "Next unlock", 40, pal.subtle, Align::Left, true);
+    Node* unlock = kit::Box(body, "NewFunctions", {40, 480, 1000, 250}, kit::Role::Card, 48);
+    kit::KeyLabel(unlock, "Header", {40, 20, 920, 60}, "Next unlock", 40, kit::Role::Subtle, Align::Left, true);
     Node* rows = unlock->CreateChild("Rows");
     rows->SetRect(40, 10, 920, 240);
     self->unlockRows.push_back(UnlockRow(rows, 0, "Opens Medium", "icon:play"));
@@ -106,7 +104,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     self->newFunctions = unlock;
 
     // The ladder: one panel per level in a clipped viewport.
-    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, pal.cardAlt, 48);
+    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, kit::Role::CardAlt, 48);
     viewport->SetClipsChildren(true);
     Node* content = viewport->CreateChild("Content");
     content->SetRect(0, 0, 1000, 960);
@@ -116,12 +114,10 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     ladder->selectedTop = (960 - ProgressLevel::kSelectedHeight) / 2;
     for (int i = 0; i < kLadderPanels; ++i) {
         Node* panel = kit::Box(content, "Level_" + std::to_string(i), {40, 0, 920, ProgressLevel::kPanelHeight},
-                               Color::White(), 28);
-        kit::Untrack(panel);
-        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, pal.accent, Align::Right, true);
+                               kit::Fixed(Color::White()), 28);
+        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, kit::Role::Accent, Align::Right, true);
         xp->SetActive(false);
-        Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kLadderText, Align::Left, true);
-        kit::Untrack(name);
+        Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kit::Fixed(kLadderText), Align::Left, true);
         name->AddBehaviour<kit::LocalizedText>("LeveL", [i](const std::string& s) { return s + " " + std::to_string(i); });
         ladder->_panelslvl.push_back(panel);
     }

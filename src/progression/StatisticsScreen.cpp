@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "menus/ScreenKit.h"
 #include "platform/Node.h"
 #include "progression/Statistics.h"
+#include "themes/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;
@@ -14,22 +14,21 @@ namespace {
 // A card with a header and rows of caption and figure; returns the figures' texts in order.
 std::vector<engine::Text*> StatCard(Node* body, const std::string& name, float y, const std::string& headerKey,
                                     const std::string& sprite, std::initializer_list<const char*> rows) {
-    auto pal = kit::Colors();
     const float rowH = 100;
     float h = 120 + rowH * rows.size() + 20;
-    Node* card = kit::Box(body, name, {40, y, 1000, h}, pal.card, 48);
-    kit::Icon(card, "Icon", {40, 35, 64, 64}, sprite, pal.accent);
-    kit::KeyLabel(card, "Header", {125, 25, 835, 84}, headerKey, 48, pal.text, Align::Left, true);
+    Node* card = kit::Box(body, name, {40, y, 1000, h}, kit::Role::Card, 48);
+    kit::Icon(card, "Icon", {40, 35, 64, 64}, sprite, kit::Role::Accent);
+    kit::KeyLabel(card, "Header", {125, 25, 835, 84}, headerKey, 48, kit::Role::Text, Align::Left, true);
     std::vector<engine::Text*> values;
     float ry = 120;
     int i = 0;
     for (const char* key : rows) {
         Node* row = card->CreateChild(std::string("Row") + std::to_string(i++));
         row->SetRect(40, ry, 920, rowH);
-        if (i > 1) kit::Box(row, "Rule", {0, 0, 920, 2}, pal.cardAlt);
-        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, 660, rowH}, key, 40, pal.subtle, Align::Left);
+        if (i > 1) kit::Box(row, "Rule", {0, 0, 920, 2}, kit::Role::CardAlt);
+        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, 660, rowH}, key, 40, kit::Role::Subtle, Align::Left);
         caption->GetText()->SetWrap(true);
-        values.push_back(kit::Label(row, "Value", {660, 0, 260, rowH}, "0", 48, pal.text, Align::Right, true)->GetText());
+        values.push_back(kit::Label(row, "Value", {660, 0, 260, rowH}, "0", 48, kit::Role::Text, Align::Right, true)->GetText());
         ry += rowH;
     }
     return values;

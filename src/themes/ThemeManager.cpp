@@ -17,7 +17,14 @@ void Paint(const std::vector<ThemeElement>& list, const engine::Color& c) {
         else if (auto* txt = n->GetText()) txt->SetColor(c);
     }
 }
+
+std::vector<std::function<void()>>& AfterUpdateHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
 }  // namespace
+
+void ThemeManager::AfterUpdate(std::function<void()> f) { AfterUpdateHooks().push_back(std::move(f)); }
 
 int ThemeManager::savedTheme() { return engine::KeyValueStore::Current().GetInt("currentTheme", 0); }
 void ThemeManager::SetsavedTheme(int theme) { engine::KeyValueStore::Current().SetInt("currentTheme", theme); }
@@ -35,6 +42,8 @@ void ThemeManager::UpdateTheme() {
     Paint(backgrondSquareElements, t.backgroundSquares);
     Paint(accentElements, t.accentColor);
     Paint(moreBackgroundElement, t.moreBackgroundColor);
+    auto& hooks = AfterUpdateHooks();
+    for (std::size_t i = 0; i < hooks.size(); ++i) hooks[i]();
 }
 
 void ThemeManager::ChangeTheme(int theme) {

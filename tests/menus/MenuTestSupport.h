@@ -9,7 +9,6 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "menus/ScreenKit.h"
 #include "platform/Browser.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/Settings.h"
@@ -18,6 +17,7 @@
 #include "progression/PlayerStats.h"
 #include "progression/Statistics.h"
 #include "services/DefaultValues.h"
+#include "themes/ScreenKit.h"
 
 namespace menutest {
 

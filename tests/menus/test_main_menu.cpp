@@ -341,3 +341,83 @@ TEST_F(Menus, AStoredThemeColoursTheMenuScreensFromTheStart) {
     EXPECT_EQ(Find("MenuDialog/NavBar/Tab0/Icon")->GetImage()->GetColor(), night.accentColor);
     EXPECT_EQ(Find("StatisticsScreen")->GetImage()->GetColor(), night.backgroundMain);
 }
+
+TEST_F(Menus, ATutorialOpenedInAStoredThemeKeepsItsFirstPageMarked) {
+    store->SetInt("currentTheme", 1);
+    Start();
+    Frame();
+    ASSERT_TRUE(Shown("HowToPlaySecond"));
+    auto pal = kit::Colors();
+    ASSERT_EQ(pal.accent, ThemeManager::CurrentTheme().accentColor);
+    EXPECT_EQ(Find("HowToPlaySecond/Dots/Dot0")->GetImage()->GetColor(), pal.accent);
+    EXPECT_EQ(Find("HowToPlaySecond/Dots/Dot1")->GetImage()->GetColor(), pal.cardAlt);
+}
+
+TEST_F(Menus, KitGraphicsTakeANewThemeWithinTheThemeUpdate) {
+    MarkFirstRunDone();
+    Start();
+    menu->PauseGame();
+    Frame();
+    ThemeManager::intance->ChangeTheme(2);
+    // No frame in between: the kit repaints as part of the theme manager's update.
+    auto pal = kit::Colors();
+    const Theme& sand = BuiltInThemes()[2];
+    ASSERT_EQ(pal.page, sand.backgroundMain);
+    EXPECT_EQ(Find("MenuDialog")->GetImage()->GetColor(), sand.backgroundMain);
+    EXPECT_EQ(Find("MenuDialog/NavBar/Rule")->GetImage()->GetColor(), pal.cardAlt);
+    EXPECT_EQ(Find("PauseDialog/Card/Status")->GetText()->GetColor(), pal.subtle);
+}
+
+TEST_F(Menus, KitGraphicsInAThemeColourJoinTheThemeManagersListForIt) {
+    MarkFirstRunDone();
+    Start();
+    auto* tm = ThemeManager::intance;
+    auto in = [](const std::vector<ThemeElement>& list, engine::Node* n) {
+        for (const auto& e : list)
+            if (e.Get() == n) return true;
+        return false;
+    };
+    engine::Node* page = Find("MenuDialog");
+    engine::Node* title = Find("MenuDialog/HomeTab/Title");
+    engine::Node* badge = Find("MenuDialog/HomeTab/PlayerCard/Badge");
+    engine::Node* card = Find("MenuDialog/HomeTab/PlayerCard");
+    engine::Node* rule = Find("MenuDialog/NavBar/Rule");
+    ASSERT_TRUE(page && title && badge && card && rule);
+    EXPECT_TRUE(in(tm->backgrondElemenst, page));
+    EXPECT_TRUE(in(tm->darkColorElements, title));
+    EXPECT_TRUE(in(tm->accentElements, badge));
+    EXPECT_TRUE(in(tm->lightColorElements, card));
+    // A mix of two theme colours is the kit's own to repaint.
+    for (auto* list : {&tm->lightColorElements, &tm->darkColorElements, &tm->backgrondElemenst,
+                       &tm->backgrondSquareElements, &tm->accentElements, &tm->moreBackgroundElement})
+        EXPECT_FALSE(in(*list, rule));
+    tm->ChangeTheme(3);
+    EXPECT_EQ(rule->GetImage()->GetColor(), kit::Colors().cardAlt);
+}
+
+TEST_F(Menus, PlayScreenTextsFollowTheLanguage) {
+    MarkFirstRunDone();
+    Start();
+    EXPECT_EQ(TextOf("Tools/Undo/Caption"), "Undo");
+    EXPECT_EQ(TextOf("GameCompleted/Card/Title"), "Solved!");
+    engine::Localization::Current().SelectLocale("ru");
+    EXPECT_EQ(TextOf("Tools/Undo/Caption"), "Отменить");
+    EXPECT_EQ(TextOf("Tools/Hint/Caption"), "Подсказка");
+    EXPECT_EQ(TextOf("GameCompleted/Card/Title"), "Решено!");
+    EXPECT_EQ(TextOf("GameCompleted/Card/BackToTheme/Text"), "К темам");
+    EXPECT_EQ(TextOf("StartHintPanel/Text"), "Застряли? Выберите клетку и нажмите «Подсказка».");
+}
+
+TEST_F(Menus, PlayScreenGraphicsFollowAThemeChange) {
+    MarkFirstRunDone();
+    Start();
+    ThemeManager::intance->ChangeTheme(1);
+    const Theme& night = ThemeManager::CurrentTheme();
+    EXPECT_EQ(Find("PlayScreen")->GetImage()->GetColor(), night.backgroundMain);
+    EXPECT_EQ(Find("Board")->GetImage()->GetColor(), night.backgroundSquares);
+    EXPECT_EQ(Find("Board/Box4")->GetImage()->GetColor(), night.moreBackgroundColor);
+    EXPECT_EQ(Find("TopBar/Clock")->GetText()->GetColor(), night.darkColor);
+    EXPECT_EQ(Find("NumberStrip/Button5/Digit")->GetText()->GetColor(), night.accentColor);
+    EXPECT_EQ(Find("GameCompleted/Card")->GetImage()->GetColor(), night.lightColor);
+    EXPECT_EQ(Find("GameCompleted/Card/NewGame/Text")->GetText()->GetColor(), night.lightColor);
+}

@@ -2,12 +2,12 @@
 #include <vector>
 
 #include "ProgressFixture.h"
-#include "menus/ScreenKit.h"
 #include "progression/GetExpAnim.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
 #include "progression/ParentStars.h"
 #include "progression/ProgressLevel.h"
+#include "themes/ScreenKit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "menus/ScreenKit.h"
+#include "themes/ScreenKit.h"
 
 #include "platform/Localization.h"
 #include "themes/ThemeManager.h"
@@ -8,10 +8,6 @@ using engine::Node;
 using engine::Rect;
 
 namespace kit {
-
-namespace {
-int CurrentThemeIndex() { return ThemeManager::currentTheme; }
-}  // namespace
 
 // Surfaces are the theme's light colour on its main background, text its dark colour; secondary
 // text sits between the two so it stays readable in light and dark themes alike.
@@ -25,25 +21,13 @@ Palette Colors() {
     p.subtle = engine::Lerp(t.darkColor, t.lightColor, 0.25f);
     p.accent = t.accentColor;
     p.onAccent = t.lightColor;
+    p.secondary = t.moreBackgroundColor;
+    p.squares = t.backgroundSquares;
     p.scrim = Color{0.05f, 0.07f, 0.12f, 0.55f};
     return p;
 }
 
 namespace {
-
-enum class Role { Page, Card, CardAlt, Text, Subtle, Accent, OnAccent };
-
-struct Tracked {
-    std::weak_ptr<void> alive;
-    Node* node;
-    Role role;
-    bool text;
-};
-
-std::vector<Tracked>& Registry() {
-    static std::vector<Tracked> r;
-    return r;
-}
 
 Color Of(const Palette& p, Role role) {
     switch (role) {
@@ -54,25 +38,59 @@ Color Of(const Palette& p, Role role) {
     case Role::Subtle: return p.subtle;
     case Role::Accent: return p.accent;
     case Role::OnAccent: return p.onAccent;
+    case Role::Secondary: return p.secondary;
+    case Role::Squares: return p.squares;
     }
     return p.text;
 }
 
-bool SameHue(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-// A colour of the current palette is remembered by its role; any other colour is the owner's.
-void Track(Node* n, Color c, bool text) {
-    static const Role kOrder[] = {Role::Text, Role::Accent, Role::Subtle, Role::Page, Role::Card, Role::CardAlt};
-    Palette p = Colors();
-    for (Role r : kOrder) {
-        if (SameHue(c, Of(p, r))) {
-            Registry().push_back({n->Lifetime(), n, r, text});
-            return;
-        }
+// The theme manager's list for a role that is one of the theme's colours, else null.
+std::vector<ThemeElement>* SlotList(ThemeManager& tm, Role role) {
+    switch (role) {
+    case Role::Page: return &tm.backgrondElemenst;
+    case Role::Card:
+    case Role::OnAccent: return &tm.lightColorElements;
+    case Role::Text: return &tm.darkColorElements;
+    case Role::Accent: return &tm.accentElements;
+    case Role::Secondary: return &tm.moreBackgroundElement;
+    case Role::Squares: return &tm.backgrondSquareElements;
+    case Role::CardAlt:
+    case Role::Subtle: return nullptr;
     }
+    return nullptr;
 }
 
-}  // namespace
+// Graphics in a role the theme manager has no list for.
+struct Tracked {
+    std::weak_ptr<void> alive;
+    Node* node;
+    Role role;
+};
+
+struct RepaintHook {
+    std::weak_ptr<void> alive;
+    std::function<void()> f;
+};
+
+void RepaintAll();
+
+// The kit repaints at the end of the theme manager's own update.
+void Hook() {
+    static const bool hooked = (ThemeManager::AfterUpdate(RepaintAll), true);
+    (void)hooked;
+}
+
+std::vector<Tracked>& Registry() {
+    Hook();
+    static std::vector<Tracked> r;
+    return r;
+}
+
+std::vector<RepaintHook>& Hooks() {
+    Hook();
+    static std::vector<RepaintHook> h;
+    return h;
+}
 
 void Repaint() {
     Palette p = Colors();
@@ -80,48 +98,45 @@ void Repaint() {
     std::erase_if(reg, [](const Tracked& t) { return t.alive.expired(); });
     for (auto& t : reg) {
         Color c = Of(p, t.role);
-        if (t.text) {
-            if (auto* text = t.node->GetText()) {
-                c.a = text->GetColor().a;
-                text->SetColor(c);
-            }
-        } else if (auto* img = t.node->GetImage()) {
+        if (auto* img = t.node->GetImage()) {
             c.a = img->GetColor().a;
             img->SetColor(c);
+        } else if (auto* text = t.node->GetText()) {
+            c.a = text->GetColor().a;
+            text->SetColor(c);
         }
     }
 }
 
-namespace {
-struct RepaintHook {
-    std::weak_ptr<void> alive;
-    std::function<void()> f;
-};
-std::vector<RepaintHook>& Hooks() {
-    static std::vector<RepaintHook> h;
-    return h;
-}
-}  // namespace
-
-void ThemeFollower::Awake() { seen_ = CurrentThemeIndex(); }
-
-void ThemeFollower::Update() {
-    int now = CurrentThemeIndex();
-    if (now == seen_) return;
-    seen_ = now;
+void RepaintAll() {
     Repaint();
-    ++generation_;
     auto& hooks = Hooks();
     std::erase_if(hooks, [](const RepaintHook& h) { return h.alive.expired(); });
     auto copy = hooks;
     for (auto& h : copy) h.f();
 }
 
-void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
+}  // namespace
 
-void Untrack(Node* n) {
-    std::erase_if(Registry(), [n](const Tracked& t) { return t.node == n; });
+Color Tint::Resolve() const {
+    if (fixed) return color;
+    Color c = Of(Colors(), role);
+    c.a = alpha;
+    return c;
 }
+
+void Follow(Node* n, Tint t) {
+    if (t.fixed) return;
+    if (auto* tm = ThemeManager::intance; tm && t.alpha == 1) {
+        if (auto* list = SlotList(*tm, t.role)) {
+            list->emplace_back(n);
+            return;
+        }
+    }
+    Registry().push_back({n->Lifetime(), n, t.role});
+}
+
+void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner->Lifetime(), std::move(f)}); }
 
 std::string T(const std::string& key) { return engine::Localization::Current().Get("UI Text", key); }
 
@@ -139,44 +154,48 @@ void LocalizedText::Refresh() {
     t->SetText(format_ ? format_(s) : s);
 }
 
-Node* Box(Node* parent, const std::string& name, Rect r, Color c, float radius) {
+Node* Group(Node* parent, const std::string& name, Rect r) {
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
-    auto& img = n->AddImage();
-    img.SetColor(c);
-    img.SetCornerRadius(radius);
-    Track(n, c, false);
     return n;
 }
 
-Node* Label(Node* parent, const std::string& name, Rect r, const std::string& text, float size, Color c,
+Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
+    Node* n = Group(parent, name, r);
+    auto& img = n->AddImage();
+    img.SetColor(c.Resolve());
+    img.SetCornerRadius(radius);
+    Follow(n, c);
+    return n;
+}
+
+Node* Label(Node* parent, const std::string& name, Rect r, const std::string& text, float size, Tint c,
             engine::Align align, bool bold) {
-    Node* n = parent->CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
+    Node* n = Group(parent, name, r);
     auto& t = n->AddText();
     t.SetText(text);
     t.SetFontSize(size);
-    t.SetColor(c);
+    t.SetColor(c.Resolve());
     t.SetAlignment(align);
     t.SetBold(bold);
-    Track(n, c, true);
+    Follow(n, c);
     return n;
 }
 
-Node* KeyLabel(Node* parent, const std::string& name, Rect r, const std::string& key, float size, Color c,
+Node* KeyLabel(Node* parent, const std::string& name, Rect r, const std::string& key, float size, Tint c,
                engine::Align align, bool bold) {
     Node* n = Label(parent, name, r, "", size, c, align, bold);
     n->AddBehaviour<LocalizedText>(key);
     return n;
 }
 
-Node* Icon(Node* parent, const std::string& name, Rect r, const std::string& sprite, Color c) {
+Node* Icon(Node* parent, const std::string& name, Rect r, const std::string& sprite, Tint c) {
     Node* n = Box(parent, name, r, c);
     n->GetImage()->SetSprite(sprite);
     return n;
 }
 
-Node* TextButton(Node* parent, const std::string& name, Rect r, const std::string& key, Color fill, Color textColor,
+Node* TextButton(Node* parent, const std::string& name, Rect r, const std::string& key, Tint fill, Tint textColor,
                  std::function<void()> onClick, float fontSize) {
     Node* n = Box(parent, name, r, fill, r.h / 2);
     auto& b = n->AddButton();
@@ -185,10 +204,9 @@ Node* TextButton(Node* parent, const std::string& name, Rect r, const std::strin
     return n;
 }
 
-Node* IconButton(Node* parent, const std::string& name, Rect r, const std::string& sprite, Color c,
+Node* IconButton(Node* parent, const std::string& name, Rect r, const std::string& sprite, Tint c,
                  std::function<void()> onClick) {
-    Node* n = parent->CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
+    Node* n = Group(parent, name, r);
     auto& b = n->AddButton();
     if (onClick) b.onClick.AddListener(std::move(onClick));
     float pad = r.w * 0.2f;
@@ -196,34 +214,15 @@ Node* IconButton(Node* parent, const std::string& name, Rect r, const std::strin
     return n;
 }
 
-namespace {
-class SwitchFollower : public engine::Behaviour {
-public:
-    SwitchFollower(std::function<void(bool)> draw, engine::Toggle* toggle) : draw_(std::move(draw)), toggle_(toggle) {}
-    void Update() override {
-        if (ThemeFollower::Generation() != seen_) {
-            seen_ = ThemeFollower::Generation();
-            draw_(toggle_->IsOn());
-        }
-    }
-
-private:
-    std::function<void(bool)> draw_;
-    engine::Toggle* toggle_;
-    int seen_ = 0;
-};
-}  // namespace
-
 Node* Switch(Node* parent, const std::string& name, Rect r) {
     auto pal = Colors();
     Node* n = parent->CreateChild(name);
     n->SetRect(r.x, r.y, r.w, r.h);
     auto& toggle = n->AddToggle();
-    Node* track = Box(n, "Track", {0, 0, r.w, r.h}, pal.cardAlt, r.h / 2);
-    Untrack(track);
+    // The track's colour follows the value, so it is fixed here and repainted below.
+    Node* track = Box(n, "Track", {0, 0, r.w, r.h}, Fixed(pal.cardAlt), r.h / 2);
     float k = r.h - 12;
-    Node* knob = Box(track, "Knob", {6, 6, k, k}, Color::White(), k / 2);
-    Untrack(knob);
+    Node* knob = Box(track, "Knob", {6, 6, k, k}, Fixed(Color::White()), k / 2);
     auto draw = [track, knob, r, k](bool on) {
         auto p = Colors();
         track->GetImage()->SetColor(on ? p.accent : p.cardAlt);
@@ -231,8 +230,7 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     };
     draw(toggle.IsOn());
     toggle.onValueChanged.AddListener(draw);
-    // The track's colour follows the value, so it repaints itself with the theme.
-    n->AddBehaviour<SwitchFollower>(draw, &toggle);
+    OnRepaint(n, [draw, t = &toggle] { draw(t->IsOn()); });
     return n;
 }
 
@@ -255,20 +253,19 @@ void Pop(Node* panel) {
 
 Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut) {
     auto pal = Colors();
-    Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, pal.scrim);
-    Node* c = Box(panel, "Card", card, pal.card, 48);
+    Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Fixed(pal.scrim));
+    Node* c = Box(panel, "Card", card, Role::Card, 48);
     if (cardOut) *cardOut = c;
     return panel;
 }
 
 Node* Page(Node* parent, const std::string& name, const std::string& titleKey, std::function<void()> onBack,
            Node** bodyOut) {
-    auto pal = Colors();
-    Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, pal.page);
+    Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
     Node* bar = page->CreateChild("TitleBar");
     bar->SetRect(0, 0, engine::kCanvasWidth, 170);
-    IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", pal.text, std::move(onBack));
-    KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, pal.text, engine::Align::Center,
+    IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", Role::Text, std::move(onBack));
+    KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, Role::Text, engine::Align::Center,
              true);
     Node* body = page->CreateChild("Body");
     body->SetRect(0, 170, engine::kCanvasWidth, engine::kCanvasHeight - 170);

@@ -7,8 +7,8 @@
 #include "platform/Node.h"
 #include "platform/Types.h"
 
-// Small builders shared by the menu and progress screens, so every panel has the same look:
-// rounded cards on the theme's background, the theme's accent for what can be pressed.
+// Small builders shared by every screen (play screen, menus, progress screens), so every panel has
+// the same look: rounded cards on the theme's background, the theme's accent for what can be pressed.
 namespace kit {
 
 struct Palette {
@@ -19,34 +19,42 @@ struct Palette {
     engine::Color subtle;      // secondary text
     engine::Color accent;      // buttons, bars, the selected tab
     engine::Color onAccent;    // text on the accent
+    engine::Color secondary;   // quiet buttons and discs on the page
+    engine::Color squares;     // the board's lines
     engine::Color scrim;       // dims what lies behind a modal panel
 };
 
 // The current theme's colours.
 Palette Colors();
 
-// Graphics built by this kit in a colour of the palette follow the theme: when the theme
-// changes, Repaint gives each the same role's colour of the new theme (keeping its alpha).
-void Repaint();
-// Takes a graphic out of that: its owner sets its colour itself.
-void Untrack(engine::Node* n);
+// What a graphic's colour stands for. Page, Card, OnAccent, Text, Accent, Secondary and Squares
+// are colours of the theme itself; CardAlt and Subtle are mixes of two of them.
+enum class Role { Page, Card, CardAlt, Text, Subtle, Accent, OnAccent, Secondary, Squares };
+
+// The colour a builder gives a graphic: a role, which follows the theme (with an alpha of its
+// own), or a fixed colour that the graphic's owner looks after.
+struct Tint {
+    Tint(Role r, float a = 1) : role(r), alpha(a) {}
+    Role role;
+    float alpha;
+    bool fixed = false;
+    engine::Color color{};
+    // The colour in the current theme.
+    engine::Color Resolve() const;
+};
+inline Tint Fixed(engine::Color c) {
+    Tint t(Role::Page);
+    t.fixed = true;
+    t.color = c;
+    return t;
+}
+
+// A graphic given a role follows the theme: a role that is one of the theme's colours (at full
+// alpha) joins the theme manager's list for it; any other role, or any role while there is no
+// theme manager, is repainted by the kit at the end of each theme update, keeping its alpha.
+void Follow(engine::Node* n, Tint t);
 // Runs after every repaint while owner lives: for pieces that colour themselves by state.
 void OnRepaint(engine::Node* owner, std::function<void()> f);
-
-// Repaints the kit's graphics whenever the theme in force changes.
-class ThemeFollower : public engine::Behaviour {
-public:
-    // The theme the screens were built in: the stored one is applied only when the theme
-    // manager starts, after them.
-    void Awake() override;
-    void Update() override;
-    // Counts the repaints, so pieces that colour themselves know when to redo it.
-    static int Generation() { return generation_; }
-
-private:
-    static inline int generation_ = 0;
-    int seen_ = -1;
-};
 
 // Text of the "UI Text" table in the selected language.
 std::string T(const std::string& key);
@@ -68,20 +76,22 @@ private:
     std::function<std::string(const std::string&)> format_;
 };
 
-engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, engine::Color c, float radius = 0);
+// A node that only places and holds others: nothing of its own is drawn.
+engine::Node* Group(engine::Node* parent, const std::string& name, engine::Rect r);
+engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);
 engine::Node* Label(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& text,
-                    float size, engine::Color c, engine::Align align = engine::Align::Center, bool bold = false);
+                    float size, Tint c, engine::Align align = engine::Align::Center, bool bold = false);
 // A label whose text is the "UI Text" entry of key, kept in the selected language.
 engine::Node* KeyLabel(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& key,
-                       float size, engine::Color c, engine::Align align = engine::Align::Center, bool bold = false);
+                       float size, Tint c, engine::Align align = engine::Align::Center, bool bold = false);
 engine::Node* Icon(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& sprite,
-                   engine::Color c);
+                   Tint c);
 // A rounded button with a caption from the "UI Text" table.
 engine::Node* TextButton(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& key,
-                         engine::Color fill, engine::Color textColor, std::function<void()> onClick,
+                         Tint fill, Tint textColor, std::function<void()> onClick,
                          float fontSize = 46);
 engine::Node* IconButton(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& sprite,
-                         engine::Color c, std::function<void()> onClick);
+                         Tint c, std::function<void()> onClick);
 // An on/off switch: the node carries the toggle, its track and knob follow the value.
 engine::Node* Switch(engine::Node* parent, const std::string& name, engine::Rect r);
 // Runs f each time the node is shown.
