@@ -26,13 +26,26 @@ constexpr float kStep = 40;
 constexpr const char* kSolution = "534678912672195348198342567859761423426853791713924856961537284287419635345286179";
 constexpr const char* kPuzzle = "530070000600195000098000060800060003400803001700020006060000280000419005000080079";
 
-// The pictures' cells and digits in the colours of the first theme; the ordinary cell and its
-// digit follow the theme as a card and its text.
+// The pictures draw with the board's own colours of the theme in force, so they read like the
+// real board in every theme.
+using Slot = engine::Color Theme::*;
+
 struct CellLook {
     char digit = 0;  // 0 = empty
-    kit::Tint background = kit::Role::Card;
-    kit::Tint ink = kit::Role::Text;
+    Slot background = &Theme::boxNormalColor;
+    Slot ink = &Theme::defultNumColor;
 };
+
+// Colours a graphic (or its text) with a board colour now and after every theme change.
+void BoardColour(Node* n, Slot slot, bool text) {
+    auto paint = [n, slot, text] {
+        engine::Color c = ThemeManager::CurrentTheme().*slot;
+        if (text) n->GetText()->SetColor(c);
+        else n->GetImage()->SetColor(c);
+    };
+    paint();
+    kit::OnRepaint(n, paint);
+}
 
 // A small board: nine boxes of nine cells with thicker box lines.
 Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>& look) {
@@ -42,8 +55,12 @@ Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>
         int r = i / 9, c = i % 9;
         float cx = 6 + c * (cell + 2) + (c / 3) * 4, cy = 6 + r * (cell + 2) + (r / 3) * 4;
         CellLook l = look(i);
-        Node* n = kit::Box(grid, "Cell" + std::to_string(i), {cx, cy, cell, cell}, l.background, 4);
-        if (l.digit) kit::Label(n, "Digit", {0, 0, cell, cell}, std::string(1, l.digit), cell * 0.62f, l.ink);
+        Node* n = kit::Box(grid, "Cell" + std::to_string(i), {cx, cy, cell, cell}, kit::Fixed({}), 4);
+        BoardColour(n, l.background, false);
+        if (l.digit) {
+            Node* d = kit::Label(n, "Digit", {0, 0, cell, cell}, std::string(1, l.digit), cell * 0.62f, kit::Fixed({}));
+            BoardColour(d, l.ink, true);
+        }
     }
     return grid;
 }
@@ -52,15 +69,14 @@ bool SamePeer(int a, int b) {
     return a / 9 == b / 9 || a % 9 == b % 9 || ((a / 9) / 3 == (b / 9) / 3 && (a % 9) / 3 == (b % 9) / 3);
 }
 
-CellLook Plain(int i) { return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i], kit::Role::Card, kit::Role::Text}; }
+CellLook Plain(int i) { return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i]}; }
 
 // Digits 1 to 9 as the number strip under the board shows them.
 Node* Strip(Node* parent, float y, int pressed) {
-    const Theme& th = ThemeManager::CurrentTheme();
     Node* strip = parent->CreateChild("Strip");
     strip->SetRect(90, y, 900, 110);
     for (int d = 1; d <= 9; ++d) {
-        kit::Tint bg = d == pressed ? kit::Tint(kit::Role::Accent) : kit::Fixed(th.moreBackgroundColor);
+        kit::Tint bg = d == pressed ? kit::Tint(kit::Role::Accent) : kit::Tint(kit::Role::Secondary);
         kit::Tint ink = d == pressed ? kit::Role::Card : kit::Role::Accent;
         Node* key = kit::Box(strip, "Digit" + std::to_string(d), {(d - 1) * 100.0f, 0, 88, 110}, bg, 20);
         kit::Label(key, "Text", {0, 0, 88, 110}, std::to_string(d), 60, ink, Align::Center, true);
@@ -69,7 +85,6 @@ Node* Strip(Node* parent, float y, int pressed) {
 }
 
 Node* Tools(Node* parent, float y) {
-    const Theme& th = ThemeManager::CurrentTheme();
     Node* row = parent->CreateChild("Tools");
     row->SetRect(90, y, 900, 220);
     const char* icons[4] = {"icon:undo", "icon:eraser", "icon:pencil", "icon:hint"};
@@ -77,7 +92,7 @@ Node* Tools(Node* parent, float y) {
     for (int k = 0; k < 4; ++k) {
         Node* tool = row->CreateChild(names[k]);
         tool->SetRect(k * 225.0f, 0, 225, 220);
-        kit::Box(tool, "Disc", {52, 0, 120, 120}, kit::Fixed(th.moreBackgroundColor), 60);
+        kit::Box(tool, "Disc", {52, 0, 120, 120}, kit::Tint(kit::Role::Secondary), 60);
         kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], kit::Role::Text);
         kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, kit::Role::Text);
     }
@@ -86,13 +101,15 @@ Node* Tools(Node* parent, float y) {
 
 // One cell with pencil notes, as notes look on the board.
 Node* NotesCell(Node* parent, float x, float y) {
-    const Theme& th = ThemeManager::CurrentTheme();
-    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, kit::Role::Card, 16);
+    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, kit::Fixed({}), 16);
+    BoardColour(cell, &Theme::boxNormalColor, false);
     const char* notes = "12 4  7 9";
-    for (int k = 0; k < 9; ++k)
-        if (notes[k] != ' ')
-            kit::Label(cell, "Note" + std::to_string(k), {(k % 3) * 70.0f, (k / 3) * 70.0f, 70, 70},
-                       std::string(1, notes[k]), 44, kit::Fixed(th.hintNumColor));
+    for (int k = 0; k < 9; ++k) {
+        if (notes[k] == ' ') continue;
+        Node* note = kit::Label(cell, "Note" + std::to_string(k), {(k % 3) * 70.0f, (k / 3) * 70.0f, 70, 70},
+                                std::string(1, notes[k]), 44, kit::Fixed({}));
+        BoardColour(note, &Theme::hintNumColor, true);
+    }
     return cell;
 }
 
@@ -126,22 +143,20 @@ std::vector<PageText> Pages(int variant) {
     auto goal = [](Node* p) { Grid(p, 120, 70, Plain); };
     auto rule = [](Node* p) {
         Grid(p, 120, 70, [](int i) {
-            const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 2;  // a second 5 in the top row
-            if (i == selected) return CellLook{'5', kit::Fixed(th.boxWithWorngNum), kit::Fixed(th.wroungNumColor)};
-            if (i == 0) l.background = kit::Fixed(th.boxWithWorngNum);
-            else if (SamePeer(i, selected)) l.background = kit::Fixed(th.boxHighlight);
+            if (i == selected) return CellLook{'5', &Theme::boxWithWorngNum, &Theme::wroungNumColor};
+            if (i == 0) l.background = &Theme::boxWithWorngNum;
+            else if (SamePeer(i, selected)) l.background = &Theme::boxHighlight;
             return l;
         });
     };
     auto enter = [](Node* p) {
         Grid(p, 60, 70, [](int i) {
-            const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
             const int selected = 18;
-            if (i == selected) return CellLook{kSolution[i], kit::Fixed(th.boxSelectedColor), kit::Fixed(th.rightNumColor)};
-            if (SamePeer(i, selected)) l.background = kit::Fixed(th.boxHighlight);
+            if (i == selected) return CellLook{kSolution[i], &Theme::boxSelectedColor, &Theme::rightNumColor};
+            if (SamePeer(i, selected)) l.background = &Theme::boxHighlight;
             return l;
         });
         Strip(p, 770, kSolution[18] - '0');
@@ -153,10 +168,9 @@ std::vector<PageText> Pages(int variant) {
     auto levels = [](Node* p) { Ladder(p, 120); };
     auto controls = [](Node* p) {
         Grid(p, 40, 70, [](int i) {
-            const Theme& th = ThemeManager::CurrentTheme();
             CellLook l = Plain(i);
-            if (i == 40) return CellLook{kSolution[i], kit::Fixed(th.boxSelectedColor), kit::Fixed(th.rightNumColor)};
-            if (SamePeer(i, 40)) l.background = kit::Fixed(th.boxHighlight);
+            if (i == 40) return CellLook{kSolution[i], &Theme::boxSelectedColor, &Theme::rightNumColor};
+            if (SamePeer(i, 40)) l.background = &Theme::boxHighlight;
             return l;
         });
         Tools(p, 740);

@@ -421,3 +421,27 @@ TEST_F(Menus, PlayScreenGraphicsFollowAThemeChange) {
     EXPECT_EQ(Find("GameCompleted/Card")->GetImage()->GetColor(), night.lightColor);
     EXPECT_EQ(Find("GameCompleted/Card/NewGame/Text")->GetText()->GetColor(), night.lightColor);
 }
+
+TEST_F(Menus, TutorialPicturesDrawInTheBoardColoursOfTheThemeInForce) {
+    store->SetInt("currentTheme", 1);
+    Start();
+    Frame();
+    ASSERT_TRUE(Shown("HowToPlaySecond"));
+    engine::Node* grid = Find("HowToPlaySecond")->Find("Grid");
+    ASSERT_NE(grid, nullptr);
+    auto bg = [&](int i) { return grid->Find("Cell" + std::to_string(i))->GetImage()->GetColor(); };
+    auto ink = [&](int i) { return grid->Find("Cell" + std::to_string(i) + "/Digit")->GetText()->GetColor(); };
+    for (int theme : {1, 2}) {
+        SCOPED_TRACE(theme);
+        if (theme != 1) ThemeManager::intance->ChangeTheme(theme);
+        const Theme& t = ThemeManager::CurrentTheme();
+        // The first page shows a repeated 5 in the top row.
+        EXPECT_EQ(bg(2), t.boxWithWorngNum);
+        EXPECT_EQ(ink(2), t.wroungNumColor);
+        EXPECT_EQ(bg(0), t.boxWithWorngNum);
+        EXPECT_EQ(ink(0), t.defultNumColor);
+        EXPECT_EQ(bg(5), t.boxHighlight);
+        EXPECT_EQ(bg(39), t.boxNormalColor);
+        EXPECT_EQ(ink(39), t.defultNumColor);
+    }
+}
