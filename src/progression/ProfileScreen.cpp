@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kLadderPanels = 101;  // levels 0 to 100; the ladder's own placement counts from 100
 const Color kLadderText = Color::Bytes(38, 44, 62);
+// The ladder's panels keep their own light colours in every theme, so its accent stays dark too.
+const Color kLadderAccent = Color::Bytes(40, 92, 200);
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
     auto at = s.find(what);
@@ -115,7 +117,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     for (int i = 0; i < kLadderPanels; ++i) {
         Node* panel = kit::Box(content, "Level_" + std::to_string(i), {40, 0, 920, ProgressLevel::kPanelHeight},
                                kit::Fixed(Color::White()), 28);
-        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, kit::Role::Accent, Align::Right, true);
+        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, kit::Fixed(kLadderAccent), Align::Right, true);
         xp->SetActive(false);
         Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kit::Fixed(kLadderText), Align::Left, true);
         name->AddBehaviour<kit::LocalizedText>("LeveL", [i](const std::string& s) { return s + " " + std::to_string(i); });
