@@ -121,6 +121,17 @@ public:
         Uint64 last = SDL_GetPerformanceCounter();
         double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         while (!closing_) {
+            // A game in the background runs no frames, as on a phone: the clock stands still and
+            // nothing is caught up when it comes back.
+            if (engine_.InBackground()) {
+                SDL_Event ev;
+                if (SDL_WaitEvent(&ev)) {
+                    Handle(ev);
+                    while (SDL_PollEvent(&ev)) Handle(ev);
+                }
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
             // Work posted by worker threads runs in the next frame (the engine drains the queue).
             bool busy = engine_.NeedsNextFrame() || renderer_->Animating() || MainThread::Pending() > 0;
             double now = (SDL_GetPerformanceCounter() - last) / frequency;
@@ -194,6 +205,7 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: dirty_ = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
                 minimised_ = true;
                 Background(true);
                 break;
