@@ -336,6 +336,34 @@ TEST_F(Settings, BackKeyQuitsOnlyOnASecondPressWithinTwoAndAHalfSeconds) {
     }
 }
 
+// Steps of a quarter second keep the game time exact, so the 2.5 s edge is met on the dot.
+TEST_F(Settings, BackKeyWindowIncludesExactlyTwoAndAHalfSeconds) {
+    struct Case {
+        double second;  // game time of the second press; the first is at 5.0
+        bool quits;
+    } cases[] = {{7.5, true}, {7.6, false}};
+    for (auto& c : cases) {
+        engine::Engine e;
+        e.Root().CreateChild("gm")->AddBehaviour<GameManager>();
+        auto pressAt = [&e](double t) {
+            while (e.Time() + 0.25 + 0.25 <= t + 1e-9) e.Step(0.25f);
+            if (double rest = t - 0.25 - e.Time(); rest > 1e-9) e.Step(static_cast<float>(rest));
+            e.KeyDown({engine::Key::Escape});
+            e.Step(0.25f);
+        };
+        pressAt(5.0);
+        ASSERT_DOUBLE_EQ(e.Time(), 5.0);
+        EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+        EXPECT_FALSE(e.QuitRequested());
+        pressAt(c.second);
+        ASSERT_NEAR(e.Time(), c.second, 1e-6);
+        EXPECT_EQ(e.QuitRequested(), c.quits) << c.second;
+        if (!c.quits) {
+            EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+        }
+    }
+}
+
 TEST_F(Settings, TournamentScoreIsStoredWhenTheAppGoesAway) {
     engine::Engine e;
     e.Root().CreateChild("gm")->AddBehaviour<GameManager>();
