@@ -85,8 +85,11 @@ std::string Statistics::ClockText(double seconds) {
 }
 
 std::string Statistics::RatioText(float ratio) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ratio));
+    // Halves round away from zero, where printf would round them to even. The product is exact:
+    // a float times 100 fits in a double.
+    double hundredths = std::round(static_cast<double>(ratio) * 100.0);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.2f", hundredths / 100.0);
     std::string text = buf;
     // Russian writes the decimal mark as a comma; the ratio never reaches a group separator.
     if (engine::Localization::Current().SelectedLocale() == "ru")

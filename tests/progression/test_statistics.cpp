@@ -74,6 +74,10 @@ TEST_F(StatisticsTest, RatioAndTimeTexts) {
         {2, 2, {59, 61}, "en", "1.00", "00:59", "01:00"},
         {3, 2, {1, 2, 2}, "en", "0.67", "00:01", "00:01"},  // 1.667 s
         {7, 7, {0}, "en", "1.00", "00:00", "00:00"},
+        // Halves round away from zero, as the two-decimal number pattern does.
+        {8, 1, {}, "en", "0.13", "--:--", "--:--"},
+        {8, 3, {}, "ru", "0,38", "--:--", "--:--"},
+        {8, 5, {}, "en", "0.63", "--:--", "--:--"},
     };
     for (const auto& c : cases) {
         FreshInstall();
