@@ -78,6 +78,9 @@ TEST_F(StatisticsTest, RatioAndTimeTexts) {
         {8, 1, {}, "en", "0.13", "--:--", "--:--"},
         {8, 3, {}, "ru", "0,38", "--:--", "--:--"},
         {8, 5, {}, "en", "0.63", "--:--", "--:--"},
+        // A stored record is only checked for its shape; a large ratio shows its group separators.
+        {1, 1234567, {}, "en", "1,234,567.00", "--:--", "--:--"},
+        {2, 2469, {}, "ru", "1\u00A0234,50", "--:--", "--:--"},
     };
     for (const auto& c : cases) {
         FreshInstall();
