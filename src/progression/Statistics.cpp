@@ -85,12 +85,24 @@ std::string Statistics::ClockText(double seconds) {
 }
 
 std::string Statistics::RatioText(float ratio) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ratio));
-    std::string text = buf;
-    // Russian writes the decimal mark as a comma; the ratio never reaches a group separator.
-    if (engine::Localization::Current().SelectedLocale() == "ru")
-        std::replace(text.begin(), text.end(), '.', ',');
+    // Halves round away from zero, where printf would round them to even. The product is exact:
+    // a float times 100 fits in a double.
+    double hundredths = std::round(static_cast<double>(ratio) * 100.0);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", hundredths / 100.0);
+    std::string digits = buf;
+    bool ru = engine::Localization::Current().SelectedLocale() == "ru";
+    // Russian groups with a no-break space and writes the decimal mark as a comma.
+    const std::string group = ru ? "\u00A0" : ",";
+    std::size_t point = digits.find('.');
+    std::size_t first = digits[0] == '-' ? 1 : 0;
+    std::string text = digits.substr(0, first);
+    for (std::size_t k = first; k < point; ++k) {
+        if (k > first && (point - k) % 3 == 0) text += group;
+        text += digits[k];
+    }
+    text += ru ? "," : ".";
+    text += digits.substr(point + 1);
     return text;
 }
 

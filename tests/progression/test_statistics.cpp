@@ -74,6 +74,13 @@ TEST_F(StatisticsTest, RatioAndTimeTexts) {
         {2, 2, {59, 61}, "en", "1.00", "00:59", "01:00"},
         {3, 2, {1, 2, 2}, "en", "0.67", "00:01", "00:01"},  // 1.667 s
         {7, 7, {0}, "en", "1.00", "00:00", "00:00"},
+        // Halves round away from zero, as the two-decimal number pattern does.
+        {8, 1, {}, "en", "0.13", "--:--", "--:--"},
+        {8, 3, {}, "ru", "0,38", "--:--", "--:--"},
+        {8, 5, {}, "en", "0.63", "--:--", "--:--"},
+        // A stored record is only checked for its shape; a large ratio shows its group separators.
+        {1, 1234567, {}, "en", "1,234,567.00", "--:--", "--:--"},
+        {2, 2469, {}, "ru", "1\u00A0234,50", "--:--", "--:--"},
     };
     for (const auto& c : cases) {
         FreshInstall();
