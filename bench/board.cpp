@@ -18,6 +18,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/desktop/SqliteStore.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Scene {
         std::remove((path + "-wal").c_str());
         std::remove((path + "-shm").c_str());
         engine::Resources::SetRoot(SUDOKU_ASSETS);
-        store = engine::KeyValueStore::Open(path);
+        store = engine::OpenStoreFile(path);
         engine::KeyValueStore::SetCurrent(store.get());
         FirstExperience::SetisFirstGame(false);
         FirstExperience::SetisEnterFirst(false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/KeyValueStore.h"
+#include "platform/desktop/SqliteStore.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void BM_StoreWriteAndCommit(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(std::size_t(state.max_iterations));
     {
-        auto store = engine::KeyValueStore::Open((dir / "prefs.db").string());
+        auto store = engine::OpenStoreFile((dir / "prefs.db").string());
         int i = 0;
         for (auto _ : state) {
             auto start = std::chrono::steady_clock::now();

@@ -1,33 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "app/LaunchOptions.h"
-
-// What the command line asks for.
-struct AppOptions {
-    bool help = false;
-    std::string dataDir;
-    std::string assetsDir;
-    std::string screenshot;
-    std::optional<double> after;
-    std::optional<int> width, height;
-    std::string script;
-    std::string server;
-    std::string remoteConfig;
-    std::string storeUrl;
-    bool printStartup = false;
-    LaunchOptions launch;
-
-    // Rendered to PNG files without a window.
-    bool Offscreen() const { return !screenshot.empty() || !script.empty(); }
-};
-
-// False with a message naming the option when the command line is not understood.
-bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error);
-const char* UsageText();
-
 // The whole program: settings, data folder, log, store, sound, text, engine, home scene, then the
 // window or the off-screen run. Returns the process exit status: 0 after a normal quit, 1 for a
 // bad command line or a failed run, 2 for a missing asset.

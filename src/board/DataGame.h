@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/Record.h"
 
 // The stored form of one cell.
 struct DataBlock {

@@ -13,24 +13,13 @@ public:
     // False when the address was refused or nothing could be started.
     virtual bool Open(const std::string& url) = 0;
 
-    // The desktop's until a test sets another.
+    // One that only remembers what it was asked until the app or a test sets another.
     static Browser& Current();
     static void SetCurrent(Browser* b);
 
     // An address worth handing to another program: a scheme, "://", and no blanks, control
     // characters or leading dash that the opener could take for something else.
     static bool IsOpenableUrl(std::string_view url);
-};
-
-// Starts the desktop's opener (xdg-open) with the address as its only argument, directly and
-// never through a shell, and does not wait for it.
-class DesktopBrowser : public Browser {
-public:
-    explicit DesktopBrowser(std::string program = "xdg-open") : program_(std::move(program)) {}
-    bool Open(const std::string& url) override;
-
-private:
-    std::string program_;
 };
 
 // Remembers what it was asked to open (tests, off-screen runs).

@@ -186,18 +186,11 @@ std::string TimeSpanDays(std::int64_t seconds) {
     return buf;
 }
 
-DateTime SystemCalendar::Now() const {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime::From(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
-}
-
 Calendar& Calendar::Current() {
     if (g_current) return *g_current;
-    static SystemCalendar system;
-    return system;
+    // A day that never ends: tests and tools that wire no clock never see the wall clock.
+    static FixedCalendar unwired;
+    return unwired;
 }
 
 void Calendar::SetCurrent(Calendar* c) { g_current = c; }

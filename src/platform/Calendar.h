@@ -69,14 +69,9 @@ public:
     virtual ~Calendar() = default;
     virtual DateTime Now() const = 0;
 
-    // The clock game code uses: the system's local time until a test sets another.
+    // The clock game code uses: a fixed moment until the app or a test sets another.
     static Calendar& Current();
     static void SetCurrent(Calendar* c);
-};
-
-class SystemCalendar : public Calendar {
-public:
-    DateTime Now() const override;
 };
 
 // A clock that shows what a test sets.

@@ -22,7 +22,7 @@ public:
     virtual Language SystemLanguageInfo() = 0;
     virtual std::string AppVersion() = 0;
 
-    // The device facts game code uses: the desktop's until a test sets another.
+    // The device facts game code uses: an offline English device until the app or a test sets another.
     static DeviceInfo& Current();
     static void SetCurrent(DeviceInfo* d);
 };
@@ -30,18 +30,6 @@ public:
 // Language of a POSIX locale name: "ru_RU.UTF-8" -> {"ru", "Russian"}; "C", "POSIX" and empty
 // are English.
 Language LanguageFromLocale(std::string_view locale);
-
-class DesktopDeviceInfo : public DeviceInfo {
-public:
-    // A default route on an interface other than loopback: cheap, and sends nothing.
-    bool InternetReachable() override;
-    // From LANGUAGE, LC_ALL, LC_MESSAGES, LANG, the first that is set.
-    Language SystemLanguageInfo() override;
-    std::string AppVersion() override;
-
-    // Whether a /proc/net/route or /proc/net/ipv6_route table holds a usable default route.
-    static bool HasDefaultRoute(std::string_view ipv4Table, std::string_view ipv6Table);
-};
 
 class FakeDeviceInfo : public DeviceInfo {
 public:

@@ -27,6 +27,14 @@ struct HttpResponse {
     bool Ok() const { return answered && status >= 200 && status < 300; }
 };
 
+// A request as a test double saw it.
+struct HttpRequest {
+    std::string method;  // "POST" or "GET"
+    std::string url;
+    HttpHeaders headers;
+    std::string body;
+};
+
 // Percent-encoding of one form field name or value (UTF-8 bytes; space as "+").
 std::string UrlEncode(std::string_view text);
 // "a=1&b=two+words" in the order given.
@@ -43,31 +51,23 @@ public:
     virtual void Post(const std::string& url, const HttpHeaders& headers, const std::string& formBody, Done done) = 0;
     virtual void Get(const std::string& url, const HttpHeaders& headers, Done done) = 0;
 
-    // The client game code uses: the desktop's until a test sets another.
+    // The client game code uses; one that answers nothing until the app or a test sets another.
     static HttpClient& Current();
     static void SetCurrent(HttpClient* c);
 };
 
-// libcurl, one worker thread per request.
-class CurlHttpClient : public HttpClient {
+// Records what it was asked and answers nothing, as a machine without a network would: what game
+// code talks to when no client was wired (tests, and runs offline on purpose).
+class OfflineHttpClient : public HttpClient {
 public:
-    explicit CurlHttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Waits for requests in flight (at most the timeout); their answers are still posted.
-    ~CurlHttpClient() override;
-
+    using Request = HttpRequest;
     void Post(const std::string& url, const HttpHeaders& headers, const std::string& formBody, Done done) override;
     void Get(const std::string& url, const HttpHeaders& headers, Done done) override;
+    const std::vector<Request>& Requests() const { return requests_; }
 
 private:
-    struct InFlight {
-        std::mutex mutex;
-        std::condition_variable idle;
-        int count = 0;
-    };
-    void Start(bool post, const std::string& url, const HttpHeaders& headers, const std::string& body, Done done);
-
-    std::chrono::milliseconds timeout_;
-    std::shared_ptr<InFlight> inFlight_;
+    void Handle(Request r, Done done);
+    std::vector<Request> requests_;
 };
 
 // A scripted peer for tests. Answers queued for a URL are used in order, one per request; a
@@ -75,12 +75,7 @@ private:
 // queue, as the desktop client's do.
 class ScriptedHttpClient : public HttpClient {
 public:
-    struct Request {
-        std::string method;  // "POST" or "GET"
-        std::string url;
-        HttpHeaders headers;
-        std::string body;
-    };
+    using Request = HttpRequest;
 
     void Post(const std::string& url, const HttpHeaders& headers, const std::string& formBody, Done done) override;
     void Get(const std::string& url, const HttpHeaders& headers, Done done) override;

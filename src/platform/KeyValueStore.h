@@ -9,26 +9,47 @@
 
 namespace engine {
 
-// Persistent int, float and string values by key, kept in SQLite (WAL).
+using StoreValue = std::variant<int, float, std::string>;
+
+// What one commit writes: everything is deleted first when deleteAll is set, then each key takes
+// its new value, or is deleted when it has none.
+struct StoreBatch {
+    bool deleteAll = false;
+    std::map<std::string, std::optional<StoreValue>> changes;
+    bool Empty() const { return !deleteAll && changes.empty(); }
+};
+
+// Where a store's values are kept between runs (an SQLite file on the desktop).
+class StoreBackend {
+public:
+    virtual ~StoreBackend() = default;
+    // Writes the batch as one transaction; false when nothing was written (the store keeps the
+    // batch and tries again at the next commit).
+    virtual bool Commit(const StoreBatch& batch) = 0;
+    // The store is closing: everything committed must be made durable now.
+    virtual void Close() {}
+    // Where the values live, for log lines; empty in memory.
+    virtual std::string Describe() const { return {}; }
+};
+
+// Persistent int, float and string values by key.
 //
 // Reads come from a map loaded at open. Writes change the map and are queued; CommitFrame(), which
-// the engine calls at the end of every frame, writes everything queued in one transaction, so a
-// process killed after the frame keeps what the frame wrote. The WAL is checkpointed on a
-// background thread so a commit never waits for one. Main thread only.
+// the engine calls at the end of every frame, hands everything queued to the backend in one batch,
+// so a process killed after the frame keeps what the frame wrote. Main thread only.
 class KeyValueStore {
 public:
-    // Opens (creating) the store file. A corrupt or unreadable file is moved aside and the store
-    // starts empty; if even that fails it runs in memory. Never returns null.
-    static std::unique_ptr<KeyValueStore> Open(const std::string& path);
-    static std::unique_ptr<KeyValueStore> OpenInMemory();
-
-    // The store game code uses. Until one is set, a process-wide in-memory store.
-    static KeyValueStore& Current();
-    static void SetCurrent(KeyValueStore* store);
-
+    // Values in memory only: nothing outlives the store (the store game code sees until one is set).
+    KeyValueStore();
+    // Starts from the values a backend loaded and writes every change back to it.
+    KeyValueStore(std::unordered_map<std::string, StoreValue> values, std::unique_ptr<StoreBackend> backend);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The store game code uses. Until one is set, a process-wide store in memory.
+    static KeyValueStore& Current();
+    static void SetCurrent(KeyValueStore* store);
 
     // A value has one type; reading it as another returns the default.
     int GetInt(const std::string& key, int def = 0) const;
@@ -37,7 +58,6 @@ public:
     void SetFloat(const std::string& key, float value);
     std::string GetString(const std::string& key, const std::string& def = "") const;
     void SetString(const std::string& key, const std::string& value);
-
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
@@ -46,35 +66,27 @@ public:
     void Save();
     // End of frame: the same, and a no-op when nothing changed.
     void CommitFrame();
+    bool HasPendingChanges() const { return !pending_.Empty(); }
 
-    bool HasPendingChanges() const { return deleteAllPending_ || !pending_.empty(); }
     // Where the store lives; empty in memory.
     const std::string& Path() const { return path_; }
     // Set when the file was found corrupt at open: where the old file went.
     const std::string& MovedAsidePath() const { return movedAside_; }
+    void SetOrigin(std::string path, std::string movedAside) {
+        path_ = std::move(path);
+        movedAside_ = std::move(movedAside);
+    }
 
 private:
-    using Value = std::variant<int, float, std::string>;
-    struct Db;
-    class Checkpointer;
-
-    KeyValueStore();
-    // Each returns an SQLite result code and, on failure, the reason in error.
-    int OpenDatabase(const std::string& path, std::string* error);
-    int Load(std::string* error);
-    int Attach(const std::string& path, std::string* error);
-    void Set(const std::string& key, Value v);
+    void Set(const std::string& key, StoreValue v);
     template <class T>
     const T* Find(const std::string& key) const;
 
+    std::unordered_map<std::string, StoreValue> values_;
+    StoreBatch pending_;
+    std::unique_ptr<StoreBackend> backend_;
     std::string path_;
     std::string movedAside_;
-    std::unique_ptr<Db> db_;
-    std::unique_ptr<Checkpointer> checkpointer_;
-    std::unordered_map<std::string, Value> values_;
-    // Key -> new value, or nothing for a deletion. Applied after a pending DeleteAll.
-    std::map<std::string, std::optional<Value>> pending_;
-    bool deleteAllPending_ = false;
     bool commitFailing_ = false;
 };
 

@@ -56,8 +56,9 @@ std::uint64_t Random::TimeSeed() {
 
 Random& Random::Current() {
     if (g_current) return *g_current;
-    static Random fallback(TimeSeed());
-    return fallback;
+    // The same draws every time until the app wires a seeded one: tests never see the clock.
+    static Random unwired(0);
+    return unwired;
 }
 
 void Random::SetCurrent(Random* r) { g_current = r; }

@@ -16,7 +16,7 @@ public:
     float Value();
     std::uint64_t Next();
 
-    // The generator game code uses; seeded from the clock until a test sets another.
+    // The generator game code uses: seeded with 0 until the app (seeding from the clock) or a test sets another.
     static Random& Current();
     static void SetCurrent(Random* r);
     static std::uint64_t TimeSeed();

@@ -21,7 +21,7 @@ public:
     static constexpr const char* kStoreUrl = "storeUrl";
     static constexpr const char* kDataDir = "dataDir";
 
-    // Loaded from the resources and the environment on first use.
+    // Built-in values until Load() (the app) reads the settings file and the environment.
     static Settings& Current();
 
     // Built-in defaults only.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/Record.h"
 
 // The player's record over all games, stored as JSON under "STATISTICS".
 struct StatisticsData {

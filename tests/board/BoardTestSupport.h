@@ -22,6 +22,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
+#include "platform/desktop/SqliteStore.h"
 #include "progression/Achievements.h"
 #include "themes/ThemeManager.h"
 
@@ -68,7 +69,7 @@ protected:
     }
     // A device with no saved data.
     void FreshStore() {
-        store = engine::KeyValueStore::OpenInMemory();
+        store = engine::OpenStoreInMemory();
         engine::KeyValueStore::SetCurrent(store.get());
     }
 

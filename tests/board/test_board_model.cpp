@@ -7,6 +7,7 @@
 #include "board/DataGame.h"
 #include "board/GameModeType.h"
 #include "platform/Toast.h"
+#include "platform/desktop/SqliteStore.h"
 
 using namespace boardtest;
 
@@ -213,7 +214,7 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override { engine::KeyValueStore::SetCurrent(store.get()); }
     void TearDown() override { engine::KeyValueStore::SetCurrent(nullptr); }
-    std::unique_ptr<engine::KeyValueStore> store = engine::KeyValueStore::OpenInMemory();
+    std::unique_ptr<engine::KeyValueStore> store = engine::OpenStoreInMemory();
     engine::LogCapture log;
 };
 

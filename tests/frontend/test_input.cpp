@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/App.h"
+#include "app/CommandLine.h"
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/MainThread.h"

@@ -12,7 +12,8 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     Start();
     auto table = engine::ParseJson(*engine::Resources::ReadText("strings/UI Text.json"));
     ASSERT_TRUE(table);
-    const auto& entries = (*table)["entries"];
+    const engine::Json* entries = table->Find("entries");
+    ASSERT_TRUE(entries);
     std::set<std::string> keys;
     engine->Root().ForEachDescendant([&](engine::Node* n) {
         if (auto* t = n->GetBehaviour<kit::LocalizedText>()) keys.insert(t->Key());
@@ -23,9 +24,12 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
         keys.insert(k);
     EXPECT_GT(keys.size(), 60u);
     for (const auto& key : keys) {
-        ASSERT_TRUE(entries.contains(key)) << key;
-        for (const char* locale : {"en", "ru"})
-            EXPECT_FALSE(entries[key].value(locale, std::string()).empty()) << key << " " << locale;
+        const engine::Json* entry = entries->Find(key);
+        ASSERT_TRUE(entry) << key;
+        for (const char* locale : {"en", "ru"}) {
+            const engine::Json* text = entry->Find(locale);
+            EXPECT_TRUE(text && !text->AsString().empty()) << key << " " << locale;
+        }
     }
     EXPECT_FALSE(log.ContainsError("Missing localized text"));
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/Browser.h"
+#include "platform/desktop/DesktopBrowser.h"
 #include "platform/Log.h"
 
 using engine::Browser;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/HttpClient.h"
+#include "platform/desktop/CurlHttpClient.h"
 #include "platform/MainThread.h"
 
 // Debian builds cpp-httplib as a shared library; the local-server tests need it linked (the build

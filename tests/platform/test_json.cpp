@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Json.h"
+#include "platform/Record.h"
 
 namespace demo {
 
@@ -78,7 +78,7 @@ TEST(JsonParse, DepthLimit) {
     std::string error;
     auto ok = engine::ParseJson(Nested(64), &error);
     ASSERT_TRUE(ok) << error;
-    EXPECT_EQ(ok->dump().size(), Nested(64).size());
+    EXPECT_EQ(engine::DumpJson(*ok), Nested(64));
 
     EXPECT_FALSE(engine::ParseJson(Nested(65), &error));
     EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
@@ -103,7 +103,61 @@ TEST(JsonParse, SizeLimit) {
     EXPECT_FALSE(DecodeRecord<demo::Board>(huge, &error));
 }
 
-TEST(JsonParse, InvalidUtf8IsWrittenNotThrown) {
-    engine::Json j = {{"name", std::string("bad \xff byte")}};
-    EXPECT_NO_THROW(engine::DumpJson(j));
+TEST(JsonParse, InvalidUtf8IsReplacedWhenWritten) {
+    engine::Json j = engine::Json::MakeObject();
+    j.Set("name", std::string("bad \xff byte, overlong \xc0\xaf, cut \xe2\x82"));
+    j.Set("fine", "Лёгкий €");
+    EXPECT_EQ(engine::DumpJson(j),
+              "{\"name\":\"bad \xEF\xBF\xBD byte, overlong \xEF\xBF\xBD\xEF\xBF\xBD, cut \xEF\xBF\xBD\xEF\xBF\xBD\","
+              "\"fine\":\"Лёгкий €\"}");
+}
+
+TEST(JsonParse, TextRoundTripsThroughTheDocument) {
+    const std::string text = R"({"a":[1,-2,3.5,true,false,null,"q\"\\\n\u0001"],"big":18446744073709551615,"e":1e+300})";
+    auto doc = engine::ParseJson(text);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(engine::DumpJson(*doc), text);
+}
+
+namespace demo {
+struct Counts {
+    int wins = 0;
+    float time = 0;
+    bool done = false;
+    std::vector<int> times;
+};
+ENGINE_RECORD(Counts, wins, time, done, times)
+}  // namespace demo
+
+// A number that does not fit its field makes the record unreadable, as any other damage does:
+// taking 4294967301 as 5, 5.7 as 5 or 1e308 as INT_MIN would turn damage into a wrong value.
+TEST(JsonRecord, NumbersMustFitTheirField) {
+    struct Case {
+        const char* text;
+        bool readable;
+        int wins;
+    } cases[] = {
+        {R"({"wins":5})", true, 5},
+        {R"({"wins":5.0})", true, 5},
+        {R"({"wins":-2147483648})", true, -2147483648},
+        {R"({"wins":2147483647})", true, 2147483647},
+        {R"({"wins":2147483648})", false, 0},
+        {R"({"wins":4294967301})", false, 0},
+        {R"({"wins":5.7})", false, 0},
+        {R"({"wins":3.9e94})", false, 0},
+        {R"({"wins":1e308})", false, 0},
+        {R"({"wins":18446744073709551615})", false, 0},
+        {R"({"wins":true})", false, 0},
+        {R"({"wins":"5"})", false, 0},
+        {R"({"times":[1,2.5]})", false, 0},
+        {R"({"time":1e39})", false, 0},
+        {R"({"done":1})", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto r = engine::DecodeRecord<demo::Counts>(c.text, &error);
+        EXPECT_EQ(r.has_value(), c.readable) << c.text;
+        if (r) EXPECT_EQ(r->wins, c.wins) << c.text;
+        else EXPECT_FALSE(error.empty()) << c.text;
+    }
 }

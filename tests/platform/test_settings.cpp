@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Device.h"
+#include "platform/desktop/DesktopDeviceInfo.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -89,10 +89,11 @@ TEST(Settings, ShippedFileNamesEveryKey) {
     auto text = engine::Resources::ReadText("settings.json");
     ASSERT_TRUE(text);
     auto doc = engine::ParseJson(*text);
-    ASSERT_TRUE(doc && doc->is_object());
+    ASSERT_TRUE(doc && doc->IsObject());
     for (const char* key : {Settings::kServerUrl, Settings::kRemoteConfigUrl, Settings::kStoreUrl, Settings::kDataDir}) {
-        ASSERT_TRUE(doc->contains(key)) << key;
-        EXPECT_TRUE((*doc)[key].is_string()) << key;
+        const engine::Json* value = doc->Find(key);
+        ASSERT_TRUE(value) << key;
+        EXPECT_TRUE(value->IsString()) << key;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/desktop/SqliteStore.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
@@ -41,7 +42,7 @@ protected:
 }  // namespace
 
 TEST(KeyValueStore, TypesDefaultsAndWrongTypeReads) {
-    auto store = KeyValueStore::OpenInMemory();
+    auto store = engine::OpenStoreInMemory();
     EXPECT_EQ(store->GetInt("missing"), 0);
     EXPECT_EQ(store->GetInt("missing", 7), 7);
     EXPECT_EQ(store->GetFloat("missing", 1.5f), 1.5f);
@@ -76,7 +77,7 @@ TEST(KeyValueStore, TypesDefaultsAndWrongTypeReads) {
 
 TEST_F(StoreFile, ValuesSurviveReopen) {
     {
-        auto store = KeyValueStore::Open(path_);
+        auto store = engine::OpenStoreFile(path_);
         store->SetInt("CurrError", 2);
         store->SetFloat("volume", 0.75f);
         store->SetString("savedGame", std::string(6000, 'x'));
@@ -86,7 +87,7 @@ TEST_F(StoreFile, ValuesSurviveReopen) {
         store->SetInt("CurrError", 3);
         // Left pending: the destructor commits it.
     }
-    auto store = KeyValueStore::Open(path_);
+    auto store = engine::OpenStoreFile(path_);
     EXPECT_EQ(store->GetInt("CurrError"), 3);
     EXPECT_EQ(store->GetFloat("volume"), 0.75f);
     EXPECT_EQ(store->GetString("savedGame"), std::string(6000, 'x'));
@@ -96,7 +97,7 @@ TEST_F(StoreFile, ValuesSurviveReopen) {
 
 TEST_F(StoreFile, DeleteAllThenWritesInOneFrame) {
     {
-        auto store = KeyValueStore::Open(path_);
+        auto store = engine::OpenStoreFile(path_);
         store->SetInt("a", 1);
         store->SetInt("b", 2);
         store->Save();
@@ -104,7 +105,7 @@ TEST_F(StoreFile, DeleteAllThenWritesInOneFrame) {
         store->SetInt("b", 20);
         store->Save();
     }
-    auto store = KeyValueStore::Open(path_);
+    auto store = engine::OpenStoreFile(path_);
     EXPECT_FALSE(store->HasKey("a"));
     EXPECT_EQ(store->GetInt("b"), 20);
 }
@@ -116,7 +117,7 @@ TEST_F(StoreFile, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
         std::ofstream(path_ + "-wal", std::ios::binary) << "wal bytes";
     }
     engine::LogCapture log;
-    auto store = KeyValueStore::Open(path_);
+    auto store = engine::OpenStoreFile(path_);
     ASSERT_FALSE(store->MovedAsidePath().empty());
     EXPECT_NE(store->MovedAsidePath().find(path_ + ".corrupt-"), std::string::npos);
     EXPECT_EQ(ReadBytes(store->MovedAsidePath()), garbage);
@@ -127,12 +128,12 @@ TEST_F(StoreFile, CorruptFileIsMovedAsideAndStoreStartsEmpty) {
     // The fresh file works.
     store->SetInt("k", 1);
     store.reset();
-    EXPECT_EQ(KeyValueStore::Open(path_)->GetInt("k"), 1);
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetInt("k"), 1);
 }
 
 TEST_F(StoreFile, DamagedPagesAreMovedAside) {
     {
-        auto store = KeyValueStore::Open(path_);
+        auto store = engine::OpenStoreFile(path_);
         for (int i = 0; i < 200; ++i) store->SetString("key" + std::to_string(i), std::string(500, char('a' + i % 26)));
     }
     std::string bytes = ReadBytes(path_);
@@ -142,7 +143,7 @@ TEST_F(StoreFile, DamagedPagesAreMovedAside) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
 
     engine::LogCapture log;
-    auto store = KeyValueStore::Open(path_);
+    auto store = engine::OpenStoreFile(path_);
     ASSERT_FALSE(store->MovedAsidePath().empty());
     EXPECT_EQ(ReadBytes(store->MovedAsidePath()), bytes);
     EXPECT_TRUE(log.ContainsError(path_));
@@ -156,7 +157,7 @@ TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
-        auto store = KeyValueStore::Open(path_);
+        auto store = engine::OpenStoreFile(path_);
         store->SetString("savedGame", "{\"blocks\":[1,2,3]}");
         store->SetInt("CurrError", 1);
         store->CommitFrame();
@@ -173,7 +174,7 @@ TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    auto store = KeyValueStore::Open(path_);
+    auto store = engine::OpenStoreFile(path_);
     EXPECT_EQ(store->GetString("savedGame"), "{\"blocks\":[1,2,3]}");
     EXPECT_EQ(store->GetInt("CurrError"), 1);
 }
@@ -181,7 +182,7 @@ TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
 TEST_F(StoreFile, ManyCommitsKeepTheWalBounded) {
     const std::string board(6000, 'b');
     {
-        auto store = KeyValueStore::Open(path_);
+        auto store = engine::OpenStoreFile(path_);
         for (int i = 0; i < 3000; ++i) {
             store->SetString("savedGame", board + std::to_string(i));
             store->CommitFrame();
@@ -192,5 +193,5 @@ TEST_F(StoreFile, ManyCommitsKeepTheWalBounded) {
     // Clean shutdown checkpoints and truncates the WAL.
     std::error_code ec;
     EXPECT_EQ(fs::exists(path_ + "-wal", ec) ? fs::file_size(path_ + "-wal") : 0u, 0u);
-    EXPECT_EQ(KeyValueStore::Open(path_)->GetString("savedGame"), board + "2999");
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetString("savedGame"), board + "2999");
 }

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/RemoteConfigService.h"
+#include "platform/desktop/SqliteStore.h"
 #include "progression/ExpManager.h"
 #include "progression/NewLevelScreen.h"
 #include "progression/PlayerStats.h"
@@ -40,7 +41,7 @@ protected:
 
     // A new empty store, as after a fresh install.
     void ResetStore() {
-        store_ = engine::KeyValueStore::OpenInMemory();
+        store_ = engine::OpenStoreInMemory();
         engine::KeyValueStore::SetCurrent(store_.get());
     }
     // A new engine on the same store, as after the app was closed and opened again.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Log.h"
-#include "platform/RemoteConfigService.h"
+#include "platform/desktop/HttpRemoteConfigService.h"
 #include "services/DefaultValues.h"
 #include "services/RemoteConfig.h"
 

@@ -16,24 +16,24 @@ Localization& Localization::Current() {
 bool Localization::LoadTable(const std::string& table, std::string_view json) {
     std::string error;
     std::optional<Json> doc = ParseJson(json, &error);
-    if (!doc || !doc->is_object()) {
+    if (!doc || !doc->IsObject()) {
         Log::Error("String table \"" + table + "\" is not valid: " + (error.empty() ? "not an object" : error));
         return false;
     }
     Entries entries;
-    if (auto it = doc->find("entries"); it != doc->end() && it->is_object()) {
-        for (const auto& [key, texts] : it->items()) {
-            if (!texts.is_object()) continue;
+    if (const Json* all = doc->Find("entries"); all && all->IsObject()) {
+        for (const auto& [key, texts] : all->Members()) {
+            if (!texts.IsObject()) continue;
             auto& row = entries[key];
-            for (const auto& [locale, text] : texts.items()) {
-                if (text.is_string()) row[locale] = text.get<std::string>();
+            for (const auto& [locale, text] : texts.Members()) {
+                if (text.IsString()) row[locale] = text.AsString();
             }
         }
     }
-    if (auto it = doc->find("locales"); it != doc->end() && it->is_array()) {
-        for (const auto& code : *it) {
-            if (code.is_string() && std::find(locales_.begin(), locales_.end(), code.get<std::string>()) == locales_.end()) {
-                locales_.push_back(code.get<std::string>());
+    if (const Json* codes = doc->Find("locales"); codes && codes->IsArray()) {
+        for (const Json& code : codes->Items()) {
+            if (code.IsString() && std::find(locales_.begin(), locales_.end(), code.AsString()) == locales_.end()) {
+                locales_.push_back(code.AsString());
             }
         }
     }

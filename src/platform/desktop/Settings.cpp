@@ -23,11 +23,8 @@ const std::pair<const char*, const char*> kEnvironment[] = {
 }  // namespace
 
 Settings& Settings::Current() {
-    static Settings* settings = [] {
-        auto* s = new Settings;
-        s->Load();
-        return s;
-    }();
+    // Built-in values until the app loads the settings file and the environment into it.
+    static Settings* settings = new Settings;
     return *settings;
 }
 
@@ -48,14 +45,14 @@ void Settings::Load() {
 bool Settings::LoadFile(std::string_view json) {
     std::string error;
     std::optional<Json> doc = ParseJson(json, &error);
-    if (!doc || !doc->is_object()) {
+    if (!doc || !doc->IsObject()) {
         Log::Error("Settings file is not a JSON object: " + (error.empty() ? std::string("wrong shape") : error));
         return false;
     }
     file_.clear();
-    for (const auto& [key, value] : doc->items()) {
-        if (value.is_string()) file_[key] = value.get<std::string>();
-        else if (!value.is_null()) file_[key] = value.dump();
+    for (const auto& [key, value] : doc->Members()) {
+        if (value.IsString()) file_[key] = value.AsString();
+        else if (!value.IsNull()) file_[key] = DumpJson(value);
     }
     return true;
 }

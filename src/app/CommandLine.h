@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/LaunchOptions.h"
+
+// What the command line asks for.
+struct AppOptions {
+    bool help = false;
+    std::string dataDir;
+    std::string assetsDir;
+    std::string screenshot;
+    std::optional<double> after;
+    std::optional<int> width, height;
+    std::string script;
+    std::string server;
+    std::string remoteConfig;
+    std::string storeUrl;
+    bool printStartup = false;
+    LaunchOptions launch;
+
+    // Rendered to PNG files without a window.
+    bool Offscreen() const { return !screenshot.empty() || !script.empty(); }
+};
+
+// False with a message naming the option when the command line is not understood.
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error);
+const char* UsageText();
