@@ -218,6 +218,27 @@ TEST(ScriptPlayer, WaitsInSimulatedTimeAndStopsAtQuit) {
     EXPECT_TRUE(player.Finished());
 }
 
+TEST(ScriptPlayer, NothingRunsWhileTheGameIsInTheBackground) {
+    Engine engine;
+    int ticks = 0;
+    engine.Tasks().Invoke(0.5f, [&] { ++ticks; }, nullptr, true);
+    int clicks = 0;
+    Node* button = engine.Root().CreateChild("Button");
+    button->SetRect(0, 0, 1080, 1920);
+    button->AddButton().onClick.AddListener([&] { ++clicks; });
+    ScriptPlayer player(engine, nullptr);
+    std::string error;
+    ASSERT_TRUE(player.Play(Steps("wait 0.25\nbackground\nwait 5\ntap 540 960\n"), error)) << error;
+    EXPECT_EQ(engine.FrameCount(), 15);
+    EXPECT_NEAR(engine.RealTime(), 0.25, 1e-3);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(clicks, 0) << "a hidden window takes no taps";
+    ASSERT_TRUE(player.Play(Steps("foreground\nwait 0.3\n"), error)) << error;
+    EXPECT_EQ(clicks, 0) << "nor keeps them for later";
+    EXPECT_EQ(ticks, 1);
+    EXPECT_NEAR(engine.RealTime(), 0.55, 1e-3);
+}
+
 TEST(ScriptPlayer, StopsWhenTheGameQuits) {
     Engine engine;
     engine.Tasks().Invoke(1.0f, [&] { engine.Quit(); });

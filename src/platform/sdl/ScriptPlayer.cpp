@@ -16,7 +16,11 @@ ScriptPlayer::ScriptPlayer(Engine& engine, OffscreenTarget* target) : engine_(en
 
 bool ScriptPlayer::Finished() const { return quit_ || engine_.QuitRequested(); }
 
-void ScriptPlayer::Frame() { engine_.Step(kFrameSeconds); }
+// A hidden window runs no frames, so a game in the background sees no time pass and no input
+// until it comes back; a script must not show it a clock a player never sees.
+void ScriptPlayer::Frame() {
+    if (!engine_.InBackground()) engine_.Step(kFrameSeconds);
+}
 
 void ScriptPlayer::Advance(double seconds) {
     for (int i = FramesFor(seconds); i > 0 && !Finished(); --i) Frame();
@@ -35,6 +39,10 @@ bool ScriptPlayer::Shot(const std::string& path, std::string& error) {
 
 bool ScriptPlayer::Run(const ScriptStep& s, std::string& error) {
     using K = ScriptStep::Kind;
+    // Nobody can press a window that is not on screen.
+    bool input = s.kind != K::Wait && s.kind != K::Shot && s.kind != K::Background && s.kind != K::Foreground &&
+                 s.kind != K::Quit;
+    if (input && engine_.InBackground()) return true;
     switch (s.kind) {
     case K::Wait: Advance(s.seconds); break;
     case K::Tap: engine_.Tap(s.from); Frame(); break;
