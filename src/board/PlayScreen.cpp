@@ -11,7 +11,7 @@
 #include "board/SudokuManager.h"
 #include "menus/MainMenu.h"
 #include "platform/Node.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;

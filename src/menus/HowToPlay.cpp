@@ -11,7 +11,7 @@
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "services/AnalitycManager.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;

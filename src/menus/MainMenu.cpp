@@ -22,7 +22,7 @@
 #include "progression/ExpManager.h"
 #include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Node;

@@ -21,7 +21,7 @@
 #include "progression/Statistics.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Node.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 

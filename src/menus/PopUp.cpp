@@ -1,7 +1,7 @@
 #include "menus/PopUp.h"
 
 #include "platform/Node.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;

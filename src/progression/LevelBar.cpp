@@ -8,7 +8,7 @@
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/PlayerStats.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 using engine::WaitSeconds;
 

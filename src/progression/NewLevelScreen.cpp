@@ -2,7 +2,7 @@
 
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;

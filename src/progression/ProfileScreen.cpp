@@ -8,7 +8,7 @@
 #include "progression/LevelNumber.h"
 #include "progression/PlayerStats.h"
 #include "progression/ProgressLevel.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 using engine::Align;
 using engine::Color;

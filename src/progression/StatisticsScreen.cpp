@@ -4,7 +4,7 @@
 
 #include "platform/Node.h"
 #include "progression/Statistics.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 using engine::Align;
 using engine::Node;

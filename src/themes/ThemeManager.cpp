@@ -5,6 +5,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "ui/ScreenKit.h"
 
 ThemeElement::ThemeElement(engine::Node* n) : node(n), alive(n ? n->Lifetime() : std::weak_ptr<void>{}) {}
 
@@ -18,13 +19,52 @@ void Paint(const std::vector<ThemeElement>& list, const engine::Color& c) {
     }
 }
 
-std::vector<std::function<void()>>& AfterUpdateHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
+// Surfaces are the theme's light colour on its main background, text its dark colour; secondary
+// text sits between the two so it stays readable in light and dark themes alike.
+kit::Palette PaletteOf(const Theme& t) {
+    kit::Palette p;
+    p.page = t.backgroundMain;
+    p.card = t.lightColor;
+    p.cardAlt = engine::Lerp(t.lightColor, t.moreBackgroundColor, 0.45f);
+    p.text = t.darkColor;
+    p.subtle = engine::Lerp(t.darkColor, t.lightColor, 0.25f);
+    p.accent = t.accentColor;
+    p.onAccent = t.lightColor;
+    p.secondary = t.moreBackgroundColor;
+    p.squares = t.backgroundSquares;
+    p.scrim = engine::Color{0.05f, 0.07f, 0.12f, 0.55f};
+    return p;
 }
-}  // namespace
 
-void ThemeManager::AfterUpdate(std::function<void()> f) { AfterUpdateHooks().push_back(std::move(f)); }
+// The theme manager's list for a role that is one of the theme's colours, else null.
+std::vector<ThemeElement>* SlotList(ThemeManager& tm, kit::Role role) {
+    using kit::Role;
+    switch (role) {
+    case Role::Page: return &tm.backgrondElemenst;
+    case Role::Card:
+    case Role::OnAccent: return &tm.lightColorElements;
+    case Role::Text: return &tm.darkColorElements;
+    case Role::Accent: return &tm.accentElements;
+    case Role::Secondary: return &tm.moreBackgroundElement;
+    case Role::Squares: return &tm.backgrondSquareElements;
+    case Role::CardAlt:
+    case Role::Subtle: return nullptr;
+    }
+    return nullptr;
+}
+
+// Screens build with the kit; the kit takes its colours from here from the start of the program.
+const bool kLinked = [] {
+    kit::LinkTheme({[] { return PaletteOf(ThemeManager::CurrentTheme()); },
+                    [](engine::Node* n, kit::Role role) {
+                        auto* tm = ThemeManager::intance;
+                        auto* list = tm ? SlotList(*tm, role) : nullptr;
+                        if (list) list->emplace_back(n);
+                        return list != nullptr;
+                    }});
+    return true;
+}();
+}  // namespace
 
 int ThemeManager::savedTheme() { return engine::KeyValueStore::Current().GetInt("currentTheme", 0); }
 void ThemeManager::SetsavedTheme(int theme) { engine::KeyValueStore::Current().SetInt("currentTheme", theme); }
@@ -42,8 +82,8 @@ void ThemeManager::UpdateTheme() {
     Paint(backgrondSquareElements, t.backgroundSquares);
     Paint(accentElements, t.accentColor);
     Paint(moreBackgroundElement, t.moreBackgroundColor);
-    auto& hooks = AfterUpdateHooks();
-    for (std::size_t i = 0; i < hooks.size(); ++i) hooks[i]();
+    // Graphics in mixed colours, and pieces that colour themselves by state.
+    kit::RepaintAll();
 }
 
 void ThemeManager::ChangeTheme(int theme) {

@@ -47,9 +47,6 @@ public:
 
     void ChangeTheme(int theme);
     void UpdateTheme();
-    // Runs f at the end of every UpdateTheme, after the six lists: for graphics whose colour
-    // is not one of the theme's slots. Kept for the whole program.
-    static void AfterUpdate(std::function<void()> f);
 
     // Themed level sets: -1 outside a set's game, else the set's number.
     static inline int isGameForTheme = -1;

@@ -17,7 +17,7 @@
 #include "progression/PlayerStats.h"
 #include "progression/Statistics.h"
 #include "services/DefaultValues.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 namespace menutest {
 

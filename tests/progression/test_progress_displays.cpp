@@ -7,7 +7,7 @@
 #include "progression/LevelNumber.h"
 #include "progression/ParentStars.h"
 #include "progression/ProgressLevel.h"
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 namespace {
 

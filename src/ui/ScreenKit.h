@@ -49,9 +49,21 @@ inline Tint Fixed(engine::Color c) {
     return t;
 }
 
+// What the colour themes give the kit, so that the kit needs nothing of them: the palette in
+// force, and a way to hand a graphic of one of the theme's own colours to the theme's list for it
+// (false when the themes keep no list for that role, or no theme manager is running).
+struct ThemeLink {
+    std::function<Palette()> palette;
+    std::function<bool(engine::Node*, Role)> adopt;
+};
+void LinkTheme(ThemeLink link);
+// Repaints the graphics the kit keeps itself, then runs the repaint hooks; the themes call it at
+// the end of every theme update.
+void RepaintAll();
+
 // A graphic given a role follows the theme: a role that is one of the theme's colours (at full
-// alpha) joins the theme manager's list for it; any other role, or any role while there is no
-// theme manager, is repainted by the kit at the end of each theme update, keeping its alpha.
+// alpha) joins the theme's list for it; any other role, or any role while there is no theme
+// manager, is repainted by the kit at the end of each theme update, keeping its alpha.
 void Follow(engine::Node* n, Tint t);
 // Runs after every repaint while owner lives: for pieces that colour themselves by state.
 void OnRepaint(engine::Node* owner, std::function<void()> f);

@@ -1,7 +1,6 @@
-#include "themes/ScreenKit.h"
+#include "ui/ScreenKit.h"
 
 #include "platform/Localization.h"
-#include "themes/ThemeManager.h"
 
 using engine::Color;
 using engine::Node;
@@ -9,23 +8,16 @@ using engine::Rect;
 
 namespace kit {
 
-// Surfaces are the theme's light colour on its main background, text its dark colour; secondary
-// text sits between the two so it stays readable in light and dark themes alike.
-Palette Colors() {
-    const Theme& t = ThemeManager::CurrentTheme();
-    Palette p;
-    p.page = t.backgroundMain;
-    p.card = t.lightColor;
-    p.cardAlt = engine::Lerp(t.lightColor, t.moreBackgroundColor, 0.45f);
-    p.text = t.darkColor;
-    p.subtle = engine::Lerp(t.darkColor, t.lightColor, 0.25f);
-    p.accent = t.accentColor;
-    p.onAccent = t.lightColor;
-    p.secondary = t.moreBackgroundColor;
-    p.squares = t.backgroundSquares;
-    p.scrim = Color{0.05f, 0.07f, 0.12f, 0.55f};
-    return p;
+namespace {
+ThemeLink& Link() {
+    static ThemeLink link;
+    return link;
 }
+}  // namespace
+
+void LinkTheme(ThemeLink link) { Link() = std::move(link); }
+
+Palette Colors() { return Link().palette ? Link().palette() : Palette{}; }
 
 namespace {
 
@@ -44,22 +36,6 @@ Color Of(const Palette& p, Role role) {
     return p.text;
 }
 
-// The theme manager's list for a role that is one of the theme's colours, else null.
-std::vector<ThemeElement>* SlotList(ThemeManager& tm, Role role) {
-    switch (role) {
-    case Role::Page: return &tm.backgrondElemenst;
-    case Role::Card:
-    case Role::OnAccent: return &tm.lightColorElements;
-    case Role::Text: return &tm.darkColorElements;
-    case Role::Accent: return &tm.accentElements;
-    case Role::Secondary: return &tm.moreBackgroundElement;
-    case Role::Squares: return &tm.backgrondSquareElements;
-    case Role::CardAlt:
-    case Role::Subtle: return nullptr;
-    }
-    return nullptr;
-}
-
 // Graphics in a role the theme manager has no list for.
 struct Tracked {
     std::weak_ptr<void> alive;
@@ -72,22 +48,12 @@ struct RepaintHook {
     std::function<void()> f;
 };
 
-void RepaintAll();
-
-// The kit repaints at the end of the theme manager's own update.
-void Hook() {
-    static const bool hooked = (ThemeManager::AfterUpdate(RepaintAll), true);
-    (void)hooked;
-}
-
 std::vector<Tracked>& Registry() {
-    Hook();
     static std::vector<Tracked> r;
     return r;
 }
 
 std::vector<RepaintHook>& Hooks() {
-    Hook();
     static std::vector<RepaintHook> h;
     return h;
 }
@@ -108,6 +74,8 @@ void Repaint() {
     }
 }
 
+}  // namespace
+
 void RepaintAll() {
     Repaint();
     auto& hooks = Hooks();
@@ -115,8 +83,6 @@ void RepaintAll() {
     auto copy = hooks;
     for (auto& h : copy) h.f();
 }
-
-}  // namespace
 
 Color Tint::Resolve() const {
     if (fixed) return color;
@@ -127,12 +93,7 @@ Color Tint::Resolve() const {
 
 void Follow(Node* n, Tint t) {
     if (t.fixed) return;
-    if (auto* tm = ThemeManager::intance; tm && t.alpha == 1) {
-        if (auto* list = SlotList(*tm, t.role)) {
-            list->emplace_back(n);
-            return;
-        }
-    }
+    if (t.alpha == 1 && Link().adopt && Link().adopt(n, t.role)) return;
     Registry().push_back({n->Lifetime(), n, t.role});
 }
 
