@@ -9,6 +9,11 @@
 #include "platform/Node.h"
 #include "board/Truncate.h"
 #include "services/RemoteConfig.h"
+#include "platform/StateRegistry.h"
+
+namespace {
+const engine::RegisterReset kLimit{"ErrorSettings limit", [] { ErrorSettings::MaxError = 0; }};
+}  // namespace
 
 int ErrorSettings::CurrError() { return engine::KeyValueStore::Current().GetInt("CurrError", 0); }
 
@@ -59,7 +64,10 @@ ErrorSettings::~ErrorSettings() {
     if (instance == this) instance = nullptr;
 }
 
-void ErrorSettings::Awake() { instance = this; }
+void ErrorSettings::Awake() {
+    instance = this;
+    afterWipe_ = engine::ScopedReset("ErrorSettings view", [this] { UpdateErrorView(); });
+}
 
 void ErrorSettings::Start() {
     UpdateErrors();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 class Node;
@@ -36,4 +37,8 @@ public:
     ~ErrorSettings() override;
     void Awake() override;
     void Start() override;
+
+private:
+    // After a wipe the lives show the empty store's count.
+    engine::ScopedReset afterWipe_;
 };

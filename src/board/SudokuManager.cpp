@@ -17,6 +17,15 @@
 #include "services/AnalitycManager.h"
 #include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
+#include "platform/StateRegistry.h"
+
+namespace {
+const engine::RegisterReset kCounts{"SudokuManager counts", [] {
+    SudokuManager::totalNumbers = 0;
+    SudokuManager::startLevelNumbers = 0;
+    SudokuManager::isGameComplete = false;
+}};
+}  // namespace
 
 namespace {
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }

@@ -51,7 +51,10 @@ MainMenu::~MainMenu() {
     if (intance == this) intance = nullptr;
 }
 
-void MainMenu::Awake() { intance = this; }
+void MainMenu::Awake() {
+    intance = this;
+    afterWipe_ = engine::ScopedReset("MainMenu switches", [this] { ReadToggles(); });
+}
 
 void MainMenu::Start() {
     SetupToggles();
@@ -260,18 +263,9 @@ void MainMenu::ResetGame() {
 }
 
 void MainMenu::AfterWipe() {
-    // Records held in memory would otherwise be written back at the next trip to the background.
-    if (Statistics::Instance) Statistics::Instance->LoadStatistics();
-    for (auto& family : Achievements::achievements) std::fill(family.begin(), family.end(), false);
-    Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
-    Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
-    Achievements::HintUses = 0;
-    DailyTournaments::Score = 0;
-    WeeklyTournaments::Score = 0;
-    if (ExpManager::instance) ExpManager::instance->ResetUnlocks();
-    if (ThemeManager::intance) ThemeManager::intance->ChangeTheme(ThemeManager::savedTheme());
-    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-    ReadToggles();
+    // Every counter and record held in memory registered how to match an empty store; otherwise
+    // it would be written back at the next trip to the background.
+    engine::StateRegistry::ResetProgress();
 }
 
 void MainMenu::OpenMarket() {

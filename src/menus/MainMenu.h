@@ -5,6 +5,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Sound.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 class Node;
@@ -91,4 +92,5 @@ private:
     void CloseAllPanels(bool tutorialsToo);
     // Brings what lives in memory back in line with a store that was just emptied.
     void AfterWipe();
+    engine::ScopedReset afterWipe_;
 };

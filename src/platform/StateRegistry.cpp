@@ -10,6 +10,7 @@ struct Entry {
     int id;
     std::string name;
     StateRegistry::Reset reset;
+    StateKind kind;
 };
 
 // Function-local so that registrations from other files' static objects find it built.
@@ -22,9 +23,9 @@ int g_nextId = 1;
 
 }  // namespace
 
-int StateRegistry::Add(std::string name, Reset reset) {
+int StateRegistry::Add(std::string name, Reset reset, StateKind kind) {
     int id = g_nextId++;
-    Entries().push_back({id, std::move(name), std::move(reset)});
+    Entries().push_back({id, std::move(name), std::move(reset), kind});
     return id;
 }
 
@@ -32,12 +33,21 @@ void StateRegistry::Remove(int id) {
     std::erase_if(Entries(), [id](const Entry& e) { return e.id == id; });
 }
 
-void StateRegistry::ResetAll() {
-    // A reset may register or remove others (a component rebuilt); run a copy.
+namespace {
+void Run(bool runStateToo) {
+    // A reset may register or remove others; run a copy, skipping what was removed meanwhile.
     auto copy = Entries();
-    for (auto& e : copy)
-        if (e.reset) e.reset();
+    for (auto& e : copy) {
+        if (!runStateToo && e.kind == StateKind::Run) continue;
+        bool live = std::any_of(Entries().begin(), Entries().end(), [&](const Entry& x) { return x.id == e.id; });
+        if (live && e.reset) e.reset();
+    }
 }
+}  // namespace
+
+void StateRegistry::ResetProgress() { Run(false); }
+
+void StateRegistry::ResetAll() { Run(true); }
 
 std::vector<std::string> StateRegistry::Names() {
     std::vector<std::string> names;

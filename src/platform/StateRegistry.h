@@ -6,17 +6,24 @@
 
 namespace engine {
 
-// Every piece of process-wide game state (static counters, live records that are written back
-// later) registers how to put itself back as a fresh start on an empty store finds it. The full
-// reset after a wipe, and every test that starts the game again, run all of them, so a counter
-// added later cannot be missed.
+// Two kinds of state: what mirrors the player's saved progress (counters, records written back
+// later, screens showing them), and what a run decides once at its start (offline mode, remote
+// defaults, listeners).
+enum class StateKind { Progress, Run };
+
+// Every piece of process-wide game state registers how to put itself back as a fresh start on an
+// empty store finds it. The full reset after a wipe runs the progress resets; every test that
+// starts the game again runs all of them. So a counter added later cannot be missed.
 class StateRegistry {
 public:
     using Reset = std::function<void()>;
 
     // Resets run in the order they were added. Returns an id for Remove.
-    static int Add(std::string name, Reset reset);
+    static int Add(std::string name, Reset reset, StateKind kind = StateKind::Progress);
     static void Remove(int id);
+    // After the store was emptied.
+    static void ResetProgress();
+    // As a new run of the program on the current store would start.
     static void ResetAll();
     static std::vector<std::string> Names();
 };
@@ -24,7 +31,9 @@ public:
 // Registers a reset for static state at program start:
 //     static engine::RegisterReset reset{"DailyTournaments", [] { DailyTournaments::Score = 0; }};
 struct RegisterReset {
-    RegisterReset(std::string name, StateRegistry::Reset reset) { StateRegistry::Add(std::move(name), std::move(reset)); }
+    RegisterReset(std::string name, StateRegistry::Reset reset, StateKind kind = StateKind::Progress) {
+        StateRegistry::Add(std::move(name), std::move(reset), kind);
+    }
 };
 
 // A reset that lives as long as the object holding it: for state kept by a live component.

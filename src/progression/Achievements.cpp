@@ -5,6 +5,18 @@
 #include "menus/MainMenu.h"
 #include "platform/Node.h"
 #include "services/RemoteConfig.h"
+#include "platform/StateRegistry.h"
+
+namespace {
+const engine::RegisterReset kCounters{"Achievements counters", [] {
+    for (auto& family : Achievements::achievements) family.assign(family.size(), false);
+    Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
+    Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
+    Achievements::HintUses = 0;
+}};
+const engine::RegisterReset kVariant{"Achievements tutorial variant", [] { Achievements::variable = 2; },
+                                     engine::StateKind::Run};
+}  // namespace
 
 void Achievements::Awake() {
     instance = this;

@@ -12,6 +12,15 @@
 #include "progression/PlayerStats.h"
 #include "services/AnalitycManager.h"
 #include "services/RemoteConfig.h"
+#include "platform/StateRegistry.h"
+
+namespace {
+// Both tables are rebuilt from the remote values at each start.
+const engine::RegisterReset kTables{"ExpManager tables", [] {
+    ExpManager::ExpForWinGame = {};
+    ExpManager::LevelExp = std::vector<int>(1, 0);
+}, engine::StateKind::Run};
+}  // namespace
 
 using engine::Node;
 
@@ -59,6 +68,7 @@ int ExpManager::ThresholdOf(int level) {
 void ExpManager::Awake() {
     if (LevelExp.size() < 10) ConfigUpdate();
     instance = this;
+    afterWipe_ = engine::ScopedReset("ExpManager unlocks", [this] { ResetUnlocks(); });
 }
 
 ExpManager::~ExpManager() {

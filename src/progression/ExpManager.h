@@ -7,6 +7,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Types.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 class Node;
@@ -102,4 +103,5 @@ private:
     std::array<bool, 5> _wasFuncOpen{};
     // How the screen looked before any unlock was applied to it.
     std::vector<Looks> setUp_;
+    engine::ScopedReset afterWipe_;
 };

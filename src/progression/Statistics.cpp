@@ -26,6 +26,8 @@ void Increment(int& n) {
 
 void Statistics::Awake() {
     if (!Instance) Instance = this;
+    // The record in memory would otherwise be written back over the wiped store.
+    afterWipe_ = engine::ScopedReset("Statistics record", [this] { LoadStatistics(); });
 }
 
 Statistics::~Statistics() {

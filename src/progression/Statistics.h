@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/StateRegistry.h"
 #include "progression/StatisticsData.h"
 
 namespace engine {
@@ -49,4 +50,5 @@ public:
 private:
     void SaveStatistics();
     bool loaded_ = false;
+    engine::ScopedReset afterWipe_;
 };

@@ -1,5 +1,14 @@
 #include "services/DefaultValues.h"
 
+#include "platform/StateRegistry.h"
+
+namespace {
+const engine::RegisterReset kRun{"DefaultValues", [] {
+    DefaultValues::defaultValues.reset();
+    DefaultValues::isOffline = false;
+}, engine::StateKind::Run};
+}  // namespace
+
 std::optional<std::vector<std::pair<std::string, DefaultValue>>> DefaultValues::defaultValues;
 bool DefaultValues::isOffline = false;
 

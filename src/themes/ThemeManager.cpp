@@ -6,6 +6,14 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
+#include "platform/StateRegistry.h"
+
+namespace {
+const engine::RegisterReset kThemedGame{"ThemeManager themed game", [] { ThemeManager::isGameForTheme = -1; }};
+// The theme on screen: a wipe repaints to the stored theme through the live manager instead.
+const engine::RegisterReset kShownTheme{"ThemeManager shown theme", [] { ThemeManager::currentTheme = 0; },
+                                        engine::StateKind::Run};
+}  // namespace
 
 ThemeElement::ThemeElement(engine::Node* n) : node(n), alive(n ? n->Lifetime() : std::weak_ptr<void>{}) {}
 
@@ -112,6 +120,7 @@ ThemeManager::~ThemeManager() {
 
 void ThemeManager::Awake() {
     intance = this;
+    afterWipe_ = engine::ScopedReset("ThemeManager theme", [this] { ChangeTheme(savedTheme()); });
     // The program starts on theme 0; a new home scene starts over the same way.
     currentTheme = 0;
 }

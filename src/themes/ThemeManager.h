@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/StateRegistry.h"
 #include "themes/Theme.h"
 
 namespace engine {
@@ -61,4 +62,5 @@ public:
 
 private:
     bool IsValid(int theme) const { return theme >= 0 && theme < static_cast<int>(themes.size()); }
+    engine::ScopedReset afterWipe_;
 };

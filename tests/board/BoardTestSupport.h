@@ -22,8 +22,9 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
-#include "platform/desktop/SqliteStore.h"
 #include "progression/Achievements.h"
+#include "services/DefaultValues.h"
+#include "support/Headless.h"
 #include "themes/ThemeManager.h"
 
 namespace boardtest {
@@ -36,42 +37,9 @@ inline std::optional<std::string> ReadAssetLevel(const std::string& path) {
     return s.str();
 }
 
-// Process-wide state that a fresh program run would start with.
-inline void ResetStatics() {
-    SudokuManager::totalNumbers = 0;
-    SudokuManager::startLevelNumbers = 0;
-    SudokuManager::isGameComplete = false;
-    ThemeManager::isGameForTheme = -1;
-    ThemeManager::currentTheme = 0;
-    ErrorSettings::MaxError = 0;
-    for (auto& family : Achievements::achievements) family.assign(family.size(), false);
-    Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
-    Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
-    Achievements::HintUses = 0;
-    DailyTournaments::Score = WeeklyTournaments::Score = 0;
-    DailyTournaments::PenaltyError = DailyTournaments::PenaltyHint = DailyTournaments::PenaltyTime = 0;
-    WeeklyTournaments::PenaltyError = WeeklyTournaments::PenaltyHint = WeeklyTournaments::PenaltyTime = 0;
-}
-
-// The home scene on a headless engine with an in-memory store, as the player's device runs it.
-class Game : public ::testing::Test {
+// The home scene on the headless platform, as the player's device runs it.
+class Game : public support::Headless {
 protected:
-    void SetUp() override {
-        FreshStore();
-        engine::SoundPlayer::SetCurrent(&sound);
-        engine::Localization::Current().Load();
-        ResetStatics();
-    }
-    void TearDown() override {
-        engine.reset();
-        engine::SoundPlayer::SetCurrent(nullptr);
-        engine::KeyValueStore::SetCurrent(nullptr);
-    }
-    // A device with no saved data.
-    void FreshStore() {
-        store = engine::OpenStoreInMemory();
-        engine::KeyValueStore::SetCurrent(store.get());
-    }
 
     // A player past the first-run flow unless told otherwise.
     void MarkFirstRunDone() {
@@ -81,9 +49,9 @@ protected:
 
     // Starts (or restarts, with the store kept) the app and lets the board finish its start.
     void Boot(int levelsPerDifficulty = kLevelsPerDifficulty) {
-        engine.reset();
-        ResetStatics();
-        engine = std::make_unique<engine::Engine>();
+        NewRun();
+        // Decided at the start of a run, before the home scene is built.
+        DefaultValues::isOffline = offlineRun;
         BuildHomeScene(engine->Root(), LaunchOptions{});
         sm = SudokuManager::intance;
         sm->levelReader = ReadAssetLevel;
@@ -96,8 +64,6 @@ protected:
         MainMenu::intance->StartGame(mode);
         engine->RunFor(0.6);
     }
-
-    void Frame() { engine->Step(1 / 60.f); }
 
     engine::Vec2 CellCentre(int index) { return sm->blocks[index]->node()->WorldRect().Center(); }
     engine::Vec2 DigitCentre(int d) {
@@ -141,11 +107,9 @@ protected:
         return n;
     }
 
-    engine::LogCapture log;
-    std::unique_ptr<engine::KeyValueStore> store;
-    engine::SilentSoundPlayer sound;
-    std::unique_ptr<engine::Engine> engine;
     SudokuManager* sm = nullptr;
+    // The next Boot starts a run without an internet connection.
+    bool offlineRun = false;
 };
 
 }  // namespace boardtest

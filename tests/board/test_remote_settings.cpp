@@ -5,19 +5,7 @@
 
 using namespace boardtest;
 
-class RemoteSettings : public Game {
-protected:
-    void SetUp() override {
-        Game::SetUp();
-        engine::RemoteConfigService::SetCurrent(&remote);
-    }
-    void TearDown() override {
-        Game::TearDown();
-        engine::RemoteConfigService::SetCurrent(nullptr);
-        DefaultValues::isOffline = false;
-    }
-    engine::StaticRemoteConfigService remote;
-};
+using RemoteSettings = Game;
 
 TEST_F(RemoteSettings, MistakeLimitIsReadOnceForTheDifficultyOfTheStart) {
     remote.SetActive("max_fails_hard", "3");
@@ -41,7 +29,7 @@ TEST_F(RemoteSettings, MistakeLimitIsReadOnceForTheDifficultyOfTheStart) {
 
 TEST_F(RemoteSettings, OfflineRunUsesTheBuiltInLimit) {
     remote.SetActive("max_fails_medium", "4");
-    DefaultValues::isOffline = true;
+    offlineRun = true;
     MarkFirstRunDone();
     GameManager::SetGameMode(1);
     Boot();

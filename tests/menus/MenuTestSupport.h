@@ -21,27 +21,11 @@
 
 namespace menutest {
 
-// The whole home scene, as the board's tests run it, with the menus' own process state reset
-// and a remote configuration and browser the test controls.
+// The whole home scene, as the board's tests run it.
 class Menus : public boardtest::Game {
 protected:
-    void SetUp() override {
-        boardtest::Game::SetUp();
-        engine::RemoteConfigService::SetCurrent(&remote);
-        engine::Browser::SetCurrent(&browser);
-    }
-    void TearDown() override {
-        boardtest::Game::TearDown();
-        engine::RemoteConfigService::SetCurrent(nullptr);
-        engine::Browser::SetCurrent(nullptr);
-        engine::Localization::Current().SelectLocale("en");
-    }
-
     // A start of the app over the current store.
     void Start() {
-        ExpManager::LevelExp = std::vector<int>(1, 0);
-        ExpManager::ExpForWinGame = {};
-        DailyTask::_dailyExp = 0;
         Boot();
         menu = MainMenu::intance;
     }
@@ -94,8 +78,6 @@ protected:
         return n;
     }
 
-    engine::StaticRemoteConfigService remote;
-    engine::FakeBrowser browser;
     MainMenu* menu = nullptr;
 };
 

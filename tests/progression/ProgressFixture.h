@@ -12,60 +12,38 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/RemoteConfigService.h"
-#include "platform/desktop/SqliteStore.h"
 #include "progression/ExpManager.h"
 #include "progression/NewLevelScreen.h"
 #include "progression/PlayerStats.h"
 #include "progression/ProfileScreen.h"
 #include "services/DefaultValues.h"
 #include "services/RemoteConfig.h"
+#include "support/Headless.h"
 
 // A fresh engine and an empty in-memory store for each test, with remote values set by hand.
-class ProgressTest : public ::testing::Test {
+class ProgressTest : public support::Headless {
 protected:
     void SetUp() override {
-        engine::Localization::Current().Load();
-        engine::Localization::Current().SelectLocale("en");
-        ResetStore();
-        DefaultValues::SetDefault();
-        engine::RemoteConfigService::SetCurrent(&remote_);
-        ExpManager::LevelExp = std::vector<int>(1, 0);
-        ExpManager::ExpForWinGame = {};
-        engine_ = std::make_unique<engine::Engine>();
-    }
-    void TearDown() override {
-        engine_.reset();
-        engine::KeyValueStore::SetCurrent(nullptr);
-        engine::RemoteConfigService::SetCurrent(nullptr);
+        support::Headless::SetUp();
+        Restart();
     }
 
     // A new empty store, as after a fresh install.
-    void ResetStore() {
-        store_ = engine::OpenStoreInMemory();
-        engine::KeyValueStore::SetCurrent(store_.get());
-    }
+    void ResetStore() { FreshStore(); }
     // A new engine on the same store, as after the app was closed and opened again.
     void Restart() {
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
+        NewRun();
+        DefaultValues::SetDefault();
     }
     // Both: a fresh install in a fresh run.
     void FreshInstall() {
-        engine_.reset();
-        ResetStore();
-        engine_ = std::make_unique<engine::Engine>();
+        FreshStore();
+        Restart();
     }
 
-    void SetRemote(const std::string& key, long long value) { remote_.SetActive(key, std::to_string(value)); }
+    void SetRemote(const std::string& key, long long value) { remote.SetActive(key, std::to_string(value)); }
 
-    engine::Engine& Eng() { return *engine_; }
-    void Frame() { engine_->Step(1 / 60.0f); }
-
-    std::unique_ptr<engine::KeyValueStore> store_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::StaticRemoteConfigService remote_;
-    // Reads that fall back to a default log an error line; keep them off the test output.
-    engine::LogCapture log_;
+    engine::Engine& Eng() { return *engine; }
 };
 
 // The three locked difficulty slots of a new-game panel, built as the menu builds them.
