@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Behaviour.h"
+#include "platform/ErrorPolicy.h"
 #include "platform/MainThread.h"
 
 namespace engine {
@@ -57,7 +58,7 @@ void Engine::StartPending() {
         Behaviour* b = behaviours_[i];
         if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
-        b->Start();
+        Guarded([b] { b->Start(); }, [b] { return "Start of " + NameOf(b); });
     }
 }
 
@@ -84,16 +85,18 @@ void Engine::Step(float realDelta) {
     auto pointers = std::move(pointerQueue_);
     pointerQueue_.clear();
     for (auto& e : pointers) Dispatch(e);
-    EditFocusedField();
+    Guarded([this] { EditFocusedField(); }, [] { return std::string("text entry"); });
 
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled()) b->Update();
+        if (b && b->started_ && b->IsActiveAndEnabled())
+            Guarded([b] { b->Update(); }, [b] { return "Update of " + NameOf(b); });
     }
     scheduler_.Tick(gameTime_, realTime_, frame_, delta_);
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
+        if (b && b->started_ && b->IsActiveAndEnabled())
+            Guarded([b] { b->LateUpdate(); }, [b] { return "LateUpdate of " + NameOf(b); });
     }
     // Components created during this frame start before the next one is drawn.
     StartPending();
@@ -104,7 +107,7 @@ void Engine::Step(float realDelta) {
     std::erase(behaviours_, nullptr);
     frameKeys_.clear();
     frameText_.clear();
-    for (auto& h : frameEndHooks_) h();
+    for (auto& h : frameEndHooks_) Guarded(h, [] { return std::string("the end of a frame"); });
 }
 
 void Engine::RunFor(double seconds, float fps) {
@@ -214,28 +217,35 @@ void Engine::Dispatch(const QueuedPointer& e) {
         pressHandlerAlive_ = pressHandler_ ? pressHandler_->node()->Lifetime() : std::weak_ptr<void>{};
         pressTarget_ = ClickTargetOf(hit);
         pressTargetAlive_ = pressTarget_ ? pressTarget_->Lifetime() : std::weak_ptr<void>{};
-        if (pressHandler_) pressHandler_->OnPointerDown(ev);
+        if (Behaviour* h = pressHandler_)
+            Guarded([h, &ev] { h->OnPointerDown(ev); }, [h] { return "a press on " + NameOf(h); });
         break;
     }
     case QueuedPointer::Kind::Move:
-        if (pressing_ && pressHandler_ && !pressHandlerAlive_.expired()) pressHandler_->OnDrag(ev);
+        if (Behaviour* h = pressHandler_; pressing_ && h && !pressHandlerAlive_.expired())
+            Guarded([h, &ev] { h->OnDrag(ev); }, [h] { return "a drag on " + NameOf(h); });
         break;
     case QueuedPointer::Kind::Up: {
         if (!pressing_) break;
         pressing_ = false;
-        if (pressHandler_ && !pressHandlerAlive_.expired()) pressHandler_->OnPointerUp(ev);
+        if (Behaviour* h = pressHandler_; h && !pressHandlerAlive_.expired())
+            Guarded([h, &ev] { h->OnPointerUp(ev); }, [h] { return "a release on " + NameOf(h); });
         pressHandler_ = nullptr;
         Node* target = pressTargetAlive_.expired() ? nullptr : pressTarget_;
         pressTarget_ = nullptr;
         // A click counts when the release lands on the object that was pressed.
         if (!target || !target->ActiveInHierarchy() || ClickTargetOf(HitTest(e.p)) != target) break;
-        if (auto* b = target->GetButton()) {
-            if (b->Interactable()) b->onClick.Invoke();
-        } else if (auto* t = target->GetToggle()) {
-            if (t->Interactable()) t->SetIsOn(!t->IsOn());
-        } else if (auto* f = target->GetInputField()) {
-            if (f->Interactable()) Focus(target);
-        }
+        Guarded(
+            [this, target] {
+                if (auto* b = target->GetButton()) {
+                    if (b->Interactable()) b->onClick.Invoke();
+                } else if (auto* t = target->GetToggle()) {
+                    if (t->Interactable()) t->SetIsOn(!t->IsOn());
+                } else if (auto* f = target->GetInputField()) {
+                    if (f->Interactable()) Focus(target);
+                }
+            },
+            [target] { return "a click on " + PathOf(target); });
         break;
     }
     }
@@ -303,17 +313,20 @@ void Engine::SetBackground(bool background) {
     if (background == background_) return;
     background_ = background;
     for (std::size_t i = 0; i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->IsActiveAndEnabled()) b->OnApplicationPause(background);
+        if (Behaviour* b = behaviours_[i]; b && b->IsActiveAndEnabled())
+            Guarded([b, background] { b->OnApplicationPause(background); },
+                    [b] { return "OnApplicationPause of " + NameOf(b); });
     if (background)
-        for (auto& h : suspendHooks_) h();
+        for (auto& h : suspendHooks_) Guarded(h, [] { return std::string("the trip to the background"); });
 }
 
 void Engine::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     for (std::size_t i = 0; i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]) b->OnApplicationQuit();
-    for (auto& h : suspendHooks_) h();
+        if (Behaviour* b = behaviours_[i])
+            Guarded([b] { b->OnApplicationQuit(); }, [b] { return "OnApplicationQuit of " + NameOf(b); });
+    for (auto& h : suspendHooks_) Guarded(h, [] { return std::string("quitting"); });
 }
 
 bool Engine::NeedsNextFrame() const {

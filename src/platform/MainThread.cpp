@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/ErrorPolicy.h"
 
 namespace engine {
 
@@ -40,14 +40,8 @@ std::size_t MainThread::Drain() {
         batch.swap(g_queue);
     }
     for (auto& work : batch) {
-        // Nothing throws across a frame: one failing continuation must not drop the others.
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Main-thread work failed: ") + e.what());
-        } catch (...) {
-            Log::Error("Main-thread work failed");
-        }
+        // One failing continuation must not drop the others.
+        Guarded(work, [] { return std::string("work posted to the main thread"); });
     }
     return batch.size();
 }

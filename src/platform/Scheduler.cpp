@@ -1,10 +1,11 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <limits>
+#include <utility>
 
+#include "platform/ErrorPolicy.h"
 #include "platform/Node.h"
 #include "platform/Widgets.h"
 
@@ -16,15 +17,8 @@ constexpr double kEpsilon = 1e-7;
 
 // The promise records what the sequence waits for, relative to now; the scheduler turns it into
 // a deadline once the step has yielded (Arm), so waits always count from the scheduler's clock.
-void Sequence::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "ERROR: timed sequence failed: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "ERROR: timed sequence failed\n");
-    }
-}
+// The sequence ends; the scheduler logs what it threw, naming its owner.
+void Sequence::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
     wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}};
@@ -73,6 +67,11 @@ void Scheduler::Resume(SequenceEntry& e) {
     auto h = e.handle;
     h.promise().wait = {};
     h.resume();
+    if (auto error = std::exchange(h.promise().error, nullptr)) {
+        const Behaviour* owner = e.owner;
+        Guarded([&error] { std::rethrow_exception(error); },
+                [owner] { return "a sequence of " + NameOf(owner); });
+    }
     // The entry may have moved in memory if Start() was called from inside; look it up again.
     SequenceEntry* self = nullptr;
     for (auto& s : sequences_)
@@ -257,7 +256,8 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
         if (now + kEpsilon < calls_[i].due) continue;
         calls_[i].dead = true;
         auto f = std::move(calls_[i].f);
-        if (f) f();
+        const Behaviour* owner = calls_[i].owner;
+        if (f) Guarded(f, [owner] { return owner ? "a delayed call of " + NameOf(owner) : std::string("a delayed call"); });
     }
 
     std::size_t k = tweens_.size();
@@ -272,7 +272,7 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
             t->running_ = false;
             if (t->onComplete_) {
                 auto done = std::move(t->onComplete_);
-                done();
+                Guarded(done, [] { return std::string("the end of a tween"); });
             }
         }
     }
