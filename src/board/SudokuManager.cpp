@@ -36,7 +36,10 @@ SudokuManager::~SudokuManager() {
     if (intance == this) intance = nullptr;
 }
 
-void SudokuManager::Awake() { intance = this; }
+void SudokuManager::Awake() {
+    intance = this;
+    afterWipe_ = engine::ScopedReset("SudokuManager game over", [this] { StopGameOver(); });
+}
 
 void SudokuManager::Start() { StartSequence(StartSequenceBody()); }
 
@@ -186,6 +189,8 @@ void SudokuManager::LoadGame(int mode, int level) {
 }
 
 void SudokuManager::LoadGame(const DataGame& game, int index) {
+    StopGameOver();
+    solveSeen_ = false;
     for (std::size_t k = 0; k < game.blocks.size() && k < blocks.size(); ++k) blocks[k]->SetDataBlock(game.blocks[k]);
     for (Block* b : blocks) b->selected = false;
     UpdateUI();

@@ -12,6 +12,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "platform/Sound.h"
+#include "platform/StateRegistry.h"
 #include "platform/Types.h"
 
 // The play screen's controller: builds the 81 cells, loads, saves and resumes boards, takes the
@@ -110,6 +111,9 @@ public:
     bool IsGameCompleted();
     engine::Sequence ShowGameOverPopup();
     bool GameOverRunning() const;
+    // Stops a game-over sequence that may still be running for the board before, and hides its
+    // dialog: a new board, a restart and a wipe must not find it finishing over them.
+    void StopGameOver();
 
     int IndexOf(const Block* b) const;
 
@@ -129,5 +133,9 @@ private:
 
     engine::TaskId newGameAnimation_ = 0;
     engine::TaskId gameOver_ = 0;
-    bool winJustRecorded_ = false;
+    // Whether the board was found solved since it was loaded, and whether the running game-over
+    // sequence may take the clock as a solving time.
+    bool solveSeen_ = false;
+    bool timeCounts_ = false;
+    engine::ScopedReset afterWipe_;
 };

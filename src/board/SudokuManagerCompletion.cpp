@@ -1,4 +1,5 @@
 // Completion: the win is recorded once per board, then the game-over sequence shows the dialog.
+#include <limits>
 #include <utility>
 
 #include "board/GameManager.h"
@@ -23,6 +24,13 @@ bool SudokuManager::GameOverRunning() const {
     return gameOver_ && engine::Engine::Current().Tasks().IsRunning(gameOver_);
 }
 
+void SudokuManager::StopGameOver() {
+    if (GameOverRunning()) StopSequence(gameOver_);
+    gameOver_ = 0;
+    timeCounts_ = false;
+    if (gameCompletedDailog) gameCompletedDailog->SetActive(false);
+}
+
 bool SudokuManager::IsGameCompleted() {
     if (blocks.size() != 81) return false;
     for (const Block* b : blocks)
@@ -34,7 +42,6 @@ bool SudokuManager::IsGameCompleted() {
     // A stored difficulty outside the table earns what Easy earns, as it plays as Easy.
     if (ExpManager::instance) ExpManager::instance->AddExp(ExpManager::ExpForWinGame[mode >= 0 && mode <= 3 ? mode : 0], 1);
     GameManager::SetGameIsCompleate(true);
-    winJustRecorded_ = true;
     DailyTask::AddDailyTask();
     int kind = WeeklyTournaments::isTournamentGame();
     if (kind == 1) DailyTournaments::EndTourGame();
@@ -79,11 +86,8 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
         co_await engine::WaitSeconds{0.05f};
     }
 
-    // Only the run that follows the recording of the win keeps a time: a solved board shown
-    // again (resumed, or refreshed behind its dialog) has a clock that says nothing about it.
-    bool fresh = std::exchange(winJustRecorded_, false);
     float time = GameManager::GameTime();
-    if (fresh && time <= GameManager::HighScoreTime()) GameManager::SetHighScoreTime(time);
+    if (std::exchange(timeCounts_, false) && time <= GameManager::HighScoreTime()) GameManager::SetHighScoreTime(time);
     ChangeDiffIcon();
 
     co_await engine::WaitSeconds{0.7f};
@@ -101,7 +105,12 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     if (LeaveReview::instance) LeaveReview::instance->CheckNeedtoReview();
     GameManager::PlaySound(gameWinClip);
     if (timeLbl) timeLbl->GetText()->SetText(GameManager::GetTimeString(GameManager::GameTime()));
-    if (bestTimeLbl) bestTimeLbl->GetText()->SetText(GameManager::GetTimeString(GameManager::HighScoreTime()));
+    if (bestTimeLbl) {
+        // The unset best time is the largest float: it is no time to show.
+        float best = GameManager::HighScoreTime();
+        bool known = best >= 0 && best < std::numeric_limits<float>::max();
+        bestTimeLbl->GetText()->SetText(known ? GameManager::GetTimeString(best) : "-- : --");
+    }
     if (modeLbl)
         modeLbl->GetText()->SetText(engine::Localization::Current().Get("UI Text", GameModeName(GameManager::GameMode())));
     isGameComplete = true;

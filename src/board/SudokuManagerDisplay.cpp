@@ -1,5 +1,6 @@
 // Board display: cell colours, digit buttons, pencil and hint controls, progress, animations.
 #include <array>
+#include <utility>
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
@@ -26,8 +27,15 @@ void SudokuManager::UpdateAllBlockUI(bool LoadGame) {
     if (IsGameCompleted()) {
         ErrorSettings::SetCurrError(0);
         if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-        // Once per shown board: a second run would find the clock at 0 and take it as a record.
-        if (!GameOverRunning() && !isGameComplete) gameOver_ = StartSequence(ShowGameOverPopup());
+        // The clock is this solve's time only when the board was found solved for the first time
+        // since it was loaded, and only while it still counts from the board's start: once the
+        // dialog was shown it stands at 0, and a board shown again says nothing new.
+        bool fresh = !std::exchange(solveSeen_, true);
+        // Once per shown board.
+        if (!GameOverRunning() && !isGameComplete) {
+            timeCounts_ = fresh && GameManager::GameTime() > 0;
+            gameOver_ = StartSequence(ShowGameOverPopup());
+        }
     }
 }
 

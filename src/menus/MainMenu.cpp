@@ -173,10 +173,12 @@ void MainMenu::ResumeGame() {
     if (_menuDialog) _menuDialog->SetActive(false);
     if (_pauseDialog) _pauseDialog->SetActive(false);
     CloseAllPanels(false);
-    // A tutorial still on screen keeps play paused; it resumes play itself when it closes.
+    // A tutorial still on screen keeps play paused; it resumes play itself when it closes. A
+    // solved board stays paused behind its game-over sequence and dialog: its clock is done.
     bool tutorialShowing = false;
     for (Node* t : tutorials) tutorialShowing = tutorialShowing || Showing(t);
-    if (tutorialShowing) HoldPause();
+    bool gameOver = Showing(_gameComlete) || (SudokuManager::intance && SudokuManager::intance->GameOverRunning());
+    if (tutorialShowing || gameOver) HoldPause();
     else GameManager::SetIsGamePause(false);
 
     // A tournament score is 0 only after a restart of the app; read it back from the store.

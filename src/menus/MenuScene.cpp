@@ -247,7 +247,10 @@ MenuScene BuildMenuScene(Node* home, Node* managers, SudokuManager* sm) {
                                     kit::Role::Secondary, size.x / 2);
         kit::Icon(s.firstGamePause, "Icon", {size.x * 0.23f, size.y * 0.23f, size.x * 0.54f, size.y * 0.54f},
                                "icon:pause", kit::Role::Text);
-        OnClick(s.firstGamePause, [nav] { nav->OpenSettings(); });
+        // It refuses input exactly as the button it stands in for.
+        OnClick(s.firstGamePause, [nav, sm] {
+            if (sm && sm->AcceptsPlayerInput()) nav->OpenSettings();
+        });
         s.firstGamePause->SetActive(false);
         first->_hideObject.push_back(pauseButton);
         first->_showObject.push_back(s.firstGamePause);
