@@ -119,44 +119,76 @@ void Engine::RunFor(double seconds, float fps) {
     }
 }
 
+namespace {
+
+// Where a run of `total` units starts in [start, end) of the room.
+float Offset(Place place, float start, float end, float total) {
+    switch (place) {
+    case Place::Center: return start + (end - start - total) / 2;
+    case Place::End: return end - total;
+    default: return start;
+    }
+}
+
+void PlaceGrid(const LayoutGroup& l, Vec2 size, const std::vector<Node*>& kids) {
+    int cols = std::max(1, l.columns);
+    int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
+    float totalW = cols * l.cellSize.x + (cols - 1) * l.spacing;
+    float totalH = rows * l.cellSize.y + (rows - 1) * l.spacing;
+    float x0 = Offset(l.along, l.padding.left, size.x - l.padding.right, totalW);
+    float y0 = Offset(l.across, l.padding.top, size.y - l.padding.bottom, totalH);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
+        kids[i]->SetRect(x0 + c * (l.cellSize.x + l.spacing), y0 + r * (l.cellSize.y + l.spacing), l.cellSize.x,
+                         l.cellSize.y);
+    }
+}
+
+void PlaceStack(const LayoutGroup& l, Vec2 size, const std::vector<Node*>& kids) {
+    bool horizontal = l.kind == LayoutKind::Horizontal;
+    auto along = [horizontal](Vec2 v) { return horizontal ? v.x : v.y; };
+    auto across = [horizontal](Vec2 v) { return horizontal ? v.y : v.x; };
+    float alongStart = horizontal ? l.padding.left : l.padding.top;
+    float alongEnd = along(size) - (horizontal ? l.padding.right : l.padding.bottom);
+    float acrossStart = horizontal ? l.padding.top : l.padding.left;
+    float acrossEnd = across(size) - (horizontal ? l.padding.bottom : l.padding.right);
+
+    float total = 0;
+    for (auto* k : kids) total += along(k->Size());
+    if (!kids.empty()) total += (kids.size() - 1) * l.spacing;
+    float at = Offset(l.along, alongStart, alongEnd, total);
+    for (auto* k : kids) {
+        Vec2 ks = k->Size();
+        float cross;
+        if (l.across == Place::Stretch) {
+            cross = acrossStart;
+            float room = acrossEnd - acrossStart;
+            k->SetSize(horizontal ? Vec2{ks.x, room} : Vec2{room, ks.y});
+        } else {
+            cross = Offset(l.across, acrossStart, acrossEnd, across(ks));
+        }
+        k->SetPosition(horizontal ? Vec2{at, cross} : Vec2{cross, at});
+        at += along(ks) + l.spacing;
+    }
+}
+
+}  // namespace
+
 void Engine::ApplyLayouts(Node& n) {
     if (!n.ActiveSelf()) return;
+    Vec2 size = n.Size();
     if (auto* l = n.GetLayout()) {
         std::vector<Node*> kids;
         for (auto& c : n.Children())
-            if (c->ActiveSelf()) kids.push_back(c.get());
-        Vec2 size = n.Size();
-        if (l->kind == LayoutKind::Grid) {
-            int cols = std::max(1, l->columns);
-            int rows = (static_cast<int>(kids.size()) + cols - 1) / cols;
-            float totalW = cols * l->cellSize.x + (cols - 1) * l->spacing;
-            float totalH = rows * l->cellSize.y + (rows - 1) * l->spacing;
-            float x0 = l->centre ? (size.x - totalW) / 2 : l->padding;
-            float y0 = l->centre ? (size.y - totalH) / 2 : l->padding;
-            for (std::size_t i = 0; i < kids.size(); ++i) {
-                int r = static_cast<int>(i) / cols, c = static_cast<int>(i) % cols;
-                kids[i]->SetRect(x0 + c * (l->cellSize.x + l->spacing), y0 + r * (l->cellSize.y + l->spacing),
-                                 l->cellSize.x, l->cellSize.y);
+            if (c->ActiveSelf() || l->keepHiddenPlaces) kids.push_back(c.get());
+        if (l->kind == LayoutKind::Grid) PlaceGrid(*l, size, kids);
+        else PlaceStack(*l, size, kids);
+    } else {
+        for (auto& c : n.Children())
+            if (const auto& a = c->GetAnchors()) {
+                Rect r = a->In(size);
+                c->SetRect(r.x, r.y, r.w, r.h);
             }
-        } else {
-            bool horizontal = l->kind == LayoutKind::Horizontal;
-            float total = 0;
-            for (auto* k : kids) total += horizontal ? k->Size().x : k->Size().y;
-            if (!kids.empty()) total += (kids.size() - 1) * l->spacing;
-            float along = l->centre ? ((horizontal ? size.x : size.y) - total) / 2 : l->padding;
-            for (auto* k : kids) {
-                Vec2 ks = k->Size();
-                if (horizontal) {
-                    float y = l->centre ? (size.y - ks.y) / 2 : l->padding;
-                    k->SetPosition({along, y});
-                    along += ks.x + l->spacing;
-                } else {
-                    float x = l->centre ? (size.x - ks.x) / 2 : l->padding;
-                    k->SetPosition({x, along});
-                    along += ks.y + l->spacing;
-                }
-            }
-        }
     }
     for (std::size_t i = 0; i < n.ChildCount(); ++i) ApplyLayouts(*n.Child(i));
 }

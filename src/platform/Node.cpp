@@ -45,6 +45,13 @@ int Node::SiblingIndex() const {
     return -1;
 }
 
+void Node::SetAnchors(Anchors a) {
+    anchors_ = a;
+    Vec2 room = parent_ ? parent_->Size() : Vec2{kCanvasWidth, kCanvasHeight};
+    Rect r = a.In(room);
+    SetRect(r.x, r.y, r.w, r.h);
+}
+
 Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }
 
 Node* Node::AddChild(std::unique_ptr<Node> child) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -65,6 +66,10 @@ public:
     // Rotation in degrees about the rectangle's centre, clockwise; drawing only.
     float Rotation() const { return rotation_; }
     void SetRotation(float deg) { if (deg != rotation_) { rotation_ = deg; MarkChanged(); } }
+    // Keeps the node's rectangle tied to its parent's size (set at once, and again every frame);
+    // a layout group of the parent places the node instead when it has one.
+    void SetAnchors(Anchors a);
+    const std::optional<Anchors>& GetAnchors() const { return anchors_; }
     // Children are drawn clipped to this node's rectangle (scrolled or sliding content).
     bool ClipsChildren() const { return clip_; }
     void SetClipsChildren(bool c) { clip_ = c; MarkChanged(); }
@@ -134,6 +139,7 @@ private:
     Vec2 size_{100, 100};
     float rotation_ = 0;
     bool clip_ = false;
+    std::optional<Anchors> anchors_;
     std::unique_ptr<Text> text_;
     std::unique_ptr<Image> image_;
     std::unique_ptr<Button> button_;

@@ -140,14 +140,64 @@ private:
 
 enum class LayoutKind { Horizontal, Vertical, Grid };
 
-// Places the active children of its node; the engine applies it before drawing and hit testing.
+// Room kept free inside a node's edges.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    static Insets All(float v) { return {v, v, v, v}; }
+    // Left and right, top and bottom.
+    static Insets Sides(float horizontal, float vertical) { return {horizontal, vertical, horizontal, vertical}; }
+    friend bool operator==(const Insets&, const Insets&) = default;
+};
+
+// Where children sit inside the room a layout leaves them, along its axis or across it. Stretch
+// (across only) makes each child as wide (or tall) as the room.
+enum class Place { Start, Center, End, Stretch };
+
+// Places the active children of its node inside its padding: in a row, a column or a grid of
+// equal cells, one after the other with spacing between them. The engine applies it before
+// drawing and hit testing, so a child that grows pushes the ones after it.
 struct LayoutGroup {
     LayoutKind kind = LayoutKind::Vertical;
     float spacing = 0;
-    float padding = 0;
+    Insets padding;
+    Place along = Place::Center;   // the run of children along the row or column (grid: the block)
+    Place across = Place::Center;  // each child across it (grid: the block)
+    // A hidden child keeps its place, so showing or hiding it moves nothing else.
+    bool keepHiddenPlaces = false;
     Vec2 cellSize{100, 100};  // grid only
     int columns = 3;          // grid only
-    bool centre = true;       // centre the row or column of children across the node
+};
+
+// Places a node inside its parent by the parent's size, when no layout group of the parent places
+// it: each edge sits at a share of the parent's width or height (0 left or top, 1 right or bottom),
+// moved by an offset. Equal shares on an axis keep the node's size there: Centered(size) keeps a
+// card in the middle, Bottom(h) a bar along the bottom edge, Fill() takes the whole parent.
+struct Anchors {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    Insets offset;  // added to each edge; right and bottom offsets count towards the right and down
+
+    static Anchors Fill(Insets margin = {}) { return {0, 0, 1, 1, {margin.left, margin.top, -margin.right, -margin.bottom}}; }
+    static Anchors Centered(Vec2 size, Vec2 shift = {}) {
+        return {0.5f, 0.5f, 0.5f, 0.5f, {shift.x - size.x / 2, shift.y - size.y / 2, shift.x + size.x / 2, shift.y + size.y / 2}};
+    }
+    // Across the whole width, h high, its bottom `above` units over the parent's bottom edge.
+    static Anchors Bottom(float h, float above = 0) { return {0, 1, 1, 1, {0, -above - h, 0, -above}}; }
+    // Across the whole width from the top.
+    static Anchors Top(float h, float below = 0) { return {0, 0, 1, 0, {0, below, 0, below + h}}; }
+    // w wide and centred across, its top at y.
+    static Anchors TopCentered(float y, Vec2 size) {
+        return {0.5f, 0, 0.5f, 0, {-size.x / 2, y, size.x / 2, y + size.y}};
+    }
+    // w wide and centred across, its bottom `above` units over the parent's bottom edge.
+    static Anchors BottomCentered(float above, Vec2 size) {
+        return {0.5f, 1, 0.5f, 1, {-size.x / 2, -above - size.y, size.x / 2, -above}};
+    }
+    Rect In(Vec2 parent) const {
+        float x0 = parent.x * left + offset.left, y0 = parent.y * top + offset.top;
+        float x1 = parent.x * right + offset.right, y1 = parent.y * bottom + offset.bottom;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    friend bool operator==(const Anchors&, const Anchors&) = default;
 };
 
 // Named bool flags and a current state; the front end draws a few states as short effects.

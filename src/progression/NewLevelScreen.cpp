@@ -37,7 +37,6 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     list->SetRect(50, 440, w - 100, 480);
     auto& layout = list->AddLayout(engine::LayoutKind::Vertical);
     layout.spacing = 24;
-    layout.centre = true;
     float rowW = w - 100;
     // The longest notice: four lines in Russian.
     s.levelOne.push_back(Notice(list, "LevelOne", "icon:chart", "Level one notice", rowW, 260));

@@ -189,6 +189,59 @@ TEST(Layout, GridAndRowsPlaceActiveChildren) {
     EXPECT_EQ(row->Child(2)->Position(), (Vec2{255, 25}));
 }
 
+TEST(Layout, ColumnsPlaceByPaddingAndPlaceAndAGrowingChildPushesTheNext) {
+    struct Case {
+        const char* name;
+        engine::Place along, across;
+        bool keepHidden;
+        Vec2 first, second;  // positions of the first and last child
+        float width;         // of the first child
+    } cases[] = {
+        {"centred", engine::Place::Center, engine::Place::Center, false, {155, 130}, {155, 260}, 100},
+        {"start", engine::Place::Start, engine::Place::Start, false, {20, 10}, {20, 140}, 100},
+        {"end", engine::Place::End, engine::Place::End, false, {290, 250}, {290, 380}, 100},
+        {"stretched", engine::Place::Start, engine::Place::Stretch, false, {20, 10}, {20, 140}, 370},
+        {"hidden keeps its place", engine::Place::Start, engine::Place::Start, true, {20, 10}, {20, 250}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        Node* column = e.Root().CreateChild("column");
+        column->SetRect(0, 0, 400, 500);
+        auto& l = column->AddLayout(LayoutKind::Vertical);
+        l.padding = {20, 10, 10, 20};
+        l.spacing = 10;
+        l.along = c.along;
+        l.across = c.across;
+        l.keepHiddenPlaces = c.keepHidden;
+        for (int i = 0; i < 3; ++i) column->CreateChild("c" + std::to_string(i))->SetSize({100, 100});
+        column->Child(1)->SetActive(false);
+        column->Child(0)->SetSize({100, 120});
+        e.Step(0.016f);
+        EXPECT_EQ(column->Child(0)->Position(), c.first);
+        EXPECT_EQ(column->Child(2)->Position(), c.second);
+        EXPECT_EQ(column->Child(0)->Size().x, c.width);
+    }
+}
+
+TEST(Layout, AnchorsFollowTheParentsSize) {
+    Engine e;
+    Node* screen = e.Root().CreateChild("screen");
+    screen->SetRect(0, 0, 1000, 2000);
+    Node* card = screen->CreateChild("card");
+    card->SetAnchors(engine::Anchors::Centered({600, 400}, {0, -100}));
+    Node* bar = screen->CreateChild("bar");
+    bar->SetAnchors(engine::Anchors::Bottom(180));
+    Node* fill = screen->CreateChild("fill");
+    fill->SetAnchors(engine::Anchors::Fill(engine::Insets::All(40)));
+    EXPECT_EQ(card->WorldRect(), (engine::Rect{200, 700, 600, 400})) << "placed as soon as it is anchored";
+    screen->SetSize({800, 1000});
+    e.Step(0.016f);
+    EXPECT_EQ(card->WorldRect(), (engine::Rect{100, 200, 600, 400}));
+    EXPECT_EQ(bar->WorldRect(), (engine::Rect{0, 820, 800, 180}));
+    EXPECT_EQ(fill->WorldRect(), (engine::Rect{40, 40, 720, 920}));
+}
+
 TEST(Toast, ShowsForItsTimeInRealTime) {
     Engine e;
     e.SetTimeScale(0);
