@@ -4,36 +4,133 @@
 #include "board/PlayScreen.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
+#include "menus/HowToPlay.h"
 #include "menus/MainMenu.h"
-#include "menus/MenuScene.h"
+#include "menus/MenuScreens.h"
+#include "menus/Navigation.h"
+#include "menus/PopUp.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
+#include "progression/Achievements.h"
+#include "progression/ExpManager.h"
+#include "progression/LevelBar.h"
+#include "progression/LevelCard.h"
+#include "progression/NewLevelScreen.h"
+#include "progression/ProfileScreen.h"
+#include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
 #include "themes/ThemeManager.h"
 
-void BuildHomeScene(engine::Node& root, const LaunchOptions& options) {
+using engine::Node;
+
+namespace {
+
+// The main menu's references into the screens it drives.
+void WireMainMenu(MainMenu& m, const PlayScreen& play, const HomeMenuScreen& home, const NewGamePanel& newGame,
+                  const PauseDialog& pause, const SettingsPanel& settings, const ThemePanel& themes, PopUp* popUp) {
+    m.modeLable = play.modeLabel;
+    m.timeLable = play.clockLabel;
+    m._gameComlete = play.dialog;
+    m._menuDialog = home.dialog;
+    m._continueButton = home.continueButton;
+    m.modeMenuLable = home.continueCaption;
+    m.navigation = home.navigation;
+    m.newGameBG = newGame.background;
+    m.newGameMenu = newGame.menu;
+    m._warning = newGame.warning;
+    m._notWarningText = newGame.notWarning;
+    m._pauseDialog = pause.panel;
+    m.soundToggle = settings.soundToggle;
+    m.duplicateToggle = settings.duplicateToggle;
+    m.identicalNumToggle = settings.identicalNumToggle;
+    m.autoToggle = settings.autoToggle;
+    m._themeMenu = themes.panel;
+    m._popUp = popUp;
+}
+
+// What the experience manager opens and shows as the player level rises.
+void WireExperience(ExpManager& e, const HomeMenuScreen& home, const NewGamePanel& newGame,
+                    const NewLevelScreen& notice, const ProfileScreen& profile) {
+    e.levelTextMenu = home.levelNumber;
+    e.newLevelPanel = notice.panel;
+    e._newFeatures = notice.features;
+    e._unlockOnLevelOne = notice.levelOne;
+    e._unlockedFunctionProfile = profile.unlockRows;
+    e._newFunctions = profile.newFunctions;
+    for (int d = 0; d < 3; ++d) {
+        e._newGameButtons[d] = newGame.captions[d + 1];
+        e._lockOnLevel[d] = newGame.locks[d + 1];
+        e._lockOnLevelText[d] = newGame.lockTexts[d + 1];
+        e._textOpenLevel[d] = newGame.openTexts[d + 1];
+        e._imagesLevel[d] = newGame.icons[d + 1];
+        e._openSprite[d] = "icon:play";
+        e._expForGame[d] = newGame.expLabels[d + 1];
+    }
+    e._tournamentsButton = home.tabButtons[2];
+    e._lockTournaments = home.tournamentsLock;
+    e._openTournaments = home.tabIcons[2];
+    e._themeButton = home.themeButton;
+}
+
+}  // namespace
+
+void BuildHomeScene(Node& root, const LaunchOptions& options) {
     // The loading screen reads the string tables; a home scene started without it reads them here.
     if (!engine::Localization::Current().IsInitialized()) engine::Localization::Current().Load();
 
-    engine::Node* home = root.CreateChild("HomeScene");
+    Node* home = root.CreateChild("HomeScene");
     home->SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
 
     // Creation order is start order: the theme is in force before the first cell is drawn, and
     // the board is built before the first-run flow puts a level on it.
-    engine::Node* managers = home->CreateChild("Managers");
+    Node* managers = home->CreateChild("Managers");
     managers->SetRect(0, 0, 0, 0);
     managers->AddBehaviour<GameManager>();
     managers->AddBehaviour<AnalitycManager>();
     managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
 
-    SudokuManager* sm = BuildPlayScreen(*home);
-    MenuScene scene = BuildMenuScene(home, managers, sm);
+    // Drawn in this order, the play screen at the bottom.
+    PlayScreen play = BuildPlayScreen(*home);
+
+    // Progress lives on nodes that are never hidden: they must see every trip to the background.
+    Node* progress = home->CreateChild("Progress");
+    progress->SetRect(0, 0, 0, 0);
+    auto* exp = progress->AddBehaviour<ExpManager>();
+    auto* achievements = managers->AddBehaviour<Achievements>();
+
+    LevelCard levelCard = BuildLevelCard(play.dialog);
+    HomeMenuScreen homeMenu = BuildHomeMenu(home);
+    BuildLevelBar(homeMenu.levelBarHolder, "LevelBar", {0, 0, 650, 130}, false);
+    NewLevelScreen notice = BuildNewLevelScreen(homeMenu.noticeLayer);
+    NewGamePanel newGame = BuildNewGamePanel(home);
+    PauseDialog pause = BuildPauseDialog(home);
+    SettingsPanel settings = BuildSettingsPanel(home);
+    ThemePanel themes = BuildThemePanel(home);
+    ProfileScreen* profile = BuildProfileScreen(home);
+    BuildStatisticsScreen(home);
+    HowToPlay* tutorial = BuildHowToPlay(home, 1);
+    HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
+    PopUp* popUp = BuildPopUp(home);
+
+    WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
+    homeMenu.navigation->_settingPanel = settings.panel;
+    WireExperience(*exp, homeMenu, newGame, notice, *profile);
+    play.sm->levelBar = levelCard.bar;
+    achievements->HowToPlay = tutorial->node();
+    achievements->HowToPlaySecond = tutorialSecond->node();
+
+    // The first run: during the first game the pause only pauses, and the window after its win
+    // leads back to the normal interface and the menu.
+    auto* first = managers->AddBehaviour<FirstExperience>();
+    first->_hideObject = {play.pauseButton, pause.menuButton};
+    first->_showObject = {play.firstGamePause};
+    first->_close = play.sm->firstGameContinueButton;
 
     if (options.mode) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new
         // player's first one.
-        scene.first->skipFirstRun = true;
+        first->skipFirstRun = true;
         FirstExperience::SetisEnterFirst(false);
         FirstExperience::SetisFirstGame(false);
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;

@@ -1,5 +1,6 @@
 #include "board/PlayScreen.h"
 
+#include <functional>
 #include <string>
 
 #include "board/Block.h"
@@ -9,7 +10,9 @@
 #include "board/Hint.h"
 #include "board/NumberDragHandler.h"
 #include "board/SudokuManager.h"
+#include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
+#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
@@ -61,7 +64,7 @@ Node* MakeCell(Node* parent) {
     return cell;
 }
 
-void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, MainMenu* menu) {
+void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, PlayScreen& out) {
     Node* bar = kit::Group(screen, "TopBar", {0, 36, 1080, 190});
 
     Node* mode = kit::Label(bar, "Mode", {40, 40, 300, 80}, "", 52, Role::Text, Align::Left, true);
@@ -82,16 +85,23 @@ void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, MainMen
 
     Node* clock = kit::Label(bar, "Clock", {680, 40, 230, 80}, "00 : 00", 48, Role::Text, Align::Right, true);
 
-    Node* pause = kit::Box(bar, "PauseButton", {944, 28, 104, 104}, Role::Secondary, 52);
-    pause->AddButton().onClick.AddListener([sm] {
+    // The pause button and its first-game stand-in look alike, and both refuse input while the
+    // board takes none (paused, solved, or its game-over sequence running).
+    auto pauseLike = [bar](const std::string& name, std::function<void()> action) {
+        Node* button = kit::Box(bar, name, {944, 28, 104, 104}, Role::Secondary, 52);
+        button->AddButton().onClick.AddListener(std::move(action));
+        kit::Icon(button, "Icon", {24, 24, 56, 56}, "icon:pause", Role::Text);
+        return button;
+    };
+    out.pauseButton = pauseLike("PauseButton", [sm] {
         if (MainMenu::intance && sm->AcceptsPlayerInput()) MainMenu::intance->PauseGame();
     });
-    kit::Icon(pause, "Icon", {24, 24, 56, 56}, "icon:pause", Role::Text);
-
-    if (menu) {
-        menu->modeLable = mode;
-        menu->timeLable = clock;
-    }
+    out.firstGamePause = pauseLike("FirstGamePause", [sm] {
+        if (Navigation::Instance && sm->AcceptsPlayerInput()) Navigation::Instance->OpenSettings();
+    });
+    out.firstGamePause->SetActive(false);
+    out.modeLabel = mode;
+    out.clockLabel = clock;
 }
 
 void BuildBoard(Node* screen, SudokuManager* sm) {
@@ -176,10 +186,16 @@ void BuildNumberStrip(Node* screen, SudokuManager* sm) {
     strip->AddBehaviour<NumberDragHandler>()->rt = strip;
 }
 
-void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
+Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
     Node* overlay = kit::Box(screen, "GameCompleted", {0, 0, 1080, 1920}, kit::Fixed(kit::Colors().scrim));
     overlay->SetActive(false);
     overlay->AddAnimator();
+    // A column of cards: the result, then whatever joins it (the level card).
+    auto& column = overlay->AddLayout(engine::LayoutKind::Vertical);
+    column.padding = {90, 460, 90, 0};
+    column.spacing = 10;
+    column.along = engine::Place::Start;
+    column.across = engine::Place::Start;
     Node* card = kit::Box(overlay, "Card", {90, 460, 900, 980}, Role::Card, 44);
     kit::Icon(card, "Trophy", {370, 50, 160, 160}, "icon:trophy", Role::Accent);
     kit::KeyLabel(card, "Title", {0, 200, 900, 90}, "Solved!", 72, Role::Text, Align::Center, true);
@@ -219,8 +235,12 @@ void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
     backToTheme->SetActive(false);
     Node* continueTheme = filled("ContinueTheme", 700, 116, "Next level");
     continueTheme->SetActive(false);
+    // After a new player's first win: back to the full interface and the menu.
     Node* firstContinue = filled("FirstGameContinue", 770, 116, "Continue");
-    firstContinue->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
+    firstContinue->GetButton()->onClick.AddListener([] {
+        if (FirstExperience::instance) FirstExperience::instance->OpenInterfaceForFirst();
+        if (MainMenu::intance) MainMenu::intance->PauseGame();
+    });
     firstContinue->SetActive(false);
 
     sm->gameCompletedDailog = overlay;
@@ -229,7 +249,7 @@ void BuildCompletionDialog(Node* screen, SudokuManager* sm, MainMenu* menu) {
     sm->BackToThemeButton = backToTheme;
     sm->ContinueThemeButton = continueTheme;
     sm->firstGameContinueButton = firstContinue;
-    if (menu) menu->_gameComlete = overlay;
+    return overlay;
 }
 
 void BuildStartHint(Node* screen) {
@@ -246,9 +266,10 @@ void BuildStartHint(Node* screen) {
 
 }  // namespace
 
-SudokuManager* BuildPlayScreen(Node& parent) {
-    MainMenu* menu = MainMenu::intance;
+PlayScreen BuildPlayScreen(Node& parent) {
+    PlayScreen out;
     Node* screen = kit::Box(&parent, "PlayScreen", {0, 0, 1080, 1920}, Role::Page);
+    out.screen = screen;
 
     // The controllers sit on a node of their own that is never hidden, so their sequences run
     // whatever panel is showing.
@@ -262,11 +283,13 @@ SudokuManager* BuildPlayScreen(Node& parent) {
     sm->pencilOffClip = {"pencil_off"};
     sm->gameWinClip = {"win"};
 
-    BuildTopBar(screen, sm, errors, menu);
+    out.sm = sm;
+
+    BuildTopBar(screen, sm, errors, out);
     BuildBoard(screen, sm);
     BuildTools(screen, sm);
     BuildNumberStrip(screen, sm);
     BuildStartHint(screen);
-    BuildCompletionDialog(screen, sm, menu);
-    return sm;
+    out.dialog = BuildCompletionDialog(screen, sm);
+    return out;
 }

@@ -9,7 +9,19 @@ class SudokuManager;
 // Level files per difficulty shipped with the game.
 inline constexpr int kLevelsPerDifficulty = 800;
 
-// Builds the play screen under `parent`: top bar, progress bar, board, tools, number strip,
-// pause panels and the completion dialog, with the board's controllers. The theme manager and
-// the main menu, when they exist, get their screen elements from here.
-SudokuManager* BuildPlayScreen(engine::Node& parent);
+// The play screen: top bar, progress bar, board, tools, number strip, start hint and the
+// completion dialog, with the board's controllers. Its buttons are its own; what other screens
+// need of it is here.
+struct PlayScreen {
+    engine::Node* screen = nullptr;
+    SudokuManager* sm = nullptr;
+    engine::Node* modeLabel = nullptr;  // the difficulty in the top bar
+    engine::Node* clockLabel = nullptr;
+    engine::Node* pauseButton = nullptr;
+    // Stands in for the pause button during a new player's first game: it only pauses.
+    engine::Node* firstGamePause = nullptr;
+    // The completion dialog: a column of cards from the top; more cards join it at the end.
+    engine::Node* dialog = nullptr;
+};
+
+PlayScreen BuildPlayScreen(engine::Node& parent);

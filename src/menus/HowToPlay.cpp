@@ -7,6 +7,7 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
+#include "menus/Navigation.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
@@ -294,5 +295,6 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
 
     kit::TextButton(root, "Skip", {W - 380, 50, 340, 100}, "Skip", kit::Role::CardAlt, kit::Role::Accent,
                     [tutorial] { tutorial->Skip(); }, 42);
+    Navigation::RegisterPanel(root, PanelKind::Tutorial);
     return tutorial;
 }

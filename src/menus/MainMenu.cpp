@@ -103,30 +103,27 @@ bool MainMenu::IsMenuShowing() const { return Showing(_menuDialog); }
 
 bool MainMenu::IsPanelShowing() const {
     if (Showing(_pauseDialog)) return true;
-    for (Node* p : panels)
-        if (Showing(p)) return true;
-    for (Node* p : notices)
-        if (Showing(p)) return true;
+    for (PanelKind kind : {PanelKind::Panel, PanelKind::Notice})
+        for (Node* p : Navigation::Panels(kind))
+            if (Showing(p)) return true;
     return false;
 }
 
 bool MainMenu::BoardCovered() const { return IsMenuShowing() || IsPanelShowing() || Showing(_gameComlete); }
 
 void MainMenu::CloseAllPanels(bool tutorialsToo) {
-    for (Node* p : panels) {
-        if (!p || !p->ActiveSelf()) continue;
-        bool tutorial = std::find(tutorials.begin(), tutorials.end(), p) != tutorials.end();
-        if (tutorial && !tutorialsToo) continue;
+    for (Node* p : Navigation::Panels(PanelKind::Panel)) {
+        if (!p->ActiveSelf()) continue;
+        if (!tutorialsToo && Navigation::IsTutorial(p)) continue;
         p->SetActive(false);
     }
 }
 
 void MainMenu::OpenPanel(Node* panel) {
     if (!panel) return;
-    for (Node* p : panels)
-        if (p && p != panel && p->ActiveSelf()) p->SetActive(false);
-    for (Node* p : notices)
-        if (p && p != panel && p->ActiveSelf()) p->SetActive(false);
+    for (PanelKind kind : {PanelKind::Panel, PanelKind::Notice})
+        for (Node* p : Navigation::Panels(kind))
+            if (p != panel && p->ActiveSelf()) p->SetActive(false);
     if (_pauseDialog && panel != _pauseDialog && _pauseDialog->ActiveSelf()) _pauseDialog->SetActive(false);
     bool wasPaused = GameManager::IsGamePause();
     HoldPause();
@@ -136,8 +133,9 @@ void MainMenu::OpenPanel(Node* panel) {
 }
 
 void MainMenu::ClosePanel(Node* panel) {
-    if (!panel || !panel->ActiveSelf()) return;
-    panel->SetActive(false);
+    if (!panel) return;
+    // A panel that closed itself a moment before still gets its resume step.
+    if (panel->ActiveSelf()) panel->SetActive(false);
     if (!BoardCovered()) ResumeGame();
 }
 
@@ -176,7 +174,7 @@ void MainMenu::ResumeGame() {
     // A tutorial still on screen keeps play paused; it resumes play itself when it closes. A
     // solved board stays paused behind its game-over sequence and dialog: its clock is done.
     bool tutorialShowing = false;
-    for (Node* t : tutorials) tutorialShowing = tutorialShowing || Showing(t);
+    for (Node* t : Navigation::Panels(PanelKind::Tutorial)) tutorialShowing = tutorialShowing || Showing(t);
     bool gameOver = Showing(_gameComlete) || (SudokuManager::intance && SudokuManager::intance->GameOverRunning());
     if (tutorialShowing || gameOver) HoldPause();
     else GameManager::SetIsGamePause(false);

@@ -39,14 +39,6 @@ public:
     engine::Node* _themeMenu = nullptr;
     Navigation* navigation = nullptr;
 
-    // Every panel that opens over the menu or the board (settings, new game, pop-up, theme,
-    // statistics, profile, tutorials, notices): opening one closes the others.
-    std::vector<engine::Node*> panels;
-    // The tutorials among them: play stays paused while one shows, whatever else closes.
-    std::vector<engine::Node*> tutorials;
-    // Notices that wait inside the menu to be seen; only opening another panel closes them.
-    std::vector<engine::Node*> notices;
-
     ~MainMenu() override;
     void Awake() override;
     void Start() override;

@@ -2,16 +2,57 @@
 
 #include <string>
 
+#include "board/GameManager.h"
+#include "board/GameModeType.h"
+#include "board/SudokuManager.h"
+#include "menus/MainMenu.h"
+#include "menus/Navigation.h"
 #include "platform/Node.h"
-#include "ui/ScreenKit.h"
+#include "progression/Achievements.h"
+#include "progression/ExpManager.h"
+#include "progression/ProfileScreen.h"
+#include "progression/StatisticsScreen.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
+#include "ui/ScreenKit.h"
 
 using engine::Align;
 using engine::Color;
 using engine::Node;
 
 namespace {
+
+// The handlers of the menu's buttons talk to the live components, which exist for as long as the
+// home scene does.
+MainMenu* Menu() { return MainMenu::intance; }
+
+void OnClick(Node* n, std::function<void()> f) { n->AddButton().onClick.AddListener(std::move(f)); }
+
+std::string Replace(std::string s, const std::string& what, const std::string& with) {
+    auto at = s.find(what);
+    if (at != std::string::npos) s.replace(at, what.size(), with);
+    return s;
+}
+
+// Keeps the new-game panel's experience and lock texts in step with the current configuration.
+class NewGameTexts : public engine::Behaviour {
+public:
+    explicit NewGameTexts(NewGamePanel panel) : p_(panel) {}
+    void OnEnable() override {
+        auto* exp = ExpManager::instance;
+        if (!exp) return;
+        const int grants[4] = {exp->ExpForEasyGame(), exp->ExpForNormalGame(), exp->ExpForHardGame(), exp->ExpForExpertGame()};
+        const int levels[4] = {0, exp->levelMedium(), exp->levelHard(), exp->levelExpert()};
+        for (int d = 0; d < 4; ++d) {
+            if (auto* t = p_.expLabels[d]->GetText()) t->SetText("+" + std::to_string(grants[d]) + " XP");
+            if (auto* t = p_.lockTexts[d]->GetText())
+                t->SetText(Replace(kit::T("Opens at level"), "{0}", std::to_string(levels[d])));
+        }
+    }
+
+private:
+    NewGamePanel p_;
+};
 
 constexpr float W = engine::kCanvasWidth;
 constexpr float H = engine::kCanvasHeight;
@@ -118,6 +159,38 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 
     s.noticeLayer = s.dialog->CreateChild("Notices");
     s.noticeLayer->SetRect(0, 0, W, H);
+
+    // The tabs.
+    Navigation* nav = s.dialog->AddBehaviour<Navigation>();
+    s.navigation = nav;
+    nav->_menu = {s.homeTab, s.collectionsTab, s.tournamentsTab};
+    for (int i = 0; i < 3; ++i) {
+        nav->_images.push_back(s.tabIcons[i]);
+        nav->_texts.push_back(s.tabTexts[i]);
+        OnClick(s.tabButtons[i], [nav, i] { nav->OpenMenu(i); });
+    }
+    auto tint = [nav] {
+        auto pal = kit::Colors();
+        nav->_pressedColor = pal.accent;
+        nav->_unpressedColor = pal.subtle;
+    };
+    tint();
+    kit::OnRepaint(s.dialog, [nav, tint] {
+        tint();
+        nav->Retint();
+    });
+    nav->_continueButton = s.continueButton;
+    nav->OpenMenu(0);
+
+    // The home tab.
+    OnClick(s.settingsButton, [nav] { nav->OpenSettings(); });
+    OnClick(s.continueButton, [] { Menu()->ResumeGame(); });
+    OnClick(s.newGameButton, [] { Menu()->OpenNewMenu(); });
+    OnClick(s.playerCard, [] { ProfileScreen::instance->Show(); });
+    OnClick(s.statisticsButton, [] { StatisticsScreen::instance->Show(); });
+    OnClick(s.themeButton, [] { Menu()->ToggleThemeMenu(true); });
+    OnClick(s.tutorialButton, [] { Achievements::instance->StartLearning(); });
+
     s.dialog->SetActive(false);
     return s;
 }
@@ -140,7 +213,6 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
     auto pal = kit::Colors();
     NewGamePanel s;
     s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, kit::Fixed(pal.scrim));
-    s.background->AddButton();
     s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kit::Fixed(kSheet), 56);
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
     kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
@@ -170,7 +242,12 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         veil.a = 0.35f;
         s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, kit::Fixed(veil), 40);
         s.locks[d]->SetActive(!open);
+        OnClick(row, [d] { Menu()->StartGame(d); });
     }
+    OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
+    OnClick(s.background, [] { Menu()->CloseNewMenu(); });
+    s.background->AddBehaviour<NewGameTexts>(s);
+    Navigation::RegisterPanel(s.background, PanelKind::Panel);
     s.background->SetActive(false);
     return s;
 }
@@ -187,6 +264,15 @@ PauseDialog BuildPauseDialog(Node* parent) {
     s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", kit::Role::Accent, kit::Role::OnAccent, nullptr, 50);
     s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", kit::Role::CardAlt, kit::Role::Accent, nullptr);
     s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", kit::Role::CardAlt, kit::Role::Accent, nullptr);
+    Node* status = s.status;
+    kit::OnShow(s.panel, [status] {
+        int mode = GameManager::GameMode();
+        status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
+                                   GameManager::GetTimeString(GameManager::GameTime()));
+    });
+    OnClick(s.resumeButton, [] { Menu()->ResumeGame(); });
+    OnClick(s.restartButton, [] { Menu()->RestartGame(); });
+    OnClick(s.menuButton, [] { Menu()->PauseGame(); });
     s.panel->SetActive(false);
     return s;
 }
@@ -206,7 +292,6 @@ ThemePanel BuildThemePanel(Node* parent) {
         const Theme& t = themes[i];
         // The item's own background is the theme manager's to colour: white, or the accent when picked.
         Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, kit::Fixed(Color::White()), 36);
-        item->AddButton();
         Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, kit::Fixed(t.backgroundMain), 30);
         for (int k = 0; k < 3; ++k) {
             Color swatch = k == 0 ? t.accentColor : k == 1 ? t.lightColor : t.darkColor;
@@ -220,8 +305,15 @@ ThemePanel BuildThemePanel(Node* parent) {
             tm->backgrounds.emplace_back(item);
             tm->selectedTexts.emplace_back(mark);
         }
+        int index = static_cast<int>(i);
+        OnClick(item, [index] {
+            if (ThemeManager::intance) ThemeManager::intance->ChangeTheme(index);
+            if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+        });
         s.items.push_back(item);
     }
+    s.closeButton->GetButton()->onClick.AddListener([] { Menu()->ToggleThemeMenu(false); });
+    Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
 }
@@ -229,8 +321,8 @@ ThemePanel BuildThemePanel(Node* parent) {
 SettingsPanel BuildSettingsPanel(Node* parent) {
     SettingsPanel s;
     Node* body = nullptr;
-    s.panel = kit::Page(parent, "SettingsPanel", "Settings", nullptr, &body);
-    s.closeButton = s.panel->Find("TitleBar/Back");
+    s.panel = kit::Page(parent, "SettingsPanel", "Settings", [] { Navigation::Instance->CloseSettings(); }, &body,
+                        &s.closeButton);
     Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, kit::Role::Card, 48);
     SettingRow(switches, 20, "Sound", &s.soundToggle);
     SettingRow(switches, 160, "Highlight duplicates", &s.duplicateToggle);
@@ -241,6 +333,10 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", kit::Role::Accent, kit::Role::Text);
     const kit::Tint danger = kit::Fixed(Color::Bytes(214, 69, 65));
     s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", danger, danger);
+    OnClick(s.tutorialButton, [] { Achievements::instance->StartLearning(); });
+    OnClick(s.rateButton, [] { Menu()->OpenMarket(); });
+    OnClick(s.resetButton, [] { Menu()->ResetAndStartNewGame(); });
+    Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
 }

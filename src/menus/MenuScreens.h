@@ -7,9 +7,13 @@ namespace engine {
 class Node;
 }
 
-// The panels of the main menu, built hidden; the home scene wires them to the components.
+class Navigation;
+
+// The screens of the main menu, built hidden, each with its own buttons' handlers; the panels
+// join the navigation's list. What the home scene wires to other components is here.
 struct HomeMenuScreen {
     engine::Node* dialog = nullptr;  // the home screen shown while paused
+    Navigation* navigation = nullptr;  // the tabs, on the dialog
     engine::Node* homeTab = nullptr;
     engine::Node* collectionsTab = nullptr;
     engine::Node* tournamentsTab = nullptr;

@@ -1,5 +1,7 @@
 #include "menus/Navigation.h"
 
+#include <memory>
+
 #include "board/GameManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
@@ -9,12 +11,43 @@
 using engine::Node;
 
 namespace {
+
+struct Registered {
+    std::weak_ptr<void> alive;
+    Node* node;
+    PanelKind kind;
+};
+
+std::vector<Registered>& Registry() {
+    static std::vector<Registered> panels;
+    return panels;
+}
+
 void Tint(Node* n, engine::Color c) {
     if (!n) return;
     if (auto* t = n->GetText()) t->SetColor(c);
     if (auto* i = n->GetImage()) i->SetColor(c);
 }
 }  // namespace
+
+void Navigation::RegisterPanel(Node* panel, PanelKind kind) {
+    if (panel) Registry().push_back({panel->Lifetime(), panel, kind});
+}
+
+std::vector<Node*> Navigation::Panels(PanelKind kind) {
+    auto& all = Registry();
+    std::erase_if(all, [](const Registered& r) { return r.alive.expired(); });
+    std::vector<Node*> out;
+    for (const auto& r : all)
+        if (r.kind == kind || (kind == PanelKind::Panel && r.kind == PanelKind::Tutorial)) out.push_back(r.node);
+    return out;
+}
+
+bool Navigation::IsTutorial(const Node* panel) {
+    for (Node* t : Panels(PanelKind::Tutorial))
+        if (t == panel) return true;
+    return false;
+}
 
 Navigation::~Navigation() {
     if (Instance == this) Instance = nullptr;

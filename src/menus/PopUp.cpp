@@ -1,5 +1,6 @@
 #include "menus/PopUp.h"
 
+#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
 
@@ -42,6 +43,7 @@ PopUp* BuildPopUp(Node* parent) {
     popUp->_yesButton = kit::TextButton(card, "Yes", {60, h - 250, w - 120, 110}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
     popUp->_noButton = kit::TextButton(card, "No", {60, h - 125, w - 120, 100}, "No", kit::Fixed(engine::Color::Clear()), kit::Role::Accent,
                                        [popUp] { popUp->HidePopUp(); });
+    Navigation::RegisterPanel(panel, PanelKind::Panel);
     panel->SetActive(false);
     return popUp;
 }

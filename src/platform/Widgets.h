@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <string>
@@ -88,11 +89,27 @@ private:
     float outline_ = 0;
 };
 
+// A button does one thing. A second handler added to it is a wiring mistake (two screens both
+// answering one press, each assuming it is the only one), so debug builds stop there; replace the
+// handler with RemoveAllListeners first, or say the button is shared.
+class ClickEvent : public Event<> {
+public:
+    void AddListener(Handler h) {
+        assert((shared_ || Count() == 0) && "a second click handler on a single-purpose button");
+        Event<>::AddListener(std::move(h));
+    }
+    // For a button that tells several listeners by design.
+    void AllowSeveralHandlers() { shared_ = true; }
+
+private:
+    bool shared_ = false;
+};
+
 class Button {
 public:
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool v) { if (v != interactable_) { interactable_ = v; MarkChanged(); } }
-    Event<> onClick;
+    ClickEvent onClick;
 
 private:
     bool interactable_ = true;

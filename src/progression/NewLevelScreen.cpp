@@ -1,5 +1,6 @@
 #include "progression/NewLevelScreen.h"
 
+#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
 #include "ui/ScreenKit.h"
@@ -49,6 +50,7 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     Node* panel = s.panel;
     s.closeButton = kit::TextButton(card, "Close", {w / 2 - 250, h - 150, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
                                     [panel] { panel->SetActive(false); });
+    Navigation::RegisterPanel(s.panel, PanelKind::Notice);
     s.panel->SetActive(false);
     return s;
 }

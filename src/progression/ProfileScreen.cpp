@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "menus/MainMenu.h"
+#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
@@ -48,7 +50,16 @@ Node* UnlockRow(Node* parent, int r, const char* key, const char* sprite) {
 
 }  // namespace
 
+ProfileScreen::~ProfileScreen() {
+    if (instance == this) instance = nullptr;
+}
+
 void ProfileScreen::OnEnable() { Refresh(); }
+
+void ProfileScreen::Show() {
+    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
+    Open();
+}
 
 void ProfileScreen::Open() {
     if (ladder) ladder->PanelControl(true);
@@ -59,6 +70,7 @@ void ProfileScreen::Open() {
 void ProfileScreen::Close() {
     if (ladder) ladder->PanelControl(false);
     else if (page) page->SetActive(false);
+    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
 }
 
 void ProfileScreen::Refresh() {
@@ -75,10 +87,12 @@ void ProfileScreen::Refresh() {
 
 ProfileScreen* BuildProfileScreen(Node* parent) {
     Node* body = nullptr;
-    Node* page = kit::Page(parent, "ProfileScreen", "Profile", nullptr, &body);
+    Node* back = nullptr;
+    Node* page = kit::Page(parent, "ProfileScreen", "Profile", nullptr, &body, &back);
     auto* self = page->AddBehaviour<ProfileScreen>();
     self->page = page;
-    page->Find("TitleBar/Back")->GetButton()->onClick.AddListener([self] { self->Close(); });
+    back->GetButton()->onClick.AddListener([self] { self->Close(); });
+    Navigation::RegisterPanel(page, PanelKind::Panel);
 
     // Who and where: avatar, name, level and experience.
     Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, kit::Role::Card, 48);

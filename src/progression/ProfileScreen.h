@@ -15,6 +15,8 @@ class ProgressLevel;
 // The profile page: name, level, experience, the next unlock and the level ladder.
 class ProfileScreen : public engine::Behaviour {
 public:
+    static inline ProfileScreen* instance = nullptr;
+
     engine::Node* page = nullptr;
     ProgressLevel* ladder = nullptr;
     LevelBar* bar = nullptr;
@@ -27,8 +29,13 @@ public:
     // The preview of features still to come; hidden once everything is open.
     engine::Node* newFunctions = nullptr;
 
+    void Awake() override { instance = this; }
+    ~ProfileScreen() override;
     void OnEnable() override;
+    // Opens the page as a panel over the menu.
+    void Show();
     void Open();
+    // Hides the page; play resumes when nothing else covers the board.
     void Close();
     void Refresh();
 };

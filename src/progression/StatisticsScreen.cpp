@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "menus/MainMenu.h"
+#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/Statistics.h"
+#include "services/AnalitycManager.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -36,6 +39,15 @@ std::vector<engine::Text*> StatCard(Node* body, const std::string& name, float y
 
 }  // namespace
 
+StatisticsScreen::~StatisticsScreen() {
+    if (instance == this) instance = nullptr;
+}
+
+void StatisticsScreen::Show() {
+    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
+    if (AnalitycManager::instance) AnalitycManager::instance->OpenStatisticScreen();
+}
+
 void StatisticsScreen::OnEnable() {
     if (statistics) statistics->UpdateStatistics();
 }
@@ -46,6 +58,7 @@ void StatisticsScreen::Open() {
 
 void StatisticsScreen::Close() {
     if (page) page->SetActive(false);
+    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
 }
 
 Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
@@ -54,11 +67,13 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     auto* stats = holder->AddBehaviour<Statistics>();
 
     Node* body = nullptr;
-    Node* page = kit::Page(holder, "StatisticsScreen", "Statistics", nullptr, &body);
+    Node* back = nullptr;
+    Node* page = kit::Page(holder, "StatisticsScreen", "Statistics", nullptr, &body, &back);
     auto* screen = page->AddBehaviour<StatisticsScreen>();
     screen->page = page;
     screen->statistics = stats;
-    page->Find("TitleBar/Back")->GetButton()->onClick.AddListener([screen] { screen->Close(); });
+    back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
+    Navigation::RegisterPanel(page, PanelKind::Panel);
 
     auto games = StatCard(body, "Games", 20, "Games", "icon:chart",
                           {"Games played", "Games won", "Wins without mistakes", "Win rate"});

@@ -10,11 +10,18 @@ class Statistics;
 // The statistics page; it refreshes its figures every time it is shown.
 class StatisticsScreen : public engine::Behaviour {
 public:
+    static inline StatisticsScreen* instance = nullptr;
+
     engine::Node* page = nullptr;
     Statistics* statistics = nullptr;
 
+    void Awake() override { instance = this; }
+    ~StatisticsScreen() override;
     void OnEnable() override;
+    // Opens the page as a panel over the menu.
+    void Show();
     void Open();
+    // Hides the page; play resumes when nothing else covers the board.
     void Close();
 };
 

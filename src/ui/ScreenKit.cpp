@@ -221,11 +221,12 @@ Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut
 }
 
 Node* Page(Node* parent, const std::string& name, const std::string& titleKey, std::function<void()> onBack,
-           Node** bodyOut) {
+           Node** bodyOut, Node** backOut) {
     Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
     Node* bar = page->CreateChild("TitleBar");
     bar->SetRect(0, 0, engine::kCanvasWidth, 170);
-    IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", Role::Text, std::move(onBack));
+    Node* back = IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", Role::Text, std::move(onBack));
+    if (backOut) *backOut = back;
     KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, Role::Text, engine::Align::Center,
              true);
     Node* body = page->CreateChild("Body");

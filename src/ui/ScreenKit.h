@@ -115,6 +115,6 @@ void Pop(engine::Node* panel);
 engine::Node* ModalCard(engine::Node* parent, const std::string& name, engine::Rect card, engine::Node** cardOut);
 // A full-screen page with a title bar and a back button.
 engine::Node* Page(engine::Node* parent, const std::string& name, const std::string& titleKey,
-                   std::function<void()> onBack, engine::Node** bodyOut);
+                   std::function<void()> onBack, engine::Node** bodyOut, engine::Node** backOut = nullptr);
 
 }  // namespace kit

@@ -49,8 +49,8 @@ protected:
     // The panels that may never show two at a time.
     int PanelsShowing() {
         int n = menu->_pauseDialog && menu->_pauseDialog->ActiveInHierarchy();
-        for (engine::Node* p : menu->panels) n += p->ActiveInHierarchy();
-        for (engine::Node* p : menu->notices) n += p->ActiveInHierarchy();
+        for (PanelKind kind : {PanelKind::Panel, PanelKind::Notice})
+            for (engine::Node* p : Navigation::Panels(kind)) n += p->ActiveInHierarchy();
         return n;
     }
 

@@ -1,5 +1,6 @@
 // The main menu around the board: starting games, pause and resume, the switches, the panels.
 #include "MenuTestSupport.h"
+#include "progression/StatisticsScreen.h"
 
 using namespace menutest;
 
@@ -444,4 +445,34 @@ TEST_F(Menus, TutorialPicturesDrawInTheBoardColoursOfTheThemeInForce) {
         EXPECT_EQ(bg(39), t.boxNormalColor);
         EXPECT_EQ(ink(39), t.defultNumColor);
     }
+}
+
+// Each button does one thing: the back buttons of the pages have one handler each, which closes
+// the page and takes the resume step, and a second handler is a mistake debug builds stop at.
+TEST_F(Menus, EveryBackButtonHasOneHandlerAndASecondIsRefused) {
+    MarkFirstRunDone();
+    Start();
+    for (const char* page : {"StatisticsScreen", "ProfileScreen", "SettingsPanel"}) {
+        SCOPED_TRACE(page);
+        engine::Node* back = nullptr;
+        engine->Root().ForEachDescendant([&](engine::Node* n) {
+            if (n->Name() == "Back" && n->Parent() && n->Parent()->Parent() && n->Parent()->Parent()->Name() == page)
+                back = n;
+        });
+        ASSERT_TRUE(back && back->GetButton());
+        EXPECT_EQ(back->GetButton()->onClick.Count(), 1u);
+    }
+    // Opened over a running board, the page's back button gives play back.
+    menu->ResumeGame();
+    ASSERT_FALSE(GameManager::IsGamePause());
+    StatisticsScreen::instance->Show();
+    EXPECT_TRUE(GameManager::IsGamePause());
+    Press("StatisticsScreen/TitleBar/Back");
+    EXPECT_FALSE(Shown("StatisticsScreen"));
+    EXPECT_FALSE(GameManager::IsGamePause());
+#ifndef NDEBUG
+    engine::Node* spare = engine->Root().CreateChild("Spare");
+    spare->AddButton().onClick.AddListener([] {});
+    EXPECT_DEATH(spare->GetButton()->onClick.AddListener([] {}), "second click handler");
+#endif
 }
