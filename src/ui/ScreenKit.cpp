@@ -121,6 +121,33 @@ Node* Group(Node* parent, const std::string& name, Rect r) {
     return n;
 }
 
+namespace {
+Node* Flowing(Node* parent, const std::string& name, Rect r, Flow flow, engine::LayoutKind kind) {
+    Node* n = Group(parent, name, r);
+    auto& l = n->AddLayout(kind);
+    l.spacing = flow.spacing;
+    l.padding = flow.padding;
+    l.along = flow.along;
+    l.across = flow.across;
+    l.keepHiddenPlaces = flow.keepHiddenPlaces;
+    return n;
+}
+}  // namespace
+
+Node* Column(Node* parent, const std::string& name, Rect r, Flow flow) {
+    return Flowing(parent, name, r, flow, engine::LayoutKind::Vertical);
+}
+
+Node* Row(Node* parent, const std::string& name, Rect r, Flow flow) {
+    return Flowing(parent, name, r, flow, engine::LayoutKind::Horizontal);
+}
+
+Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {
+    Node* n = parent->CreateChild(name);
+    n->SetAnchors(anchors);
+    return n;
+}
+
 Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
     Node* n = Group(parent, name, r);
     auto& img = n->AddImage();

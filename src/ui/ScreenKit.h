@@ -90,6 +90,23 @@ private:
 
 // A node that only places and holds others: nothing of its own is drawn.
 engine::Node* Group(engine::Node* parent, const std::string& name, engine::Rect r);
+
+// How a column or row places its children: room inside its edges, the gap between children,
+// where the run sits along it and each child across it. Hidden children close up unless they
+// keep their places.
+struct Flow {
+    float spacing = 0;
+    engine::Insets padding;
+    engine::Place along = engine::Place::Start;
+    engine::Place across = engine::Place::Start;
+    bool keepHiddenPlaces = false;
+};
+// A group whose children stand one under the other (Column) or side by side (Row), in the order
+// they are added, each at its own size: a child that grows pushes the ones after it.
+engine::Node* Column(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
+engine::Node* Row(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
+// A group tied to its parent's size (see engine::Anchors).
+engine::Node* Anchored(engine::Node* parent, const std::string& name, engine::Anchors anchors);
 engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);
 engine::Node* Label(engine::Node* parent, const std::string& name, engine::Rect r, const std::string& text,
                     float size, Tint c, engine::Align align = engine::Align::Center, bool bold = false);
