@@ -12,7 +12,8 @@
 namespace engine {
 
 // Localized string tables ("UI Text", "Collections and stickers") read from
-// assets/strings/<table>.json:
+// assets/strings/<table>.json and then from every .json file in assets/strings/<table>/ (one per
+// feature), all in the same form:
 //   {"locales": ["en", "ru"], "entries": {"Easy": {"en": "Easy", "ru": "Лёгкий"}, ...}}
 // Main thread only.
 class Localization {
@@ -26,7 +27,8 @@ public:
     // Reads every table from the resources, then reports initialised. False when a table was
     // missing or broken (the others still load; the error is logged).
     bool Load();
-    // Adds or replaces one table from its JSON text (tests, and Load itself).
+    // Adds the entries of one table's JSON text (tests, and Load itself); an entry already there is
+    // replaced, with an error logged.
     bool LoadTable(const std::string& table, std::string_view json);
     // Forgets tables, selection and listeners (tests).
     void Reset();

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -82,4 +86,24 @@ TEST_F(LocalizationTest, BrokenTableIsRefused) {
     engine::LogCapture log;
     EXPECT_FALSE(Localization::Current().LoadTable("UI Text", "{\"entries\":"));
     EXPECT_TRUE(log.ContainsError("UI Text"));
+}
+
+TEST_F(LocalizationTest, AFeaturesOwnFileJoinsItsTable) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("strings-" + std::to_string(::getpid()));
+    fs::create_directories(root / "strings" / "UI Text");
+    auto write = [](const fs::path& p, const char* text) { std::ofstream(p) << text; };
+    write(root / "strings" / "UI Text.json", R"({"locales":["en","ru"],"entries":{"Easy":{"en":"Easy","ru":"Лёгкий"}}})");
+    write(root / "strings" / "UI Text" / "rewards.json", R"({"entries":{"Gift":{"en":"Gift","ru":"Подарок"}}})");
+    write(root / "strings" / "UI Text" / "online.json", R"({"entries":{"Easy":{"en":"Simple"}}})");
+    write(root / "strings" / "Collections and stickers.json", R"({"locales":["en"],"entries":{}})");
+    engine::Resources::SetRoot(root.string());
+    engine::LogCapture log;
+    Localization& l = Localization::Current();
+    ASSERT_TRUE(l.Load());
+    ASSERT_TRUE(l.SelectLocale("ru"));
+    EXPECT_EQ(l.Get("UI Text", "Gift"), "Подарок");
+    EXPECT_TRUE(log.ContainsError("defines \"Easy\" twice")) << "one key in two files is a mistake worth a line";
+    engine::Resources::SetRoot(SUDOKU_ASSETS);
+    fs::remove_all(root);
 }

@@ -37,15 +37,27 @@ bool Localization::LoadTable(const std::string& table, std::string_view json) {
             }
         }
     }
-    tables_[table] = std::move(entries);
+    auto& into = tables_[table];
+    for (auto& [key, row] : entries) {
+        if (into.count(key)) Log::Error("String table \"" + table + "\" defines \"" + key + "\" twice; the later one is used");
+        into[key] = std::move(row);
+    }
     return true;
 }
 
 bool Localization::Load() {
     bool ok = true;
     for (const char* table : {kUiText, kCollections}) {
+        tables_.erase(table);
         std::optional<std::string> text = Resources::ReadText(std::string("strings/") + table + ".json");
         ok = (text && LoadTable(table, *text)) && ok;
+        // Each feature may keep its texts in a file of its own beside the table.
+        std::string folder = std::string("strings/") + table;
+        for (const std::string& part : Resources::ListFolder(folder)) {
+            if (part.size() < 5 || part.compare(part.size() - 5, 5, ".json") != 0) continue;
+            std::optional<std::string> more = Resources::ReadText(folder + "/" + part);
+            ok = (more && LoadTable(table, *more)) && ok;
+        }
     }
     if (locales_.empty()) locales_.push_back(kFallbackLocale);
     if (std::find(locales_.begin(), locales_.end(), selected_) == locales_.end()) selected_ = locales_.front();
