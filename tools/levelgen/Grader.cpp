@@ -7,24 +7,46 @@ namespace {
 
 enum class Outcome { Solved, Stuck, Broken };
 
+// The first step of the ladder from `first` on, up to `maxLevel`.
+std::optional<Technique> ApplyEasiestFrom(int first, Position& position, int maxLevel) {
+  for (int t = first; t < kTechniqueCount; ++t) {
+    auto technique = static_cast<Technique>(t);
+    if (LevelOf(technique) > maxLevel) break;
+    if (ApplyTechnique(technique, position)) return technique;
+  }
+  return std::nullopt;
+}
+
 // Takes the easiest step up to `maxLevel` until the position is solved or no step applies.
 // A cell left without candidates means the givens have no solution.
 Outcome Solve(Position& position, int maxLevel, Grade* grade) {
+  int open = static_cast<int>(std::count(position.value.begin(), position.value.end(), 0));
+  auto record = [&](Technique technique) {
+    if (!grade) return;
+    ++grade->steps[static_cast<int>(technique)];
+    grade->hardestLevel = std::max(grade->hardestLevel, LevelOf(technique));
+  };
   for (;;) {
-    bool solved = true;
-    for (int c = 0; c < 81; ++c) {
-      if (position.value[c] == 0) {
-        if (position.cand[c] == 0) return Outcome::Broken;
-        solved = false;
+    // Naked singles in sweeps rather than one at a time: for a position that has a solution,
+    // how many there are and where they lead does not depend on the order they are taken in.
+    for (bool placed = true; placed;) {
+      placed = false;
+      for (int c = 0; c < 81; ++c) {
+        if (position.value[c]) continue;
+        uint16_t m = position.cand[c];
+        if (m == 0) return Outcome::Broken;
+        if (m & (m - 1)) continue;
+        position.Place(c, std::countr_zero(m) + 1);
+        record(Technique::NakedSingle);
+        --open;
+        placed = true;
       }
     }
-    if (solved) return Outcome::Solved;
-    std::optional<Technique> step = ApplyEasiestStep(position, maxLevel);
+    if (open == 0) return Outcome::Solved;
+    std::optional<Technique> step = ApplyEasiestFrom(static_cast<int>(Technique::HiddenSingle), position, maxLevel);
     if (!step) return Outcome::Stuck;
-    if (grade) {
-      ++grade->steps[static_cast<int>(*step)];
-      grade->hardestLevel = std::max(grade->hardestLevel, LevelOf(*step));
-    }
+    record(*step);
+    open -= *step == Technique::HiddenSingle;
   }
 }
 
@@ -64,12 +86,7 @@ double WeightOf(Technique technique) {
 }
 
 std::optional<Technique> ApplyEasiestStep(Position& position, int maxLevel) {
-  for (int t = 0; t < kTechniqueCount; ++t) {
-    auto technique = static_cast<Technique>(t);
-    if (LevelOf(technique) > maxLevel) break;
-    if (ApplyTechnique(technique, position)) return technique;
-  }
-  return std::nullopt;
+  return ApplyEasiestFrom(0, position, maxLevel);
 }
 
 Grade GradePuzzle(const Grid& puzzle, int maxLevel) {

@@ -412,12 +412,22 @@ Position Position::Empty() {
 }
 
 std::optional<Position> Position::FromPuzzle(const Grid& puzzle) {
-  Position p = Empty();
+  // The givens' digits per unit give every open cell's candidates at once.
+  uint16_t placed[27] = {};
   for (int c = 0; c < 81; ++c) {
     int d = puzzle[c];
     if (d == 0) continue;
-    if (d > 9 || !(p.cand[c] & BitOf(d))) return std::nullopt;
-    p.Place(c, d);
+    if (d > 9) return std::nullopt;
+    for (uint8_t u : kTables.cellUnits[c]) {
+      if (placed[u] & BitOf(d)) return std::nullopt;
+      placed[u] |= BitOf(d);
+    }
+  }
+  Position p;
+  p.value = puzzle;
+  for (int c = 0; c < 81; ++c) {
+    const uint8_t* u = kTables.cellUnits[c];
+    p.cand[c] = puzzle[c] ? 0 : static_cast<uint16_t>(kAllDigits & ~(placed[u[0]] | placed[u[1]] | placed[u[2]]));
   }
   return p;
 }
