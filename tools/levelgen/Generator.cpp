@@ -59,7 +59,7 @@ bool StaysWithin(const Grid& without, const Grid& solution, int cell, int maxLev
 // still, but the first is often a swap or a few away from the second: trading a dug pair for a
 // given one keeps the givens count, and a walk over trades that keep the hardest level finds many
 // more levels than new digs would in the same time.
-constexpr int kSwapRounds = 20;
+constexpr int kSwapRounds = 10;
 
 std::optional<Level> SwapWalk(int difficulty, Level start, Rng& rng) {
   const Tier& tier = kTiers[difficulty];

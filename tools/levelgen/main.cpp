@@ -1,6 +1,7 @@
 // levelgen: generates the graded level set of the game.
 //
 //   levelgen [--seed N] [--count N] [--threads N] [--out DIR] [--report]
+//   levelgen --grade DIR
 
 #include <unistd.h>
 
@@ -135,12 +136,14 @@ void PrintReport(const std::array<std::vector<Level>, kDifficultyCount>& set) {
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
                "usage: levelgen [--seed N] [--count N] [--threads N] [--out DIR] [--report]\n"
+               "       levelgen --grade DIR\n"
                "  --seed N     master seed (default 1); the same seed gives the same levels\n"
                "  --count N    levels per difficulty (default 800)\n"
                "  --threads N  worker threads (default: one per core)\n"
                "  --out DIR    levels folder (default %s)\n"
                "  --report     print the givens histogram and technique mix per difficulty, then the\n"
-               "               score percentiles, hardest-step counts and overlaps of the tiers\n",
+               "               score percentiles, hardest-step counts and overlaps of the tiers\n"
+               "  --grade DIR  generate nothing: print that report for the level files in DIR\n",
                LEVELGEN_DEFAULT_OUT);
   std::exit(2);
 }
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
   LevelSetOptions options;
   std::string out = LEVELGEN_DEFAULT_OUT;
   bool report = false;
+  std::string grade;
   for (int i = 1; i < argc; ++i) {
     auto value = [&]() -> const char* {
       if (i + 1 >= argc) Usage();
@@ -166,11 +170,24 @@ int main(int argc, char** argv) {
       out = value();
     } else if (!std::strcmp(argv[i], "--report")) {
       report = true;
+    } else if (!std::strcmp(argv[i], "--grade")) {
+      grade = value();
     } else {
       Usage();
     }
   }
   if (options.perDifficulty < 1 || options.threads < 0) Usage();
+
+  if (!grade.empty()) {
+    std::array<std::vector<Level>, kDifficultyCount> set;
+    std::string error;
+    if (!ReadLevelSet(grade, set, error)) {
+      std::fprintf(stderr, "levelgen: %s\n", error.c_str());
+      return 1;
+    }
+    PrintReport(set);
+    return 0;
+  }
 
   auto start = std::chrono::steady_clock::now();
   ProgressBar bar;
