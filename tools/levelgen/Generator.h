@@ -22,8 +22,10 @@ struct Tier {
   int maxGivens;
   // The hardest level is needed at least twice, whichever of its steps a player takes first.
   bool hardestTwice;
-  // The difficulty score is at most this and above the easier tier's; the cuts keep every tier
-  // clear of its neighbours.
+  // The difficulty score is at most this and above the easier tier's, so no tier's scores reach
+  // into its neighbours'. Each cut sits where the two tiers' scores meet when uncut, costing the
+  // tier that is slow to generate (Hard) little: the cut at 100 drops about one Hard level in
+  // eight and a third of Expert's, which are cheap.
   double maxScore;
 };
 
