@@ -1,5 +1,6 @@
-// Uniqueness checks per second: the whole level set, minimal puzzles, and very hard puzzles.
-// Also the grader and the canonical form over the level set.
+// Uniqueness checks per second: the whole level set, minimal puzzles, and very hard puzzles; the
+// generator's check of an emptied pair against full counting. Also the grader, its check that a
+// level needs its hardest level twice, and the canonical form over the level set.
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,60 @@ void BM_GradeLevelSet(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * puzzles.size()));
 }
 
+// Every given pair of every level emptied in turn, as the generator's dig tries them.
+struct EmptiedPair {
+  Grid puzzle, solution;
+  int cell;
+};
+
+const std::vector<EmptiedPair>& EmptiedPairs() {
+  static const std::vector<EmptiedPair> pairs = [] {
+    std::vector<EmptiedPair> out;
+    const LevelSet& set = Levels();
+    for (size_t i = 0; i < set.puzzles.size(); i += 8) {
+      for (int c = 0; c <= 40; ++c) {
+        if (!set.puzzles[i][c]) continue;
+        Grid p = set.puzzles[i];
+        p[c] = p[80 - c] = 0;
+        out.push_back({p, set.solutions[i], c});
+      }
+    }
+    return out;
+  }();
+  return pairs;
+}
+
+// Arg 0 counts solutions up to two; arg 1 only looks for one that differs in the emptied pair.
+void BM_EmptiedPairStaysUnique(benchmark::State& state) {
+  const auto& pairs = EmptiedPairs();
+  bool pairOnly = state.range(0) == 1;
+  state.SetLabel(pairOnly ? "other solution in the pair" : "count solutions");
+  int unique = 0;
+  for (auto _ : state) {
+    for (const EmptiedPair& e : pairs) {
+      unique += pairOnly ? !HasSolutionOtherThan(e.puzzle, e.solution, {e.cell, 80 - e.cell})
+                         : CountSolutions(e.puzzle, 2) == 1;
+    }
+    benchmark::DoNotOptimize(unique);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
+}
+
+// Hard and Expert levels: the check runs the easier techniques again after every first step.
+void BM_NeedsLevelTwiceLevelSet(benchmark::State& state) {
+  std::vector<std::pair<Grid, int>> levels;
+  for (const Grid& p : Levels().puzzles) {
+    Grade grade = GradePuzzle(p);
+    if (grade.hardestLevel >= 3) levels.push_back({p, grade.hardestLevel});
+  }
+  int twice = 0;
+  for (auto _ : state) {
+    for (const auto& [puzzle, level] : levels) twice += NeedsLevelTwice(puzzle, level);
+    benchmark::DoNotOptimize(twice);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * levels.size()));
+}
+
 void BM_CanonicalFormLevelSet(benchmark::State& state) {
   const auto& solutions = Levels().solutions;
   for (auto _ : state) {
@@ -131,7 +186,9 @@ BENCHMARK(BM_UniqueLevelSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UniqueMinimal20to25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UniqueBeyondLadder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UniqueFamousHard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptiedPairStaysUnique)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradeLevelSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeedsLevelTwiceLevelSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanonicalFormLevelSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

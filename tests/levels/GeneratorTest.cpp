@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -85,6 +86,29 @@ TEST(LevelFile, WritesTheBoardRecord) {
   ASSERT_EQ(parsed["blocks"].size(), 81u);
   EXPECT_EQ(parsed["blocks"][80]["andNum"], 9);
   EXPECT_EQ(LevelPath("levels", 3, 12), std::filesystem::path("levels") / "Expert" / "Level_12.json");
+}
+
+TEST(LevelFile, ReadsBackOnlyWhatItWrites) {
+  Grid solution = ParseGrid("534678912672195348198342567859761423426853791713924856961537284287419635345286179");
+  Grid puzzle = ParseGrid("53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79");
+  const std::string json = LevelJson(puzzle, solution);
+  const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "levelfile_read.json";
+  auto readBack = [&](const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    return ReadLevel(path);
+  };
+  std::optional<Level> level = readBack(json);
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->puzzle, puzzle);
+  EXPECT_EQ(level->solution, solution);
+  EXPECT_TRUE(level->grade.solved);
+  EXPECT_FALSE(readBack(json + "\n")) << "a trailing newline";
+  EXPECT_FALSE(readBack(json.substr(0, json.size() / 2))) << "half a file";
+  std::string reordered = json;
+  reordered.replace(reordered.find("\"num\":5,\"canEdit\":false"), 23, "\"canEdit\":false,\"num\":5");
+  EXPECT_FALSE(readBack(reordered)) << "keys out of order";
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadLevel(path)) << "a missing file";
 }
 
 }  // namespace

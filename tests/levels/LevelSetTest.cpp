@@ -1,4 +1,6 @@
-// Checks every committed level file: format, solution, uniqueness, grade, givens and duplicates.
+// Checks every committed level file: format, solution, uniqueness, grade, givens and duplicates,
+// and the set as a whole: how often Hard and Expert need their hardest level twice, and how far
+// each tier's difficulty scores reach into its neighbours'.
 
 #include <gtest/gtest.h>
 
@@ -19,30 +21,82 @@
 #include "Grader.h"
 #include "LevelFile.h"
 #include "Solver.h"
+#include "TierStats.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using levelgen::Grid;
 
+// Whether a tier's levels need their hardest level twice, whichever of its steps comes first.
+enum class Twice { Any, Most, Every };
+
 struct Folder {
   const char* name;
   int minLevel, maxLevel;  // of the hardest step the grader needs
   int minGivens, maxGivens;
+  Twice twice;
 };
 
 constexpr Folder kFolders[] = {
-    {"Easy", 0, 0, 36, 45},
-    {"Medium", 1, 2, 30, 35},
-    {"Hard", 3, 3, 26, 31},
-    {"Expert", 4, 4, 22, 28},
+    {"Easy", 0, 0, 36, 45, Twice::Any},
+    {"Medium", 1, 2, 30, 35, Twice::Any},
+    {"Hard", 3, 3, 26, 31, Twice::Most},
+    {"Expert", 4, 4, 22, 28, Twice::Every},
 };
 constexpr int kLevelsPerFolder = 800;
+// At most this share of a tier scores at or below the median of the tier below ...
+constexpr double kMaxAtOrBelowMedianBelow = 0.05;
+// ... and at most this share above the 10th percentile of the tier above.
+constexpr double kMaxAboveP10Above = 0.10;
 
 struct Checked {
   std::string problem;  // empty when the file passed
   Grid canonical{};     // of the solution grid
+  double score = 0;
+  bool twice = false;   // needs its hardest level twice
 };
+
+// What the set-wide conditions look at, per tier in kFolders order.
+struct TierFacts {
+  std::vector<double> scores;
+  int twice = 0;
+};
+
+std::string Percent(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%", 100 * share);
+  return text;
+}
+
+std::vector<std::string> SetProblems(const std::vector<TierFacts>& tiers) {
+  std::vector<std::string> problems;
+  std::vector<std::vector<double>> scores;
+  for (const TierFacts& t : tiers) scores.push_back(t.scores);
+  std::vector<levelgen::TierOverlap> overlaps = levelgen::TierOverlaps(scores);
+  for (size_t i = 0; i < tiers.size(); ++i) {
+    const Folder& folder = kFolders[i];
+    size_t n = tiers[i].scores.size();
+    int twice = tiers[i].twice;
+    if (folder.twice == Twice::Every && twice != static_cast<int>(n)) {
+      problems.push_back(std::string(folder.name) + ": " + std::to_string(n - twice) +
+                         " levels need their hardest level only once");
+    }
+    if (folder.twice == Twice::Most && 2 * twice <= static_cast<int>(n)) {
+      problems.push_back(std::string(folder.name) + ": only " + std::to_string(twice) + " of " + std::to_string(n) +
+                         " levels need their hardest level twice");
+    }
+    if (overlaps[i].atOrBelowMedianBelow > kMaxAtOrBelowMedianBelow) {
+      problems.push_back(std::string(folder.name) + ": " + Percent(overlaps[i].atOrBelowMedianBelow) +
+                         " score at or below the median of " + kFolders[i - 1].name);
+    }
+    if (overlaps[i].aboveP10Above > kMaxAboveP10Above) {
+      problems.push_back(std::string(folder.name) + ": " + Percent(overlaps[i].aboveP10Above) +
+                         " score above the 10th percentile of " + kFolders[i + 1].name);
+    }
+  }
+  return problems;
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -166,7 +220,7 @@ class LevelReader {
 };
 
 // Returns the first thing wrong with one level file, or "".
-std::string CheckLevel(const Folder& folder, const fs::path& path, Grid& solution) {
+std::string CheckLevel(const Folder& folder, const fs::path& path, Grid& solution, Checked& facts) {
   if (!fs::is_regular_file(path)) return "missing";
   LevelReader reader;
   nlohmann::json::sax_parse(ReadFile(path), &reader);
@@ -205,6 +259,8 @@ std::string CheckLevel(const Folder& folder, const fs::path& path, Grid& solutio
   if (grade.hardestLevel < folder.minLevel || grade.hardestLevel > folder.maxLevel) {
     return "hardest step is level " + std::to_string(grade.hardestLevel);
   }
+  facts.score = levelgen::Score(grade);
+  facts.twice = folder.twice != Twice::Any && levelgen::NeedsLevelTwice(grid, grade.hardestLevel);
   return "";
 }
 
@@ -277,7 +333,7 @@ TEST(LevelSet, EveryLevelIsWellFormedUniqueGradedAndDistinct) {
     workers.emplace_back([&] {
       for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
         Grid solution{};
-        results[i].problem = CheckLevel(*jobs[i].folder, jobs[i].path, solution);
+        results[i].problem = CheckLevel(*jobs[i].folder, jobs[i].path, solution, results[i]);
         if (results[i].problem.empty()) results[i].canonical = levelgen::CanonicalForm(solution);
       }
     });
@@ -295,6 +351,58 @@ TEST(LevelSet, EveryLevelIsWellFormedUniqueGradedAndDistinct) {
     if (!problem.empty() && ++failures <= 20) ADD_FAILURE() << jobs[i].path.string() << ": " << problem;
   }
   EXPECT_EQ(failures, 0);
+
+  std::vector<TierFacts> tiers(std::size(kFolders));
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    TierFacts& tier = tiers[jobs[i].folder - kFolders];
+    tier.scores.push_back(results[i].score);
+    tier.twice += results[i].twice;
+  }
+  for (const std::string& problem : SetProblems(tiers)) ADD_FAILURE() << problem;
+}
+
+// Scores from..from+99, one apart, `twice` of them needing their hardest level twice.
+TierFacts Spread(double from, int twice = 0) {
+  TierFacts t;
+  for (int i = 0; i < 100; ++i) t.scores.push_back(from + i);
+  t.twice = twice;
+  return t;
+}
+
+TEST(LevelSet, SetConditionsFailOnTiersThatOverlapOrRepeatTooLittle) {
+  // Hard's median is 449.5 and Expert's 10th percentile 609.9.
+  const std::vector<TierFacts> sound = {Spread(0), Spread(200), Spread(400, 51), Spread(600, 100)};
+  EXPECT_EQ(SetProblems(sound), std::vector<std::string>{});
+
+  struct Broken {
+    const char* what;
+    std::function<void(std::vector<TierFacts>&)> edit;
+    std::string problem;
+  };
+  const Broken cases[] = {
+      {"an Expert level that needs its technique once", [](auto& t) { t[3].twice = 99; },
+       "Expert: 1 levels need their hardest level only once"},
+      {"half of Hard needs it twice", [](auto& t) { t[2].twice = 50; },
+       "Hard: only 50 of 100 levels need their hardest level twice"},
+      {"Expert reaching down to Hard's median",
+       [](auto& t) { std::fill(t[3].scores.begin(), t[3].scores.begin() + 6, 449.0); },
+       "Expert: 6.0% score at or below the median of Hard"},
+      {"Hard reaching up past Expert's 10th percentile",
+       [](auto& t) { std::fill(t[2].scores.end() - 11, t[2].scores.end(), 650.0); },
+       "Hard: 11.0% score above the 10th percentile of Expert"},
+      {"Easy reaching into Medium", [](auto& t) { std::fill(t[0].scores.end() - 20, t[0].scores.end(), 250.0); },
+       "Easy: 20.0% score above the 10th percentile of Medium"},
+  };
+  for (const Broken& c : cases) {
+    std::vector<TierFacts> tiers = sound;
+    c.edit(tiers);
+    EXPECT_EQ(SetProblems(tiers), std::vector<std::string>{c.problem}) << c.what;
+  }
+  // The limits themselves pass: 5% at or below the median below, 10% above the percentile above.
+  std::vector<TierFacts> edge = sound;
+  std::fill(edge[3].scores.begin(), edge[3].scores.begin() + 5, 449.5);
+  std::fill(edge[2].scores.end() - 10, edge[2].scores.end(), 650.0);
+  EXPECT_EQ(SetProblems(edge), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -73,6 +73,28 @@ TEST(Solver, AgreesWithDancingLinksOnRandomPuzzles) {
   }
 }
 
+TEST(Solver, OtherSolutionAfterEmptyingCellsAgreesWithCounting) {
+  Rng rng(13);
+  int lost = 0, kept = 0;
+  for (int i = 0; i < 300; ++i) {
+    Grid solution;
+    Grid puzzle = MakeMinimalPuzzle(rng, false, &solution);
+    // Put back a few givens, so that emptying one or two again sometimes keeps the solution unique.
+    for (int k = 0; k < 6; ++k) {
+      int c = rng.Between(0, 80);
+      puzzle[c] = solution[c];
+    }
+    int a = rng.Between(0, 80), b = rng.Between(0, 80);
+    Grid fewer = puzzle;
+    fewer[a] = fewer[b] = 0;
+    bool other = HasSolutionOtherThan(fewer, solution, {a, b});
+    EXPECT_EQ(other, CountSolutions(fewer, 2) == 2) << FormatGrid(fewer) << " emptied " << a << ", " << b;
+    (other ? lost : kept)++;
+  }
+  EXPECT_GT(lost, 20);
+  EXPECT_GT(kept, 20);
+}
+
 TEST(Solver, MinimalPuzzlesAreUniqueAndLoseItWithAnyGivenRemoved) {
   Rng rng(9);
   for (int i = 0; i < 20; ++i) {

@@ -256,6 +256,26 @@ TEST_P(TechniqueTest, MakesExactlyTheExpectedChanges) {
   EXPECT_EQ(Changes(before, after), Sorted(c.expected));
 }
 
+TEST_P(TechniqueTest, ListsTheAppliedStepFirst) {
+  const TechniqueCase& c = GetParam();
+  Position position = Position::Empty();
+  c.setup(position);
+  Position applied = position;
+  ApplyTechnique(c.technique, applied);
+  std::vector<Step> steps = FindSteps(c.technique, position);
+  ASSERT_EQ(steps.empty(), *c.expected == '\0');
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.technique, c.technique);
+    Position after = position;
+    ApplyStep(step, after);
+    EXPECT_NE(Changes(position, after), "") << "a listed step makes no progress";
+  }
+  if (steps.empty()) return;
+  Position first = position;
+  ApplyStep(steps.front(), first);
+  EXPECT_EQ(Changes(position, first), Changes(position, applied));
+}
+
 INSTANTIATE_TEST_SUITE_P(Grader, TechniqueTest, ::testing::ValuesIn(kCases), [](const auto& info) {
   std::string name;
   for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -289,6 +309,24 @@ TEST(Ladder, TakesTheEasiestTechniqueThatMakesProgress) {
 
   p.cand[RC(3, 3)] = Digits({6});  // plus a naked single
   EXPECT_EQ(ApplyEasiestStep(p), Technique::NakedSingle);
+}
+
+TEST(Ladder, FindsEveryStepOfATechniqueOnItsOwn) {
+  // Two X-Wings on digit 5, in rows 1 and 4 and in rows 7 and 9.
+  Position p = Position::Empty();
+  CaseNamed("X-Wing on rows").setup(p);
+  OnlyIn(p, Row(7), 5, {RC(7, 3), RC(7, 8)});
+  OnlyIn(p, Row(9), 5, {RC(9, 3), RC(9, 8)});
+  std::vector<std::string> found;
+  for (const Step& step : FindSteps(Technique::XWing, p)) {
+    Position after = p;
+    ApplyStep(step, after);
+    found.push_back(Changes(p, after));
+  }
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], Sorted("r2c2-5 r2c7-5 r3c2-5 r3c7-5 r5c2-5 r5c7-5 r6c2-5 r6c7-5 r8c2-5 r8c7-5"));
+  EXPECT_EQ(found[1], Sorted("r2c3-5 r2c8-5 r3c3-5 r3c8-5 r5c3-5 r5c8-5 r6c3-5 r6c8-5 r8c3-5 r8c8-5"));
 }
 
 TEST(Ladder, EveryStepOnRealPuzzlesKeepsTheSolution) {
@@ -329,6 +367,46 @@ TEST(Ladder, GradeReportsTheHardestStepAndRefusesBeyondTheCap) {
   }
   EXPECT_GT(fourth, 0);
   EXPECT_FALSE(GradePuzzle(puzzle, 3).solved);
+}
+
+TEST(Ladder, NeedsLevelTwiceOnlyWhenNoFirstStepFinishes) {
+  // On real puzzles: a path with one top-level step shows one suffices; a path with two or more
+  // may still have had a single step that would have done, so both answers must turn up there.
+  int needed = 0, avoidable = 0;
+  Rng rng(11);
+  for (int i = 0; i < 3000 && (needed < 3 || avoidable < 3); ++i) {
+    Grid puzzle = MakeMinimalPuzzle(rng, true);
+    Grade grade = GradePuzzle(puzzle);
+    if (!grade.solved || grade.hardestLevel < 1) continue;
+    int level = grade.hardestLevel;
+    bool twice = NeedsLevelTwice(puzzle, level);
+    SCOPED_TRACE(FormatGrid(puzzle));
+    if (StepsAtLevel(grade, level) == 1) {
+      EXPECT_FALSE(twice);
+      continue;
+    }
+    (twice ? needed : avoidable)++;
+    if (twice) continue;
+    // Some first step of the level lets the easier techniques finish.
+    Position start = *Position::FromPuzzle(puzzle);
+    while (ApplyEasiestStep(start, level - 1)) {
+    }
+    bool finishes = false;
+    for (int t = 0; t < kTechniqueCount && !finishes; ++t) {
+      if (LevelOf(static_cast<Technique>(t)) != level) continue;
+      for (const Step& step : FindSteps(static_cast<Technique>(t), start)) {
+        Position next = start;
+        ApplyStep(step, next);
+        while (ApplyEasiestStep(next, level - 1)) {
+        }
+        finishes = finishes || next.Solved();
+      }
+    }
+    EXPECT_TRUE(finishes);
+  }
+  EXPECT_GE(needed, 3);
+  EXPECT_GE(avoidable, 3);
+  EXPECT_FALSE(NeedsLevelTwice(ParseGrid(""), 4)) << "an empty board needs more than the ladder";
 }
 
 }  // namespace

@@ -16,48 +16,114 @@ namespace levelgen {
 int DifficultyOf(const Grid& puzzle, const Grade& grade) {
   if (!grade.solved) return -1;
   int givens = CountGivens(puzzle);
+  double score = Score(grade);
   for (int d = 0; d < kDifficultyCount; ++d) {
     const Tier& t = kTiers[d];
-    if (grade.hardestLevel >= t.minLevel && grade.hardestLevel <= t.maxLevel && givens >= t.minGivens &&
-        givens <= t.maxGivens) {
-      return d;
+    if (grade.hardestLevel < t.minLevel || grade.hardestLevel > t.maxLevel) continue;
+    if (givens < t.minGivens || givens > t.maxGivens) continue;
+    if (score > t.maxScore || (d > 0 && score <= kTiers[d - 1].maxScore)) continue;
+    // The path count is a cheap necessary condition for the full check.
+    if (t.hardestTwice && (StepsAtLevel(grade, grade.hardestLevel) < 2 || !NeedsLevelTwice(puzzle, grade.hardestLevel))) {
+      continue;
     }
+    return d;
   }
   return -1;
 }
 
+namespace {
+
+// Puzzles only ever have both cells of a mirrored pair given or both empty; the pair is named by
+// its cell in the first half, 40 being the centre, its own mirror.
+Grid WithoutPair(Grid puzzle, int cell) {
+  puzzle[cell] = 0;
+  puzzle[MirrorOf(cell)] = 0;
+  return puzzle;
+}
+
+Grid WithPair(Grid puzzle, const Grid& solution, int cell) {
+  puzzle[cell] = solution[cell];
+  puzzle[MirrorOf(cell)] = solution[MirrorOf(cell)];
+  return puzzle;
+}
+
+// Whether `without`, a puzzle with one solution less the given pair at `cell`, still has only that
+// solution and is solved within `maxLevel`; `grade` is its grade when it is.
+bool StaysWithin(const Grid& without, const Grid& solution, int cell, int maxLevel, Grade& grade) {
+  if (HasSolutionOtherThan(without, solution, {cell, MirrorOf(cell)})) return false;
+  grade = GradePuzzle(without, maxLevel);
+  return grade.solved;
+}
+
+// About one dig in 200 reaches Hard's level at all, mostly needing it once, and one in 3000 needs
+// it twice. Trading a dug pair for a given one keeps the givens count; a walk over such trades
+// among puzzles at the hardest level turns about one in six of those near misses into levels,
+// which roughly doubles Hard levels per second. Longer walks cost more than fresh digs give.
+constexpr int kSwapRounds = 10;
+
+std::optional<Level> SwapWalk(int difficulty, Level start, Rng& rng) {
+  const Tier& tier = kTiers[difficulty];
+  Grid puzzle = start.puzzle;
+  for (int round = 0; round < kSwapRounds; ++round) {
+    std::pair<uint8_t, uint8_t> swaps[40 * 40];
+    int n = 0;
+    for (int in = 0; in < 40; ++in) {
+      if (puzzle[in]) continue;
+      for (int out = 0; out < 40; ++out) {
+        if (puzzle[out]) swaps[n++] = {static_cast<uint8_t>(in), static_cast<uint8_t>(out)};
+      }
+    }
+    rng.Shuffle(swaps, n);
+    std::optional<Grid> onward;
+    for (int i = 0; i < n; ++i) {
+      auto [in, out] = swaps[i];
+      Grid next = WithoutPair(WithPair(puzzle, start.solution, in), out);
+      Grade grade;
+      if (!StaysWithin(next, start.solution, out, tier.maxLevel, grade) || grade.hardestLevel != tier.maxLevel) continue;
+      if (DifficultyOf(next, grade) == difficulty) return Level{next, start.solution, grade};
+      if (!onward) onward = next;
+    }
+    if (!onward) break;
+    puzzle = *onward;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Level> TryMakeLevel(int difficulty, uint64_t seed) {
   const Tier& tier = kTiers[difficulty];
   Rng rng(seed);
-  Level level;
-  level.solution = RandomSolutionGrid(rng);
-  // Cell i goes together with its mirror 80 - i; 40 is the centre, its own mirror.
+  Grid solution = RandomSolutionGrid(rng);
   uint8_t order[41];
   for (int i = 0; i < 41; ++i) order[i] = static_cast<uint8_t>(i);
   rng.Shuffle(order, 41);
   int target = rng.Between(tier.minGivens, tier.maxGivens);
 
-  Grid puzzle = level.solution;
+  Grid puzzle = solution;
   int givens = 81;
   Grade grade;
+  std::optional<Level> fit;
   for (uint8_t cell : order) {
     int size = cell == 40 ? 1 : 2;
     if (givens - size < tier.minGivens) continue;
-    Grid next = puzzle;
-    next[cell] = 0;
-    next[MirrorOf(cell)] = 0;
-    if (!HasUniqueSolution(next)) continue;
-    Grade g = GradePuzzle(next, tier.maxLevel);
-    if (!g.solved) continue;
+    Grid next = WithoutPair(puzzle, cell);
+    Grade g;
+    if (!StaysWithin(next, solution, cell, tier.maxLevel, g)) continue;
     puzzle = next;
     givens -= size;
     grade = g;
-    if (givens <= target && grade.hardestLevel >= tier.minLevel) break;
+    if (DifficultyOf(puzzle, grade) == difficulty) {
+      fit = Level{puzzle, solution, grade};
+      if (givens <= target) break;
+    }
   }
-  if (DifficultyOf(puzzle, grade) != difficulty) return std::nullopt;
-  level.puzzle = puzzle;
-  level.grade = grade;
-  return level;
+  if (fit) return fit;
+  // Difficulty only grows as givens go, so the last puzzle is the hardest the dig reached.
+  if (tier.hardestTwice && grade.hardestLevel == tier.maxLevel && givens <= tier.maxGivens) {
+    return SwapWalk(difficulty, Level{puzzle, solution, grade}, rng);
+  }
+  return std::nullopt;
 }
 
 Grid MakeMinimalPuzzle(Rng& rng, bool symmetric, Grid* solution) {

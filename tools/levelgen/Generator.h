@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,17 +20,24 @@ struct Tier {
   int maxLevel;  // ... and at most this one
   int minGivens;
   int maxGivens;
+  // The hardest level is needed at least twice, whichever of its steps a player takes first.
+  bool hardestTwice;
+  // The difficulty score is at most this and above the easier tier's, so no tier's scores reach
+  // into its neighbours'. Each cut sits where the two tiers' scores meet when uncut, costing the
+  // tier that is slow to generate (Hard) little: the cut at 100 drops about one Hard level in
+  // eight and a third of Expert's, which are cheap.
+  double maxScore;
 };
 
 constexpr int kDifficultyCount = 4;
 inline constexpr std::array<Tier, kDifficultyCount> kTiers = {{
-    {"Easy", 0, 0, 36, 45},
-    {"Medium", 1, 2, 30, 35},
-    {"Hard", 3, 3, 26, 31},
-    {"Expert", 4, 4, 22, 28},
+    {"Easy", 0, 0, 36, 45, false, 52},
+    {"Medium", 1, 2, 30, 35, false, 72},
+    {"Hard", 3, 3, 26, 31, true, 100},
+    {"Expert", 4, 4, 22, 28, true, std::numeric_limits<double>::infinity()},
 }};
 
-// The difficulty a puzzle belongs to by its grade and givens, or -1 when it fits none.
+// The difficulty a puzzle belongs to by its grade, givens and score, or -1 when it fits none.
 int DifficultyOf(const Grid& puzzle, const Grade& grade);
 
 struct Level {
@@ -39,8 +47,10 @@ struct Level {
 };
 
 // One attempt from one seed: a random solution grid, dug out pair by symmetric pair while the
-// puzzle stays solvable within the tier's techniques, until it reaches a random givens count in
-// range and needs the tier's techniques. nullopt when the attempt misses the tier.
+// puzzle stays solvable within the tier's techniques, until it fits the tier at a random givens
+// count in range. For a tier that needs its hardest level twice, a dig that reached that level
+// but needs it only once goes on by swapping a dug pair for a given one among puzzles that stay
+// at that level. nullopt when the attempt misses the tier.
 std::optional<Level> TryMakeLevel(int difficulty, uint64_t seed);
 
 // A puzzle from which no given (or, when symmetric, no mirrored pair) can be removed without

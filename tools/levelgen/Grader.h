@@ -4,49 +4,18 @@
 #include <optional>
 
 #include "Grid.h"
+#include "Techniques.h"
 
 namespace levelgen {
 
-// The human techniques in ladder order; within a level they are tried in this order too.
-enum class Technique : uint8_t {
-  NakedSingle,
-  HiddenSingle,
-  Pointing,
-  Claiming,
-  NakedPair,
-  HiddenPair,
-  NakedTriple,
-  HiddenTriple,
-  XWing,
-  Swordfish,
-  XYWing,
-  XYZWing,
-  Skyscraper,
-  TwoStringKite,
-};
-
-constexpr int kTechniqueCount = 14;
+// The ladder: singles 0; locked candidates 1; pairs 2; triples and X-Wing 3; Swordfish, XY-Wing,
+// XYZ-Wing, Skyscraper and Two-String Kite 4.
 constexpr int kHighestLevel = 4;
 
 int LevelOf(Technique technique);
-const char* TechniqueName(Technique technique);
 
-// Pencil marks of a position: the candidates of every open cell, and the placed digits.
-struct Position {
-  std::array<uint16_t, 81> cand{};  // bit d-1 for digit d; 0 once the cell holds a digit
-  Grid value{};
-
-  // Every cell open with all nine candidates.
-  static Position Empty();
-  // The givens placed with their peers' candidates removed; nullopt when givens clash.
-  static std::optional<Position> FromPuzzle(const Grid& puzzle);
-
-  void Place(int cell, int digit);
-  bool Solved() const;
-};
-
-// Applies one step of `technique` if it makes progress anywhere.
-bool ApplyTechnique(Technique technique, Position& position);
+// What one application of the technique adds to a level's difficulty score.
+double WeightOf(Technique technique);
 
 // Applies one step of the easiest technique up to `maxLevel` that makes progress.
 std::optional<Technique> ApplyEasiestStep(Position& position, int maxLevel = kHighestLevel);
@@ -57,7 +26,19 @@ struct Grade {
   std::array<uint16_t, kTechniqueCount> steps{};
 };
 
-// Solves by the easiest technique at every step, never beyond `maxLevel`.
+// Solves by the easiest technique at every step, never beyond `maxLevel`. Every technique is
+// sound for any solution, so a puzzle it solves has exactly one.
 Grade GradePuzzle(const Grid& puzzle, int maxLevel = kHighestLevel);
+
+// The sum over the solve path of the weight of every step taken.
+double Score(const Grade& grade);
+
+// How many of the steps taken were of techniques on `level`.
+int StepsAtLevel(const Grade& grade, int level);
+
+// Whether a player solving with the techniques up to `level` has to use `level` at least twice,
+// whichever of its steps they take first: where the easier techniques first run out, no single
+// step of `level` lets them finish.
+bool NeedsLevelTwice(const Grid& puzzle, int level);
 
 }  // namespace levelgen

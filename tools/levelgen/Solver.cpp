@@ -148,6 +148,24 @@ int CountSolutions(const Grid& puzzle, int limit, Grid* solution) {
   return search.found;
 }
 
+bool HasSolutionOtherThan(const Grid& puzzle, const Grid& solution, std::initializer_list<int> cells) {
+  State start;
+  if (!Start(start, puzzle)) return false;
+  for (int cell : cells) {
+    if (start.cand[cell] == 0) continue;  // given, or fixed by the singles alone
+    State s = start;
+    s.cand[cell] &= static_cast<uint16_t>(~BitOf(solution[cell]));
+    if (s.cand[cell] == 0) continue;
+    Queue q;
+    if (std::popcount(s.cand[cell]) == 1) q.cells[q.size++] = static_cast<uint8_t>(cell);
+    if (!Propagate(s, q)) continue;
+    Search search{1};
+    search.Run(s);
+    if (search.found > 0) return true;
+  }
+  return false;
+}
+
 Grid RandomSolutionGrid(Rng& rng) {
   // The three boxes on the diagonal share no unit, so each can take any order of the digits.
   Grid seed{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "Grid.h"
 #include "Random.h"
 
@@ -10,6 +12,11 @@ namespace levelgen {
 int CountSolutions(const Grid& puzzle, int limit = 2, Grid* solution = nullptr);
 
 inline bool HasUniqueSolution(const Grid& puzzle) { return CountSolutions(puzzle, 2) == 1; }
+
+// Whether the puzzle has a solution that differs from `solution` in one of `cells`. When the
+// puzzle with those cells filled from `solution` had only that solution, this tells whether
+// emptying them lost it: any other solution must differ there.
+bool HasSolutionOtherThan(const Grid& puzzle, const Grid& solution, std::initializer_list<int> cells);
 
 // A random complete grid.
 Grid RandomSolutionGrid(Rng& rng);
