@@ -70,7 +70,7 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     kit::Gap(card, 30);
 
     // The notices that show sit together in the middle of their room.
-    kit::Flow centred{.spacing = 24, .padding = {}, .along = engine::Place::Center, .across = engine::Place::Center};
+    kit::Flow centred{.spacing = 24, .along = engine::Place::Center, .across = engine::Place::Center};
     Node* list = kit::Column(card, "Notices", {0, 0, kListWidth, kListHeight}, centred);
     s.levelOne.push_back(Notice(list, kLevelOne));
     for (std::size_t k = 0; k < s.features.size(); ++k) s.features[k] = Notice(list, kFeatures[k]);

@@ -96,7 +96,7 @@ engine::Node* Group(engine::Node* parent, const std::string& name, engine::Rect 
 // keep their places.
 struct Flow {
     float spacing = 0;
-    engine::Insets padding;
+    engine::Insets padding = {};
     engine::Place along = engine::Place::Start;
     engine::Place across = engine::Place::Start;
     bool keepHiddenPlaces = false;
