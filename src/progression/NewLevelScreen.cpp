@@ -43,8 +43,8 @@ Node* Notice(Node* list, const NoticeSpec& spec) {
     kit::Arrange(row, engine::LayoutKind::Horizontal, flow);
     kit::Icon(row, "Icon", {0, 0, kIcon, kIcon}, spec.sprite, kit::Role::Accent);
     float textW = kListWidth - 2 * kSide - kIcon - kGap;
-    Node* text = kit::KeyLabel(row, "Text", {0, 0, textW, spec.height - 2 * kTextMargin}, spec.key, 38, kit::Role::Text,
-                               Align::Left);
+    Node* text =
+        kit::KeyLabel(row, "Text", {0, 0, textW, spec.height - 2 * kTextMargin}, spec.key, 38, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     row->SetActive(false);
     return row;
