@@ -36,6 +36,9 @@ static_assert(std::size(kFeatures) == std::tuple_size_v<decltype(NewLevelScreen:
 constexpr engine::Vec2 kCard{900, 1100};
 constexpr float kListWidth = 800, kListHeight = 480;
 
+// Empty room in the card's column, where a gap differs from the others.
+void Gap(Node* column, float height) { kit::Group(column, "Gap", {0, 0, 0, height}); }
+
 Node* Notice(Node* list, const NoticeSpec& spec) {
     constexpr float kIcon = 80, kSide = 30, kGap = 25, kTextMargin = 10;
     Node* row = kit::Box(list, spec.name, {0, 0, kListWidth, spec.height}, kit::Role::CardAlt, 36);
@@ -61,20 +64,20 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {0, 50, 0, 40}, .across = engine::Place::Center});
     const float textW = kCard.x - 80;
     kit::Icon(card, "Star", {0, 0, 180, 180}, "icon:star", kit::Role::Accent);
-    kit::Gap(card, 20);
+    Gap(card, 20);
     kit::KeyLabel(card, "Title", {0, 0, textW, 90}, "New level", 66, kit::Role::Text, Align::Center, true);
     Node* level = kit::Label(card, "Level", {0, 0, textW, 70}, "", 46, kit::Role::Subtle);
     level->AddBehaviour<kit::LocalizedText>("LeveL", [](const std::string& s) {
         return s + " " + std::to_string(PlayerStats::lvl());
     });
-    kit::Gap(card, 30);
+    Gap(card, 30);
 
     // The notices that show sit together in the middle of their room.
     kit::Flow centred{.spacing = 24, .along = engine::Place::Center, .across = engine::Place::Center};
     Node* list = kit::Column(card, "Notices", {0, 0, kListWidth, kListHeight}, centred);
     s.levelOne.push_back(Notice(list, kLevelOne));
     for (std::size_t k = 0; k < s.features.size(); ++k) s.features[k] = Notice(list, kFeatures[k]);
-    kit::Gap(card, 30);
+    Gap(card, 30);
 
     Node* panel = s.panel;
     s.closeButton = kit::TextButton(card, "Close", {0, 0, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,

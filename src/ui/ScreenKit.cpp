@@ -139,8 +139,6 @@ Node* Row(Node* parent, const std::string& name, Rect r, Flow flow) {
     return Arrange(Group(parent, name, r), engine::LayoutKind::Horizontal, flow);
 }
 
-Node* Gap(Node* parent, float size) { return Group(parent, "Gap", {0, 0, size, size}); }
-
 Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {
     Node* n = parent->CreateChild(name);
     n->SetAnchors(anchors);

@@ -108,8 +108,6 @@ engine::Node* Row(engine::Node* parent, const std::string& name, engine::Rect r,
 // Lays out the children of a node another builder made (a card, a page's body) as Column or Row
 // does; returns the node.
 engine::Node* Arrange(engine::Node* n, engine::LayoutKind kind, Flow flow);
-// Empty room of the given size in a column or row, where one gap differs from its spacing.
-engine::Node* Gap(engine::Node* parent, float size);
 // A group tied to its parent's size (see engine::Anchors).
 engine::Node* Anchored(engine::Node* parent, const std::string& name, engine::Anchors anchors);
 engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);
