@@ -122,24 +122,38 @@ Node* Group(Node* parent, const std::string& name, Rect r) {
 }
 
 namespace {
-Node* Flowing(Node* parent, const std::string& name, Rect r, Flow flow, engine::LayoutKind kind) {
-    Node* n = Group(parent, name, r);
+void SetFlow(Node* n, Flow flow, engine::LayoutKind kind) {
     auto& l = n->AddLayout(kind);
     l.spacing = flow.spacing;
     l.padding = flow.padding;
     l.along = flow.along;
     l.across = flow.across;
     l.keepHiddenPlaces = flow.keepHiddenPlaces;
-    return n;
 }
 }  // namespace
 
 Node* Column(Node* parent, const std::string& name, Rect r, Flow flow) {
-    return Flowing(parent, name, r, flow, engine::LayoutKind::Vertical);
+    Node* n = Group(parent, name, r);
+    SetFlow(n, flow, engine::LayoutKind::Vertical);
+    return n;
 }
 
 Node* Row(Node* parent, const std::string& name, Rect r, Flow flow) {
-    return Flowing(parent, name, r, flow, engine::LayoutKind::Horizontal);
+    Node* n = Group(parent, name, r);
+    SetFlow(n, flow, engine::LayoutKind::Horizontal);
+    return n;
+}
+
+void FlowColumn(Node* n, Flow flow) { SetFlow(n, flow, engine::LayoutKind::Vertical); }
+void FlowRow(Node* n, Flow flow) { SetFlow(n, flow, engine::LayoutKind::Horizontal); }
+
+Node* Anchor(Node* n, engine::Anchors anchors) {
+    n->SetAnchors(anchors);
+    return n;
+}
+
+engine::Anchors TopRight(float right, float top, engine::Vec2 size) {
+    return {1, 0, 1, 0, {-right - size.x, top, -right, top + size.y}};
 }
 
 Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {

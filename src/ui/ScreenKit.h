@@ -105,6 +105,13 @@ struct Flow {
 // they are added, each at its own size: a child that grows pushes the ones after it.
 engine::Node* Column(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
 engine::Node* Row(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
+// Gives a node that draws something of its own (a card, a panel) the flow of a column or a row.
+void FlowColumn(engine::Node* n, Flow flow);
+void FlowRow(engine::Node* n, Flow flow);
+// Ties a node a builder made to its parent's size (see engine::Anchors); returns the node.
+engine::Node* Anchor(engine::Node* n, engine::Anchors anchors);
+// Ties a piece of this size to its parent's top right corner, `right` in from the right edge.
+engine::Anchors TopRight(float right, float top, engine::Vec2 size);
 // A group tied to its parent's size (see engine::Anchors).
 engine::Node* Anchored(engine::Node* parent, const std::string& name, engine::Anchors anchors);
 engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);
