@@ -139,10 +139,17 @@ Node* Row(Node* parent, const std::string& name, Rect r, Flow flow) {
     return Arrange(Group(parent, name, r), engine::LayoutKind::Horizontal, flow);
 }
 
-Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {
-    Node* n = parent->CreateChild(name);
+Node* Anchor(Node* n, engine::Anchors anchors) {
     n->SetAnchors(anchors);
     return n;
+}
+
+engine::Anchors TopRight(float right, float top, engine::Vec2 size) {
+    return {1, 0, 1, 0, {-right - size.x, top, -right, top + size.y}};
+}
+
+Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {
+    return Anchor(parent->CreateChild(name), anchors);
 }
 
 Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
