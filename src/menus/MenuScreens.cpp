@@ -17,8 +17,11 @@
 #include "ui/ScreenKit.h"
 
 using engine::Align;
+using engine::Anchors;
 using engine::Color;
 using engine::Node;
+using engine::Rect;
+using engine::Vec2;
 
 namespace {
 
@@ -70,22 +73,64 @@ Color SheetAccent() {
     return ContrastRatio(a, kSheetRow) >= 4.5 ? a : BuiltInThemes().front().accentColor;
 }
 
-Node* Tile(Node* row, const std::string& name, const std::string& sprite, const std::string& key) {
-    Node* tile = kit::Box(row, name, {0, 0, 313, 250}, kit::Role::Card, 44);
+// Keeps a piece where the anchors put it in its parent.
+Node* Tie(Node* n, const Anchors& a) {
+    n->SetAnchors(a);
+    return n;
+}
+
+// For builders that shape their parts by the size they are given (buttons, switches); the place
+// comes from anchors or a layout.
+Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
+
+// Pieces held to one side of their parent, `inset` in from that edge: a band as tall as the
+// parent, or a piece centred from top to bottom.
+Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
+Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
+// As wide as the parent less `inset` on each side, h high from y.
+Anchors Across(float y, float h, float inset) { return {0, 0, 1, 0, {inset, y, -inset, y + h}}; }
+
+// Room between two pieces of a column.
+void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
+
+// The tabs' pages take the dialog above the tab bar.
+Anchors AboveNavBar() { return Anchors::Fill({0, 0, 0, kNavHeight}); }
+
+struct TileItem {
+    const char* name;
+    const char* sprite;
+    const char* key;
+    Node* HomeMenuScreen::*button;
+};
+// The Themes tile shows once the player's level opens the themes; the others close up around it.
+const TileItem kTiles[] = {
+    {"Statistics", "icon:chart", "Statistics", &HomeMenuScreen::statisticsButton},
+    {"Themes", "icon:palette", "Themes", &HomeMenuScreen::themeButton},
+    {"HowToPlay", "icon:cards", "How to play", &HomeMenuScreen::tutorialButton},
+};
+constexpr Vec2 kTileSize{313, 250};
+
+struct TabItem {
+    const char* sprite;
+    const char* key;
+};
+const TabItem kTabs[] = {{"icon:home", "Home"}, {"icon:cards", "Collections"}, {"icon:trophy", "Tournaments"}};
+
+Node* Tile(Node* row, const TileItem& item) {
+    Node* tile = kit::Box(row, item.name, Sized(kTileSize), kit::Role::Card, 44);
     tile->AddButton();
-    kit::Icon(tile, "Icon", {106, 40, 100, 100}, sprite, kit::Role::Accent);
-    Node* caption = kit::KeyLabel(tile, "Text", {10, 150, 293, 90}, key, 36, kit::Role::Text);
+    kit::Icon(tile, "Icon", {106, 40, 100, 100}, item.sprite, kit::Role::Accent);
+    Node* caption = Tie(kit::KeyLabel(tile, "Text", {}, item.key, 36, kit::Role::Text), Across(150, 90, 10));
     caption->GetText()->SetWrap(true);
     return tile;
 }
 
-Node* Tab(Node* bar, int i, const std::string& sprite, const std::string& key, Node** icon, Node** text) {
+Node* Tab(Node* bar, int i, float width, Node** icon, Node** text) {
     auto pal = kit::Colors();
-    Node* tab = bar->CreateChild("Tab" + std::to_string(i));
-    tab->SetRect(i * (W / 3), 0, W / 3, kNavHeight);
+    Node* tab = kit::Group(bar, "Tab" + std::to_string(i), {0, 0, width, kNavHeight});
     tab->AddButton();
-    *icon = kit::Icon(tab, "Icon", {W / 6 - 40, 28, 80, 80}, sprite, kit::Fixed(pal.subtle));
-    *text = kit::KeyLabel(tab, "Text", {0, 112, W / 3, 50}, key, 34, kit::Fixed(pal.subtle));
+    *icon = Tie(kit::Icon(tab, "Icon", {}, kTabs[i].sprite, kit::Fixed(pal.subtle)), Anchors::TopCentered(28, {80, 80}));
+    *text = Tie(kit::KeyLabel(tab, "Text", {}, kTabs[i].key, 34, kit::Fixed(pal.subtle)), Anchors::Top(50, 112));
     return tab;
 }
 
@@ -113,52 +158,60 @@ Node* LinkRow(Node* card, float y, const std::string& name, const std::string& s
 
 HomeMenuScreen BuildHomeMenu(Node* parent) {
     HomeMenuScreen s;
-    s.dialog = kit::Box(parent, "MenuDialog", {0, 0, W, H}, kit::Role::Page);
+    s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
 
-    s.homeTab = s.dialog->CreateChild("HomeTab");
-    s.homeTab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(s.homeTab, "Title", {60, 70, 700, 110}, "Sudoku", 76, kit::Role::Text, Align::Left, true);
-    s.settingsButton = kit::IconButton(s.homeTab, "Settings", {930, 70, 110, 110}, "icon:settings", kit::Role::Text, nullptr);
+    // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
+    s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {},
+                                {.padding = {40, 70, 40, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
+                    AboveNavBar());
+    constexpr float kBlockGap = 50, kButtonGap = 30;
 
-    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {40, 230, 1000, 330}, kit::Role::Card, 48);
+    Node* titleRow = kit::Group(s.homeTab, "TitleRow", {0, 0, 0, 110});
+    kit::KeyLabel(titleRow, "Title", {20, 0, 700, 110}, "Sudoku", 76, kit::Role::Text, Align::Left, true);
+    s.settingsButton = Tie(kit::IconButton(titleRow, "Settings", Sized({110, 110}), "icon:settings", kit::Role::Text, nullptr),
+                           RightBand(0, 110));
+    Gap(s.homeTab, kBlockGap);
+
+    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {0, 0, 0, 330}, kit::Role::Card, 48);
     s.playerCard->AddButton();
-    Node* badge = kit::Box(s.playerCard, "Badge", {50, 60, 210, 210}, kit::Role::Accent, 105);
-    s.levelNumber = kit::Label(badge, "Level", {0, 0, 210, 210}, "0", 96, kit::Role::OnAccent, Align::Center, true);
+    Node* badge = Tie(kit::Box(s.playerCard, "Badge", {}, kit::Role::Accent, 105), MiddleLeft(50, {210, 210}));
+    s.levelNumber = Tie(kit::Label(badge, "Level", {}, "0", 96, kit::Role::OnAccent, Align::Center, true), Anchors::Fill());
     kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, kit::Role::Text, Align::Left, true);
-    s.levelBarHolder = s.playerCard->CreateChild("LevelBarHolder");
-    s.levelBarHolder->SetRect(300, 140, 650, 130);
+    // The level bar is built into the holder by the home scene.
+    s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
+    Gap(s.homeTab, kBlockGap);
 
-    s.continueButton = kit::Box(s.homeTab, "Continue", {40, 610, 1000, 200}, kit::Role::Accent, 56);
+    s.continueButton = kit::Box(s.homeTab, "Continue", {0, 0, 0, 200}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
-    kit::KeyLabel(s.continueButton, "Text", {0, 30, 1000, 80}, "Continue", 58, kit::Role::OnAccent, Align::Center, true);
+    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true), Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
-    s.continueCaption = kit::Label(s.continueButton, "Mode", {0, 115, 1000, 55}, "", 40, soft);
+    s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
+    Gap(s.homeTab, kButtonGap);
 
-    s.newGameButton = kit::Box(s.homeTab, "NewGame", {40, 840, 1000, 160}, kit::Role::Card, 56);
+    s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);
     s.newGameButton->AddButton();
-    kit::KeyLabel(s.newGameButton, "Text", {0, 0, 1000, 160}, "New game", 54, kit::Role::Accent, Align::Center, true);
+    Tie(kit::KeyLabel(s.newGameButton, "Text", {}, "New game", 54, kit::Role::Accent, Align::Center, true), Anchors::Fill());
+    Gap(s.homeTab, kBlockGap);
 
-    Node* tiles = s.homeTab->CreateChild("Tiles");
-    tiles->SetRect(40, 1050, 1000, 250);
-    auto& layout = tiles->AddLayout(engine::LayoutKind::Horizontal);
-    layout.spacing = 30;
-    s.statisticsButton = Tile(tiles, "Statistics", "icon:chart", "Statistics");
-    s.themeButton = Tile(tiles, "Themes", "icon:palette", "Themes");
-    s.tutorialButton = Tile(tiles, "HowToPlay", "icon:cards", "How to play");
+    Node* tiles = kit::Row(s.homeTab, "Tiles", {0, 0, 0, kTileSize.y},
+                           {.spacing = 30, .padding = {}, .along = engine::Place::Center, .across = engine::Place::Center});
+    for (const TileItem& item : kTiles) s.*item.button = Tile(tiles, item);
     s.themeButton->SetActive(false);
 
     s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
     s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
 
-    Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, kit::Role::Card);
-    kit::Box(bar, "Rule", {0, 0, W, 2}, kit::Role::CardAlt);
-    const char* sprites[3] = {"icon:home", "icon:cards", "icon:trophy"};
-    const char* keys[3] = {"Home", "Collections", "Tournaments"};
-    for (int i = 0; i < 3; ++i) s.tabButtons[i] = Tab(bar, i, sprites[i], keys[i], &s.tabIcons[i], &s.tabTexts[i]);
-    s.tournamentsLock = kit::Icon(s.tabButtons[2], "Lock", {W / 6 + 22, 18, 44, 44}, "icon:lock", kit::Role::Subtle);
+    Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));
+    Tie(kit::Box(bar, "Rule", {}, kit::Role::CardAlt), Anchors::Top(2));
+    Node* tabs = Tie(kit::Row(bar, "Tabs", {}, {.padding = {}, .across = engine::Place::Stretch}), Anchors::Fill());
+    static_assert(std::size(kTabs) == std::tuple_size_v<decltype(s.tabButtons)>);
+    const float tabWidth = W / std::size(kTabs);
+    for (int i = 0; i < static_cast<int>(std::size(kTabs)); ++i) s.tabButtons[i] = Tab(tabs, i, tabWidth, &s.tabIcons[i], &s.tabTexts[i]);
+    // Over the top-right corner of the tab's icon.
+    s.tournamentsLock =
+        Tie(kit::Icon(s.tabButtons[2], "Lock", {}, "icon:lock", kit::Role::Subtle), {0.5f, 0, 0.5f, 0, {22, 18, 66, 62}});
 
-    s.noticeLayer = s.dialog->CreateChild("Notices");
-    s.noticeLayer->SetRect(0, 0, W, H);
+    s.noticeLayer = kit::Anchored(s.dialog, "Notices", Anchors::Fill());
 
     // The tabs.
     Navigation* nav = s.dialog->AddBehaviour<Navigation>();
@@ -196,14 +249,13 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 }
 
 Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const char* titleKey) {
-    Node* tab = parent->CreateChild(name);
-    tab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, titleKey, 76, kit::Role::Text, Align::Left, true);
-    Node* card = kit::Box(tab, "Card", {40, 420, 1000, 700}, kit::Role::Card, 56);
-    kit::Box(card, "Disc", {350, 90, 300, 300}, kit::Role::CardAlt, 150);
-    kit::Icon(card, "Icon", {425, 165, 150, 150}, sprite, kit::Role::Accent);
-    kit::KeyLabel(card, "Soon", {40, 430, 920, 90}, "Coming soon", 56, kit::Role::Text, Align::Center, true);
-    Node* note = kit::KeyLabel(card, "Note", {80, 530, 840, 140}, "Coming soon note", 40, kit::Role::Subtle, Align::Top);
+    Node* tab = kit::Anchored(parent, name, AboveNavBar());
+    Tie(kit::KeyLabel(tab, "Title", {}, titleKey, 76, kit::Role::Text, Align::Left, true), Across(70, 110, 60));
+    Node* card = Tie(kit::Box(tab, "Card", {}, kit::Role::Card, 56), Anchors::Centered({1000, 700}, {0, -100}));
+    Node* disc = Tie(kit::Box(card, "Disc", {}, kit::Role::CardAlt, 150), Anchors::TopCentered(90, {300, 300}));
+    Tie(kit::Icon(disc, "Icon", {}, sprite, kit::Role::Accent), Anchors::Centered({150, 150}));
+    Tie(kit::KeyLabel(card, "Soon", {}, "Coming soon", 56, kit::Role::Text, Align::Center, true), Across(430, 90, 40));
+    Node* note = Tie(kit::KeyLabel(card, "Note", {}, "Coming soon note", 40, kit::Role::Subtle, Align::Top), Across(530, 140, 80));
     note->GetText()->SetWrap(true);
     tab->SetActive(false);
     return tab;
