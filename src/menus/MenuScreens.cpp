@@ -84,8 +84,9 @@ Node* Tie(Node* n, const Anchors& a) {
 Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
 
 // Pieces held to one side of their parent, `inset` in from that edge: a band as tall as the
-// parent, or a piece centred from top to bottom.
+// parent, a piece whose top is at y, or one centred from top to bottom.
 Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
+Anchors TopRight(float inset, float y, Vec2 size) { return {1, 0, 1, 0, {-inset - size.x, y, -inset, y + size.y}}; }
 Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
 // As wide as the parent less `inset` on each side, h high from y.
 Anchors Across(float y, float h, float inset) { return {0, 0, 1, 0, {inset, y, -inset, y + h}}; }
@@ -115,6 +116,15 @@ struct TabItem {
     const char* key;
 };
 const TabItem kTabs[] = {{"icon:home", "Home"}, {"icon:cards", "Collections"}, {"icon:trophy", "Tournaments"}};
+
+// Easy, Medium, Hard, Expert: the game modes in order.
+struct DifficultyItem {
+    const char* name;
+    const char* about;
+};
+const DifficultyItem kDifficulties[] = {
+    {"Easy", "About Easy"}, {"Medium", "About Medium"}, {"Hard", "About Hard"}, {"Expert", "About Expert"}};
+constexpr float kDifficultyRowHeight = 170;
 
 Node* Tile(Node* row, const TileItem& item) {
     Node* tile = kit::Box(row, item.name, Sized(kTileSize), kit::Role::Card, 44);
@@ -264,35 +274,45 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
 NewGamePanel BuildNewGamePanel(Node* parent) {
     auto pal = kit::Colors();
     NewGamePanel s;
-    s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, kit::Fixed(pal.scrim));
-    s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kit::Fixed(kSheet), 56);
+    s.background = Tie(kit::Box(parent, "NewGamePanel", {}, kit::Fixed(pal.scrim)), Anchors::Fill());
+    // The sheet reaches below the screen's edge, so only its top corners are round.
+    constexpr float kSheetHeight = 1220, kTucked = 60;
+    s.menu = Tie(kit::Box(s.background, "Sheet", {}, kit::Fixed(kSheet), 56), Anchors::Bottom(kSheetHeight + kTucked, -kTucked));
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
     kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
-    s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kit::Fixed(kOpenText), nullptr);
+    s.closeButton = Tie(kit::IconButton(s.menu, "Close", Sized({100, 100}), "icon:close", kit::Fixed(kOpenText), nullptr),
+                        TopRight(40, 40, {100, 100}));
+    // One of the two lines shows, in the same place.
     Color warn = Color::Bytes(214, 69, 65);
-    s.warning = kit::KeyLabel(s.menu, "Warning", {60, 150, 960, 80}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left);
+    s.warning = Tie(kit::KeyLabel(s.menu, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left),
+                    Across(150, 80, 60));
     s.warning->GetText()->SetWrap(true);
-    s.notWarning = kit::KeyLabel(s.menu, "Choose", {60, 150, 960, 80}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left);
-    const char* names[4] = {"Easy", "Medium", "Hard", "Expert"};
-    const char* notes[4] = {"About Easy", "About Medium", "About Hard", "About Expert"};
-    for (int d = 0; d < 4; ++d) {
+    s.notWarning = Tie(kit::KeyLabel(s.menu, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left),
+                       Across(150, 80, 60));
+
+    Node* rows = Tie(kit::Column(s.menu, "Difficulties", {}, {.spacing = 20, .padding = {}, .across = engine::Place::Stretch}),
+                     Anchors::Fill({40, 250, 40, 0}));
+    static_assert(std::size(kDifficulties) == std::tuple_size_v<decltype(s.startButtons)>);
+    for (int d = 0; d < static_cast<int>(std::size(kDifficulties)); ++d) {
+        const DifficultyItem& item = kDifficulties[d];
         bool open = d == 0;
-        Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kit::Fixed(kSheetRow), 40);
+        Node* row = kit::Box(rows, std::string("Start") + item.name, {0, 0, 0, kDifficultyRowHeight}, kit::Fixed(kSheetRow), 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
         // The veil dims a locked row; its icon takes the accent like an open one.
-        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent()));
-        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, kit::Fixed(open ? kOpenText : kLockedText),
+        s.icons[d] = Tie(kit::Icon(row, "Icon", {}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent())),
+                         MiddleLeft(40, {80, 80}));
+        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50, kit::Fixed(open ? kOpenText : kLockedText),
                                       Align::Left, true);
-        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kit::Fixed(kLockedText), Align::Left);
+        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, item.about, 34, kit::Fixed(kLockedText), Align::Left);
         s.openTexts[d]->SetActive(open);
         s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kit::Fixed(kLockedText), Align::Left);
         s.lockTexts[d]->SetActive(!open);
-        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true);
+        s.expLabels[d] = Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
         s.expLabels[d]->SetActive(open);
         Color veil = kSheet;
         veil.a = 0.35f;
-        s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, kit::Fixed(veil), 40);
+        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
         s.locks[d]->SetActive(!open);
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
