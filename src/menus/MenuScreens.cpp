@@ -126,6 +126,23 @@ const DifficultyItem kDifficulties[] = {
     {"Easy", "About Easy"}, {"Medium", "About Medium"}, {"Hard", "About Hard"}, {"Expert", "About Expert"}};
 constexpr float kDifficultyRowHeight = 170;
 
+// The pause dialog's buttons, top to bottom; the first is the one to press.
+struct PauseAction {
+    const char* name;
+    const char* key;
+    float height;
+    float gapAbove;
+    bool primary;
+    float fontSize;
+    Node* PauseDialog::*button;
+    void (*onClick)();
+};
+const PauseAction kPauseActions[] = {
+    {"Resume", "Resume", 120, 40, true, 50, &PauseDialog::resumeButton, [] { Menu()->ResumeGame(); }},
+    {"Restart", "Restart", 110, 30, false, 46, &PauseDialog::restartButton, [] { Menu()->RestartGame(); }},
+    {"Menu", "Main menu", 110, 25, false, 46, &PauseDialog::menuButton, [] { Menu()->PauseGame(); }},
+};
+
 Node* Tile(Node* row, const TileItem& item) {
     Node* tile = kit::Box(row, item.name, Sized(kTileSize), kit::Role::Card, 44);
     tile->AddButton();
@@ -327,24 +344,28 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
 PauseDialog BuildPauseDialog(Node* parent) {
     PauseDialog s;
     Node* card = nullptr;
-    const float w = 900, h = 860;
-    s.panel = kit::ModalCard(parent, "PauseDialog", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    kit::Box(card, "Disc", {w / 2 - 80, 50, 160, 160}, kit::Role::CardAlt, 80);
-    kit::Icon(card, "Icon", {w / 2 - 45, 85, 90, 90}, "icon:pause", kit::Role::Accent);
-    kit::KeyLabel(card, "Title", {40, 230, w - 80, 90}, "Paused", 64, kit::Role::Text, Align::Center, true);
-    s.status = kit::Label(card, "Status", {40, 320, w - 80, 60}, "", 42, kit::Role::Subtle);
-    s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", kit::Role::Accent, kit::Role::OnAccent, nullptr, 50);
-    s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", kit::Role::CardAlt, kit::Role::Accent, nullptr);
-    s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", kit::Role::CardAlt, kit::Role::Accent, nullptr);
+    s.panel = Tie(kit::ModalCard(parent, "PauseDialog", {}, &card), Anchors::Fill());
+    Tie(card, Anchors::Centered({900, 860}));
+    Node* lines = Tie(kit::Column(card, "Content", {}, {.padding = {0, 50, 0, 0}, .across = engine::Place::Center}),
+                      Anchors::Fill());
+    Node* disc = kit::Box(lines, "Disc", Sized({160, 160}), kit::Role::CardAlt, 80);
+    Tie(kit::Icon(disc, "Icon", {}, "icon:pause", kit::Role::Accent), Anchors::Centered({90, 90}));
+    Gap(lines, 20);
+    kit::KeyLabel(lines, "Title", Sized({820, 90}), "Paused", 64, kit::Role::Text, Align::Center, true);
+    s.status = kit::Label(lines, "Status", Sized({820, 60}), "", 42, kit::Role::Subtle);
+    for (const PauseAction& action : kPauseActions) {
+        Gap(lines, action.gapAbove);
+        s.*action.button = kit::TextButton(lines, action.name, Sized({760, action.height}), action.key,
+                                           action.primary ? kit::Role::Accent : kit::Role::CardAlt,
+                                           action.primary ? kit::Role::OnAccent : kit::Role::Accent, action.onClick,
+                                           action.fontSize);
+    }
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
         int mode = GameManager::GameMode();
         status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
                                    GameManager::GetTimeString(GameManager::GameTime()));
     });
-    OnClick(s.resumeButton, [] { Menu()->ResumeGame(); });
-    OnClick(s.restartButton, [] { Menu()->RestartGame(); });
-    OnClick(s.menuButton, [] { Menu()->PauseGame(); });
     s.panel->SetActive(false);
     return s;
 }
