@@ -85,11 +85,18 @@ Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
 
 // Pieces held to one side of their parent, `inset` in from that edge: a band as tall as the
 // parent, a piece whose top is at y, or one centred from top to bottom.
+Anchors LeftBand(float inset, float w) { return {0, 0, 0, 1, {inset, 0, inset + w, 0}}; }
 Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
 Anchors TopRight(float inset, float y, Vec2 size) { return {1, 0, 1, 0, {-inset - size.x, y, -inset, y + size.y}}; }
 Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
 // As wide as the parent less `inset` on each side, h high from y.
 Anchors Across(float y, float h, float inset) { return {0, 0, 1, 0, {inset, y, -inset, y + h}}; }
+
+// The height a column of n rows of equal height takes, with its padding.
+float ColumnHeight(const kit::Flow& flow, std::size_t n, float rowHeight) {
+    float rows = n * rowHeight + (n > 0 ? (n - 1) * flow.spacing : 0);
+    return flow.padding.top + rows + flow.padding.bottom;
+}
 
 // Room between two pieces of a column.
 void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
@@ -375,24 +382,29 @@ ThemePanel BuildThemePanel(Node* parent) {
     Node* card = nullptr;
     const auto& themes = BuiltInThemes();
     const auto& names = BuiltInThemeNames();
-    const float w = 960, rowH = 150;
-    const float h = 200 + rowH * themes.size() + 40;
-    s.panel = kit::ModalCard(parent, "ThemePanel", {(W - w) / 2, (H - h) / 2, w, h}, &card);
+    // One row per theme under the title; the card is as tall as its rows need.
+    const kit::Flow list{.spacing = 20, .padding = {40, 180, 40, 80}, .across = engine::Place::Stretch};
+    constexpr float kRowHeight = 130;
+    s.panel = Tie(kit::ModalCard(parent, "ThemePanel", {}, &card), Anchors::Fill());
+    Tie(card, Anchors::Centered({960, ColumnHeight(list, themes.size(), kRowHeight)}));
     kit::KeyLabel(card, "Title", {50, 50, 760, 90}, "Themes", 60, kit::Role::Text, Align::Left, true);
-    s.closeButton = kit::IconButton(card, "Close", {w - 140, 40, 100, 100}, "icon:close", kit::Role::Text, nullptr);
+    s.closeButton = Tie(kit::IconButton(card, "Close", Sized({100, 100}), "icon:close", kit::Role::Text, nullptr),
+                        TopRight(40, 40, {100, 100}));
+    Node* rows = Tie(kit::Column(card, "Rows", {}, list), Anchors::Fill());
     auto* tm = ThemeManager::intance;
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const Theme& t = themes[i];
         // The item's own background is the theme manager's to colour: white, or the accent when picked.
-        Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, kit::Fixed(Color::White()), 36);
-        Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, kit::Fixed(t.backgroundMain), 30);
-        for (int k = 0; k < 3; ++k) {
-            Color swatch = k == 0 ? t.accentColor : k == 1 ? t.lightColor : t.darkColor;
-            kit::Box(face, "Swatch" + std::to_string(k), {24 + k * 70.0f, 17, 80, 80}, kit::Fixed(swatch), 40);
-        }
-        kit::KeyLabel(face, "Name", {260, 0, 440, rowH - 36}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor),
-                                   Align::Left, true);
-        Node* mark = kit::Icon(face, "Selected", {w - 200, 27, 70, 70}, "icon:check", kit::Fixed(t.accentColor));
+        Node* item = kit::Box(rows, "Theme" + std::to_string(i), {0, 0, 0, kRowHeight}, kit::Fixed(Color::White()), 36);
+        Node* face = Tie(kit::Box(item, "Face", {}, kit::Fixed(t.backgroundMain), 30), Anchors::Fill(engine::Insets::All(8)));
+        // The theme's three colours as overlapping discs.
+        Node* swatches = Tie(kit::Row(face, "Swatches", {}, {.spacing = -10, .padding = {24, 0, 0, 0}, .across = engine::Place::Center}),
+                             Anchors::Fill());
+        const Color colours[] = {t.accentColor, t.lightColor, t.darkColor};
+        for (int k = 0; k < 3; ++k) kit::Box(swatches, "Swatch" + std::to_string(k), Sized({80, 80}), kit::Fixed(colours[k]), 40);
+        Tie(kit::KeyLabel(face, "Name", {}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor), Align::Left, true),
+            LeftBand(260, 440));
+        Node* mark = Tie(kit::Icon(face, "Selected", {}, "icon:check", kit::Fixed(t.accentColor)), TopRight(34, 27, {70, 70}));
         mark->SetActive(false);
         if (tm) {
             tm->backgrounds.emplace_back(item);
