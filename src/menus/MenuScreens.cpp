@@ -87,6 +87,9 @@ Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
 // parent, a piece whose top is at y, or one centred from top to bottom.
 Anchors LeftBand(float inset, float w) { return {0, 0, 0, 1, {inset, 0, inset + w, 0}}; }
 Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
+Anchors MiddleRight(float inset, Vec2 size) {
+    return {1, 0.5f, 1, 0.5f, {-inset - size.x, -size.y / 2, -inset, size.y / 2}};
+}
 Anchors TopRight(float inset, float y, Vec2 size) { return {1, 0, 1, 0, {-inset - size.x, y, -inset, y + size.y}}; }
 Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
 // As wide as the parent less `inset` on each side, h high from y.
@@ -168,23 +171,54 @@ Node* Tab(Node* bar, int i, float width, Node** icon, Node** text) {
     return tab;
 }
 
-Node* SettingRow(Node* card, float y, const std::string& key, Node** toggle) {
-    Node* row = card->CreateChild(key);
-    row->SetRect(40, y, 920, 130);
-    Node* label = kit::KeyLabel(row, "Text", {0, 0, 720, 130}, key, 42, kit::Role::Text, Align::Left);
-    label->GetText()->SetWrap(true);
-    *toggle = kit::Switch(row, "Switch", {760, 30, 160, 70});
-    return row;
+struct SwitchItem {
+    const char* key;
+    Node* SettingsPanel::*toggle;
+};
+const SwitchItem kSwitches[] = {
+    {"Sound", &SettingsPanel::soundToggle},
+    {"Highlight duplicates", &SettingsPanel::duplicateToggle},
+    {"Highlight identical numbers", &SettingsPanel::identicalNumToggle},
+    {"Remove notes automatically", &SettingsPanel::autoToggle},
+};
+
+// An accent icon goes with a caption in the text colour; a warning colours both.
+struct LinkItem {
+    const char* name;
+    const char* sprite;
+    const char* key;
+    bool warning;
+    Node* SettingsPanel::*button;
+    void (*onClick)();
+};
+const LinkItem kLinks[] = {
+    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton, [] { Achievements::instance->StartLearning(); }},
+    {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
+    {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
+};
+constexpr float kSettingRowHeight = 130;
+
+// A card holding rows of equal height in a column, as tall as they need; returns the column.
+Node* ListCard(Node* parent, const std::string& name, const kit::Flow& flow, std::size_t rows, float rowHeight) {
+    Node* card = kit::Box(parent, name, {0, 0, 0, ColumnHeight(flow, rows, rowHeight)}, kit::Role::Card, 48);
+    return Tie(kit::Column(card, "Rows", {}, flow), Anchors::Fill());
 }
 
-// An accent icon goes with a caption in the text colour; any other icon colour is the caption's too.
-Node* LinkRow(Node* card, float y, const std::string& name, const std::string& sprite, const std::string& key,
-              kit::Tint icon, kit::Tint caption) {
-    Node* row = card->CreateChild(name);
-    row->SetRect(40, y, 920, 130);
-    row->AddButton();
-    kit::Icon(row, "Icon", {0, 30, 70, 70}, sprite, icon);
-    kit::KeyLabel(row, "Text", {100, 0, 820, 130}, key, 42, caption, Align::Left);
+Node* SettingRow(Node* rows, const SwitchItem& item) {
+    Node* row = kit::Group(rows, item.key, {0, 0, 0, kSettingRowHeight});
+    Node* label = Tie(kit::KeyLabel(row, "Text", {}, item.key, 42, kit::Role::Text, Align::Left), LeftBand(0, 720));
+    label->GetText()->SetWrap(true);
+    constexpr Vec2 kSwitchSize{160, 70};
+    return Tie(kit::Switch(row, "Switch", Sized(kSwitchSize)), MiddleRight(0, kSwitchSize));
+}
+
+Node* LinkRow(Node* rows, const LinkItem& item) {
+    Node* row = kit::Group(rows, item.name, {0, 0, 0, kSettingRowHeight});
+    row->AddButton().onClick.AddListener(item.onClick);
+    const kit::Tint warning = kit::Fixed(Color::Bytes(214, 69, 65));
+    Tie(kit::Icon(row, "Icon", {}, item.sprite, item.warning ? warning : kit::Role::Accent), MiddleLeft(0, {70, 70}));
+    Tie(kit::KeyLabel(row, "Text", {}, item.key, 42, item.warning ? warning : kit::Role::Text, Align::Left),
+        Anchors::Fill({100, 0, 0, 0}));
     return row;
 }
 
@@ -428,19 +462,14 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* body = nullptr;
     s.panel = kit::Page(parent, "SettingsPanel", "Settings", [] { Navigation::Instance->CloseSettings(); }, &body,
                         &s.closeButton);
-    Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, kit::Role::Card, 48);
-    SettingRow(switches, 20, "Sound", &s.soundToggle);
-    SettingRow(switches, 160, "Highlight duplicates", &s.duplicateToggle);
-    SettingRow(switches, 300, "Highlight identical numbers", &s.identicalNumToggle);
-    SettingRow(switches, 440, "Remove notes automatically", &s.autoToggle);
-    Node* links = kit::Box(body, "Links", {40, 660, 1000, 460}, kit::Role::Card, 48);
-    s.tutorialButton = LinkRow(links, 20, "HowToPlay", "icon:cards", "How to play", kit::Role::Accent, kit::Role::Text);
-    s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", kit::Role::Accent, kit::Role::Text);
-    const kit::Tint danger = kit::Fixed(Color::Bytes(214, 69, 65));
-    s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", danger, danger);
-    OnClick(s.tutorialButton, [] { Achievements::instance->StartLearning(); });
-    OnClick(s.rateButton, [] { Menu()->OpenMarket(); });
-    OnClick(s.resetButton, [] { Menu()->ResetAndStartNewGame(); });
+    Node* cards = Tie(kit::Column(body, "Cards", {}, {.spacing = 40, .padding = {40, 20, 40, 0}, .across = engine::Place::Stretch}),
+                      Anchors::Fill());
+    Node* switches = ListCard(cards, "Switches", {.spacing = 10, .padding = {40, 20, 40, 30}, .across = engine::Place::Stretch},
+                              std::size(kSwitches), kSettingRowHeight);
+    for (const SwitchItem& item : kSwitches) s.*item.toggle = SettingRow(switches, item);
+    Node* links = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
+                           std::size(kLinks), kSettingRowHeight);
+    for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
