@@ -58,7 +58,6 @@ private:
 };
 
 constexpr float W = engine::kCanvasWidth;
-constexpr float H = engine::kCanvasHeight;
 constexpr float kNavHeight = 180;
 
 // The new-game sheet stays light in every theme: its captions take a fixed dark grey once open.
@@ -84,14 +83,14 @@ Node* Tie(Node* n, const Anchors& a) {
 Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
 
 // Pieces held to one side of their parent, `inset` in from that edge: a band as tall as the
-// parent, a piece whose top is at y, or one centred from top to bottom.
+// parent, a piece centred from top to bottom, or one whose top is at y.
 Anchors LeftBand(float inset, float w) { return {0, 0, 0, 1, {inset, 0, inset + w, 0}}; }
 Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
+Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
 Anchors MiddleRight(float inset, Vec2 size) {
     return {1, 0.5f, 1, 0.5f, {-inset - size.x, -size.y / 2, -inset, size.y / 2}};
 }
 Anchors TopRight(float inset, float y, Vec2 size) { return {1, 0, 1, 0, {-inset - size.x, y, -inset, y + size.y}}; }
-Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
 // As wide as the parent less `inset` on each side, h high from y.
 Anchors Across(float y, float h, float inset) { return {0, 0, 1, 0, {inset, y, -inset, y + h}}; }
 
