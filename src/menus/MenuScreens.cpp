@@ -1,5 +1,6 @@
 #include "menus/MenuScreens.h"
 
+#include <iterator>
 #include <string>
 
 #include "board/GameManager.h"
@@ -155,6 +156,7 @@ const PauseAction kPauseActions[] = {
 Node* Tile(Node* row, const TileItem& item) {
     Node* tile = kit::Box(row, item.name, Sized(kTileSize), kit::Role::Card, 44);
     tile->AddButton();
+    // Half a unit left of the tile's centre: centring it exactly redraws the icons' edges.
     kit::Icon(tile, "Icon", {106, 40, 100, 100}, item.sprite, kit::Role::Accent);
     Node* caption = Tie(kit::KeyLabel(tile, "Text", {}, item.key, 36, kit::Role::Text), Across(150, 90, 10));
     caption->GetText()->SetWrap(true);
@@ -191,7 +193,8 @@ struct LinkItem {
     void (*onClick)();
 };
 const LinkItem kLinks[] = {
-    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton, [] { Achievements::instance->StartLearning(); }},
+    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton,
+     [] { Achievements::instance->StartLearning(); }},
     {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
     {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
 };
@@ -250,7 +253,8 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 
     s.continueButton = kit::Box(s.homeTab, "Continue", {0, 0, 0, 200}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
-    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true), Anchors::Top(80, 30));
+    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
+        Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
     Gap(s.homeTab, kButtonGap);
@@ -273,7 +277,8 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     Node* tabs = Tie(kit::Row(bar, "Tabs", {}, {.padding = {}, .across = engine::Place::Stretch}), Anchors::Fill());
     static_assert(std::size(kTabs) == std::tuple_size_v<decltype(s.tabButtons)>);
     const float tabWidth = W / std::size(kTabs);
-    for (int i = 0; i < static_cast<int>(std::size(kTabs)); ++i) s.tabButtons[i] = Tab(tabs, i, tabWidth, &s.tabIcons[i], &s.tabTexts[i]);
+    for (int i = 0; i < static_cast<int>(std::size(kTabs)); ++i)
+        s.tabButtons[i] = Tab(tabs, i, tabWidth, &s.tabIcons[i], &s.tabTexts[i]);
     // Over the top-right corner of the tab's icon.
     s.tournamentsLock =
         Tie(kit::Icon(s.tabButtons[2], "Lock", {}, "icon:lock", kit::Role::Subtle), {0.5f, 0, 0.5f, 0, {22, 18, 66, 62}});
@@ -322,7 +327,8 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
     Node* disc = Tie(kit::Box(card, "Disc", {}, kit::Role::CardAlt, 150), Anchors::TopCentered(90, {300, 300}));
     Tie(kit::Icon(disc, "Icon", {}, sprite, kit::Role::Accent), Anchors::Centered({150, 150}));
     Tie(kit::KeyLabel(card, "Soon", {}, "Coming soon", 56, kit::Role::Text, Align::Center, true), Across(430, 90, 40));
-    Node* note = Tie(kit::KeyLabel(card, "Note", {}, "Coming soon note", 40, kit::Role::Subtle, Align::Top), Across(530, 140, 80));
+    Node* note =
+        Tie(kit::KeyLabel(card, "Note", {}, "Coming soon note", 40, kit::Role::Subtle, Align::Top), Across(530, 140, 80));
     note->GetText()->SetWrap(true);
     tab->SetActive(false);
     return tab;
@@ -340,12 +346,12 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
     s.closeButton = Tie(kit::IconButton(s.menu, "Close", Sized({100, 100}), "icon:close", kit::Fixed(kOpenText), nullptr),
                         TopRight(40, 40, {100, 100}));
     // One of the two lines shows, in the same place.
+    const Anchors message = Across(150, 80, 60);
     Color warn = Color::Bytes(214, 69, 65);
-    s.warning = Tie(kit::KeyLabel(s.menu, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left),
-                    Across(150, 80, 60));
+    s.warning = Tie(kit::KeyLabel(s.menu, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left), message);
     s.warning->GetText()->SetWrap(true);
-    s.notWarning = Tie(kit::KeyLabel(s.menu, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left),
-                       Across(150, 80, 60));
+    s.notWarning =
+        Tie(kit::KeyLabel(s.menu, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left), message);
 
     Node* rows = Tie(kit::Column(s.menu, "Difficulties", {}, {.spacing = 20, .padding = {}, .across = engine::Place::Stretch}),
                      Anchors::Fill({40, 250, 40, 0}));
@@ -359,13 +365,14 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         // The veil dims a locked row; its icon takes the accent like an open one.
         s.icons[d] = Tie(kit::Icon(row, "Icon", {}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent())),
                          MiddleLeft(40, {80, 80}));
-        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50, kit::Fixed(open ? kOpenText : kLockedText),
-                                      Align::Left, true);
+        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50,
+                                      kit::Fixed(open ? kOpenText : kLockedText), Align::Left, true);
         s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, item.about, 34, kit::Fixed(kLockedText), Align::Left);
         s.openTexts[d]->SetActive(open);
         s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kit::Fixed(kLockedText), Align::Left);
         s.lockTexts[d]->SetActive(!open);
-        s.expLabels[d] = Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
+        s.expLabels[d] =
+            Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
         s.expLabels[d]->SetActive(open);
         Color veil = kSheet;
         veil.a = 0.35f;
@@ -431,8 +438,8 @@ ThemePanel BuildThemePanel(Node* parent) {
         Node* item = kit::Box(rows, "Theme" + std::to_string(i), {0, 0, 0, kRowHeight}, kit::Fixed(Color::White()), 36);
         Node* face = Tie(kit::Box(item, "Face", {}, kit::Fixed(t.backgroundMain), 30), Anchors::Fill(engine::Insets::All(8)));
         // The theme's three colours as overlapping discs.
-        Node* swatches = Tie(kit::Row(face, "Swatches", {}, {.spacing = -10, .padding = {24, 0, 0, 0}, .across = engine::Place::Center}),
-                             Anchors::Fill());
+        const kit::Flow overlapping{.spacing = -10, .padding = {24, 0, 0, 0}, .across = engine::Place::Center};
+        Node* swatches = Tie(kit::Row(face, "Swatches", {}, overlapping), Anchors::Fill());
         const Color colours[] = {t.accentColor, t.lightColor, t.darkColor};
         for (int k = 0; k < 3; ++k) kit::Box(swatches, "Swatch" + std::to_string(k), Sized({80, 80}), kit::Fixed(colours[k]), 40);
         Tie(kit::KeyLabel(face, "Name", {}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor), Align::Left, true),
@@ -461,8 +468,8 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* body = nullptr;
     s.panel = kit::Page(parent, "SettingsPanel", "Settings", [] { Navigation::Instance->CloseSettings(); }, &body,
                         &s.closeButton);
-    Node* cards = Tie(kit::Column(body, "Cards", {}, {.spacing = 40, .padding = {40, 20, 40, 0}, .across = engine::Place::Stretch}),
-                      Anchors::Fill());
+    const kit::Flow cardsFlow{.spacing = 40, .padding = {40, 20, 40, 0}, .across = engine::Place::Stretch};
+    Node* cards = Tie(kit::Column(body, "Cards", {}, cardsFlow), Anchors::Fill());
     Node* switches = ListCard(cards, "Switches", {.spacing = 10, .padding = {40, 20, 40, 30}, .across = engine::Place::Stretch},
                               std::size(kSwitches), kSettingRowHeight);
     for (const SwitchItem& item : kSwitches) s.*item.toggle = SettingRow(switches, item);

@@ -46,10 +46,11 @@ PopUp* BuildPopUp(Node* parent) {
     popUp->_body->SetAnchors(Anchors::TopCentered(180, {780, 260}));
     popUp->_body->GetText()->SetWrap(true);
     constexpr engine::Vec2 kYes{780, 110}, kNo{780, 100};
-    popUp->_yesButton = kit::TextButton(card, "Yes", {0, 0, kYes.x, kYes.y}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
+    popUp->_yesButton =
+        kit::TextButton(card, "Yes", {0, 0, kYes.x, kYes.y}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
     popUp->_yesButton->SetAnchors(Anchors::BottomCentered(140, kYes));
-    popUp->_noButton = kit::TextButton(card, "No", {0, 0, kNo.x, kNo.y}, "No", kit::Fixed(engine::Color::Clear()), kit::Role::Accent,
-                                       [popUp] { popUp->HidePopUp(); });
+    popUp->_noButton = kit::TextButton(card, "No", {0, 0, kNo.x, kNo.y}, "No", kit::Fixed(engine::Color::Clear()),
+                                       kit::Role::Accent, [popUp] { popUp->HidePopUp(); });
     popUp->_noButton->SetAnchors(Anchors::BottomCentered(25, kNo));
     Navigation::RegisterPanel(panel, PanelKind::Panel);
     panel->SetActive(false);
