@@ -324,11 +324,14 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
     Node* tab = kit::Anchored(parent, name, AboveNavBar());
     Tie(kit::KeyLabel(tab, "Title", {}, titleKey, 76, kit::Role::Text, Align::Left, true), Across(70, 110, 60));
     Node* card = Tie(kit::Box(tab, "Card", {}, kit::Role::Card, 56), Anchors::Centered({1000, 700}, {0, -100}));
-    Node* disc = Tie(kit::Box(card, "Disc", {}, kit::Role::CardAlt, 150), Anchors::TopCentered(90, {300, 300}));
+    Node* lines = Tie(kit::Column(card, "Content", {}, {.padding = {0, 90, 0, 0}, .across = engine::Place::Center}),
+                      Anchors::Fill());
+    Node* disc = kit::Box(lines, "Disc", Sized({300, 300}), kit::Role::CardAlt, 150);
     Tie(kit::Icon(disc, "Icon", {}, sprite, kit::Role::Accent), Anchors::Centered({150, 150}));
-    Tie(kit::KeyLabel(card, "Soon", {}, "Coming soon", 56, kit::Role::Text, Align::Center, true), Across(430, 90, 40));
-    Node* note =
-        Tie(kit::KeyLabel(card, "Note", {}, "Coming soon note", 40, kit::Role::Subtle, Align::Top), Across(530, 140, 80));
+    Gap(lines, 40);
+    kit::KeyLabel(lines, "Soon", Sized({920, 90}), "Coming soon", 56, kit::Role::Text, Align::Center, true);
+    Gap(lines, 10);
+    Node* note = kit::KeyLabel(lines, "Note", Sized({840, 140}), "Coming soon note", 40, kit::Role::Subtle, Align::Top);
     note->GetText()->SetWrap(true);
     tab->SetActive(false);
     return tab;
@@ -342,19 +345,26 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
     constexpr float kSheetHeight = 1220, kTucked = 60;
     s.menu = Tie(kit::Box(s.background, "Sheet", {}, kit::Fixed(kSheet), 56), Anchors::Bottom(kSheetHeight + kTucked, -kTucked));
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
-    kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
-    s.closeButton = Tie(kit::IconButton(s.menu, "Close", Sized({100, 100}), "icon:close", kit::Fixed(kOpenText), nullptr),
-                        TopRight(40, 40, {100, 100}));
+    Node* content = Tie(kit::Column(s.menu, "Content", {}, {.padding = {40, 40, 40, 0}, .across = engine::Place::Stretch}),
+                        Anchors::Fill());
+    Node* header = kit::Group(content, "Header", {0, 0, 0, 100});
+    kit::KeyLabel(header, "Title", {20, 10, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
+    s.closeButton = Tie(kit::IconButton(header, "Close", Sized({100, 100}), "icon:close", kit::Fixed(kOpenText), nullptr),
+                        RightBand(0, 100));
+    Gap(content, 10);
     // One of the two lines shows, in the same place.
-    const Anchors message = Across(150, 80, 60);
+    Node* message = kit::Group(content, "Message", {0, 0, 0, 80});
+    const Anchors line = Anchors::Fill({20, 0, 20, 0});
     Color warn = Color::Bytes(214, 69, 65);
-    s.warning = Tie(kit::KeyLabel(s.menu, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left), message);
+    s.warning = Tie(kit::KeyLabel(message, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left), line);
     s.warning->GetText()->SetWrap(true);
     s.notWarning =
-        Tie(kit::KeyLabel(s.menu, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left), message);
+        Tie(kit::KeyLabel(message, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left), line);
+    Gap(content, 20);
 
-    Node* rows = Tie(kit::Column(s.menu, "Difficulties", {}, {.spacing = 20, .padding = {}, .across = engine::Place::Stretch}),
-                     Anchors::Fill({40, 250, 40, 0}));
+    const kit::Flow rowsFlow{.spacing = 20, .padding = {}, .across = engine::Place::Stretch};
+    Node* rows = kit::Column(content, "Difficulties",
+                             {0, 0, 0, ColumnHeight(rowsFlow, std::size(kDifficulties), kDifficultyRowHeight)}, rowsFlow);
     static_assert(std::size(kDifficulties) == std::tuple_size_v<decltype(s.startButtons)>);
     for (int d = 0; d < static_cast<int>(std::size(kDifficulties)); ++d) {
         const DifficultyItem& item = kDifficulties[d];
