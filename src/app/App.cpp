@@ -1,30 +1,41 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HomeScene.h"
+#include "app/LoadManager.h"
+#include "platform/Analytics.h"
+#include "platform/AppUpdate.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Reachability.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopBrowser.h"
 #include "platform/desktop/DesktopDeviceInfo.h"
+#include "platform/desktop/FileAnalytics.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
+#include "platform/desktop/ReleaseFeedUpdateService.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SystemCalendar.h"
+#include "platform/desktop/TcpReachability.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/SdlSoundPlayer.h"
+#include "services/DefaultValues.h"
+#include "services/Language.h"
 
 namespace {
 
@@ -40,6 +51,9 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     if (!options.remoteConfig.empty()) settings.Set(engine::Settings::kRemoteConfigUrl, options.remoteConfig);
     if (!options.storeUrl.empty()) settings.Set(engine::Settings::kStoreUrl, options.storeUrl);
     if (!options.dataDir.empty()) settings.Set(engine::Settings::kDataDir, options.dataDir);
+    if (!options.analyticsUrl.empty()) settings.Set(engine::Settings::kAnalyticsUrl, options.analyticsUrl);
+    if (!options.releaseFeed.empty()) settings.Set(engine::Settings::kReleaseFeedUrl, options.releaseFeed);
+    engine::Log::SetVerbose(options.verbose);
 
     // The files the front end cannot do without; a missing one stops the start here.
     engine::FrontendOptions front;
@@ -76,22 +90,50 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     }
     engine::KeyValueStore::SetCurrent(store.get());
 
+    // A run that starts on the loading screen decides there whether it plays online; one that
+    // opens straight on the home screen is a look at the game and plays offline.
+    const bool throughLoading = !options.Offscreen() || options.loadingScreen;
+
     // The only place the desktop's own services are wired: everything else (tests above all) gets
     // the inert doubles the interfaces fall back to.
     engine::SystemCalendar calendar;
     engine::DesktopDeviceInfo device;
     engine::DesktopBrowser browser;
     engine::CurlHttpClient http;
+    // The hosted services answer within a few seconds or not at all: a request that hangs must
+    // not hold the quit for long either.
+    engine::CurlHttpClient servicesHttp(std::chrono::seconds(5));
     engine::Random random(engine::Random::TimeSeed());
-    engine::HttpRemoteConfigService remote(settings.RemoteConfigUrl());
+    engine::HttpRemoteConfigService remote(settings.RemoteConfigUrl(), &servicesHttp);
+    std::vector<std::string> hosts;
+    for (const std::string& url : {settings.RemoteConfigUrl(), settings.AnalyticsUrl(), settings.ServerUrl()})
+        if (!url.empty()) hosts.push_back(url);
+    engine::TcpReachability reachability(hosts, std::chrono::milliseconds(1500));
+    std::unique_ptr<engine::FileAnalytics> analytics;
+    if (keepsData && throughLoading) {
+        engine::FileAnalytics::Options o;
+        o.path = settings.DataPath("analytics.jsonl");
+        o.url = settings.AnalyticsUrl();
+        o.client = &servicesHttp;
+        analytics = std::make_unique<engine::FileAnalytics>(std::move(o));
+    }
+    engine::ReleaseFeedUpdateService updates(settings.ReleaseFeedUrl(),
+                                             engine::ReleaseFeedUpdateService::VersionCode(device.AppVersion()),
+                                             settings.StoreUrl(), &servicesHttp);
     engine::Calendar::SetCurrent(&calendar);
     engine::DeviceInfo::SetCurrent(&device);
     engine::Browser::SetCurrent(&browser);
     engine::HttpClient::SetCurrent(&http);
     engine::Random::SetCurrent(&random);
     engine::RemoteConfigService::SetCurrent(&remote);
+    engine::Reachability::SetCurrent(&reachability);
+    engine::AnalyticsService::SetCurrent(analytics.get());
+    engine::AppUpdateService::SetCurrent(&updates);
     struct Unwire {
         ~Unwire() {
+            engine::AppUpdateService::SetCurrent(nullptr);
+            engine::AnalyticsService::SetCurrent(nullptr);
+            engine::Reachability::SetCurrent(nullptr);
             engine::RemoteConfigService::SetCurrent(nullptr);
             engine::Random::SetCurrent(nullptr);
             engine::HttpClient::SetCurrent(nullptr);
@@ -117,20 +159,34 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             }
         } restore{store.get()};
 
-        engine::Localization::Current().Load();
-        // Texts start in the system's language when the game has it; the player's own choice of
-        // language comes with the language screen.
-        {
-            auto& texts = engine::Localization::Current();
-            std::string code = engine::DeviceInfo::Current().SystemLanguageCode();
-            for (const auto& locale : texts.Locales())
-                if (locale == code) texts.SelectLocale(code);
+        auto& texts = engine::Localization::Current();
+        texts.Load();
+        if (options.launch.lang) {
+            const auto& codes = texts.Locales();
+            auto at = std::find(codes.begin(), codes.end(), *options.launch.lang);
+            if (at != codes.end()) Language::forcedIndex = static_cast<int>(at - codes.begin());
         }
+        // The first frame is in the language the game will use: the player's choice, else the system's.
+        texts.SelectLocaleAt(Language::numberOfTheLanguage());
 
         engine::Engine engine;
         engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
         engine.AddSuspendHook([] { engine::KeyValueStore::Current().Save(); });
-        BuildHomeScene(engine.Root(), options.launch);
+        if (throughLoading) {
+            LoadManager* loading = BuildLoadingScreen(engine.Root());
+            loading->homeLoader = [&engine, &options] { return BuildHomeScene(engine.Root(), options.launch, false); };
+            loading->onHomeShown = [started, print = options.printStartup] {
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                engine::Log::Info("home screen shown " + std::to_string(static_cast<int>(ms)) + " ms after start");
+                if (print) {
+                    std::printf("startup: home screen shown after %.1f ms\n", ms);
+                    std::fflush(stdout);
+                }
+            };
+        } else {
+            DefaultValues::isOffline = true;
+            BuildHomeScene(engine.Root(), options.launch);
+        }
         status = options.Offscreen() ? engine::RunOffscreen(engine, front) : engine::RunWindow(engine, front);
     }
     return status;

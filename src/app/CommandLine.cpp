@@ -46,15 +46,21 @@ const char* UsageText() {
            "  --server URL           game server base address\n"
            "  --remote-config URL    remote configuration address\n"
            "  --store-url URL        the game's store page\n"
+           "  --analytics-url URL    also post analytics events to this address\n"
+           "  --release-feed URL     the release feed the update check reads\n"
+           "  --lang en|ru           play in this language (this run only)\n"
            "  --mode MODE            start a game at once: easy, medium, hard or expert\n"
            "  --level N              with --mode: the level to start (from 0)\n"
-           "  --print-startup        print the time from start to the first frame in the window\n"
+           "  --print-startup        print the times from start to the first frame and to the home screen\n"
+           "  --verbose              every log line on the terminal too, not only warnings and errors\n"
            "\n"
            "Without a window (no display needed), in simulated time:\n"
            "  --screenshot FILE      save a PNG of the screen after --after seconds, then exit\n"
            "  --after SECONDS        simulated time before the screenshot (default 0)\n"
            "  --size WxH             picture size (default 540x960; also the window's first size)\n"
-           "  --script FILE          replay an input script, then exit (see README)\n";
+           "  --script FILE          replay an input script, then exit (see README)\n"
+           "  --loading-screen       start on the loading screen, as the window does (online\n"
+           "                         check, services, language); otherwise on the home screen, offline\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::string& error) {
@@ -77,6 +83,22 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
             o.help = true;
         } else if (arg == "--print-startup") {
             o.printStartup = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--loading-screen") {
+            o.loadingScreen = true;
+        } else if (arg == "--analytics-url") {
+            if (!value(o.analyticsUrl)) return false;
+        } else if (arg == "--release-feed") {
+            if (!value(o.releaseFeed)) return false;
+        } else if (arg == "--lang") {
+            if (!value(v)) return false;
+            std::string code = Lower(v);
+            if (code != "en" && code != "ru") {
+                error = "--lang takes en or ru, got '" + v + "'";
+                return false;
+            }
+            o.launch.lang = code;
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return false;
         } else if (arg == "--assets") {
@@ -134,6 +156,10 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
     }
     if (o.after && o.screenshot.empty()) {
         error = "--after applies to --screenshot";
+        return false;
+    }
+    if (o.loadingScreen && !o.Offscreen()) {
+        error = "--loading-screen applies to --screenshot and --script";
         return false;
     }
     if (o.launch.level && !o.launch.mode) {

@@ -17,7 +17,12 @@ struct AppOptions {
     std::string server;
     std::string remoteConfig;
     std::string storeUrl;
+    std::string analyticsUrl;
+    std::string releaseFeed;
     bool printStartup = false;
+    bool verbose = false;
+    // An off-screen run through the loading screen, as a window run starts.
+    bool loadingScreen = false;
     LaunchOptions launch;
 
     // Rendered to PNG files without a window.

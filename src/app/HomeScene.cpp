@@ -1,6 +1,7 @@
 #include "app/HomeScene.h"
 
 #include "board/GameManager.h"
+#include "board/OrdinaryGame.h"
 #include "board/PlayScreen.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
@@ -9,6 +10,8 @@
 #include "menus/MenuScreens.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
+#include "online/DailyTournaments.h"
+#include "online/WeeklyTournaments.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
@@ -19,11 +22,25 @@
 #include "progression/ProfileScreen.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
+#include "services/LeaveReview.h"
+#include "services/Notification.h"
+#include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
 
 using engine::Node;
 
 namespace {
+
+// Calls f this long after the component started.
+class InvokeOnStart : public engine::Behaviour {
+public:
+    InvokeOnStart(float delay, std::function<void()> f) : delay_(delay), f_(std::move(f)) {}
+    void Start() override { Invoke(delay_, f_); }
+
+private:
+    float delay_;
+    std::function<void()> f_;
+};
 
 // The main menu's references into the screens it drives.
 void WireMainMenu(MainMenu& m, const PlayScreen& play, const HomeMenuScreen& home, const NewGamePanel& newGame,
@@ -72,14 +89,44 @@ void WireExperience(ExpManager& e, const HomeMenuScreen& home, const NewGamePane
     e._themeButton = home.themeButton;
 }
 
+// What starting a themed set's game takes from the tournaments, the board, the menu and the
+// remote configuration.
+void WireThemedSets(ThemeManager& tm, const ThemePanel& themes) {
+    tm.themePanel = themes.panel;
+    tm.leaveTournament = [] {
+        int kind = WeeklyTournaments::isTournamentGame();
+        if (kind == 1) DailyTournaments::LostTourGame();
+        else if (kind == 2) WeeklyTournaments::LostTourGame();
+        WeeklyTournaments::SetisTournamentGame(0);
+    };
+    tm.startLevel = [](int mode, int level) {
+        KeepOrdinaryGameMode();
+        if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
+    };
+    tm.resume = [] {
+        if (!MainMenu::intance) return;
+        MainMenu::intance->CheckCompleteWindow();
+        MainMenu::intance->ResumeGame();
+    };
+    tm.setCounts = [] {
+        return ThemeManager::SetCounts{RemoteConfig::GetLong("numb_of_easy_level_theme"),
+                                       RemoteConfig::GetLong("numb_of_medium_level_theme"),
+                                       RemoteConfig::GetLong("numb_of_hard_level_theme")};
+    };
+}
+
 }  // namespace
 
-void BuildHomeScene(Node& root, const LaunchOptions& options) {
+Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     // The loading screen reads the string tables; a home scene started without it reads them here.
     if (!engine::Localization::Current().IsInitialized()) engine::Localization::Current().Load();
 
     Node* home = root.CreateChild("HomeScene");
     home->SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
+    // Hidden before anything is built on it, so nothing is shown or started before it is.
+    home->SetActive(active);
+    // Before any component reads the stored difficulty.
+    RestoreOrdinaryGameMode();
 
     // Creation order is start order: the theme is in force before the first cell is drawn, and
     // the board is built before the first-run flow puts a level on it.
@@ -87,7 +134,8 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     managers->SetRect(0, 0, 0, 0);
     managers->AddBehaviour<GameManager>();
     managers->AddBehaviour<AnalitycManager>();
-    managers->AddBehaviour<ThemeManager>();
+    managers->AddBehaviour<Notification>();
+    auto* themeManager = managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
 
     // Drawn in this order, the play screen at the bottom.
@@ -113,8 +161,10 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     HowToPlay* tutorial = BuildHowToPlay(home, 1);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
+    BuildLeaveReview(home);
 
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
+    WireThemedSets(*themeManager, themes);
     homeMenu.navigation->_settingPanel = settings.panel;
     WireExperience(*exp, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
@@ -136,13 +186,17 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
         FirstExperience::SetisFirstGame(false);
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
-        menu->Invoke(0.2f, [mode, level] {
+        auto launch = [mode, level] {
             GameManager::SetGameMode(mode);
             if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
             if (MainMenu::intance) {
                 MainMenu::intance->CheckCompleteWindow();
                 MainMenu::intance->ResumeGame();
             }
-        });
+        };
+        // A scene built hidden counts the delay from when it is shown.
+        if (active) menu->Invoke(0.2f, launch);
+        else managers->AddBehaviour<InvokeOnStart>(0.2f, launch);
     }
+    return home;
 }

@@ -8,4 +8,6 @@ struct LaunchOptions {
     // Start straight into a level, for looking at the play screen: difficulty 0..3 and index.
     std::optional<int> mode;
     std::optional<int> level;
+    // The language of this run ("en", "ru"), in place of the player's stored choice.
+    std::optional<std::string> lang;
 };

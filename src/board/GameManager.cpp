@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
 #include "services/DefaultValues.h"
@@ -131,7 +132,7 @@ void GameManager::Update() {
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
     float now = static_cast<float>(engine::Engine::Current().Time());
     if (now - lastPressedTime > 2.5f) {
-        engine::Toast::Show("Press back again to quit game", 1.5f);
+        engine::Toast::Show(engine::Localization::Current().Get("UI Text", "Press back again to quit game"), 1.5f);
         lastPressedTime = now;
     } else {
         engine::Engine::Current().Quit();

@@ -15,6 +15,7 @@
 #include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
+#include "themes/ClosedTheme.h"
 #include "themes/ThemeManager.h"
 
 using engine::Align;
@@ -217,8 +218,11 @@ void BuildStartHint(Node* screen, Node* column) {
     Node* panel = kit::Box(column, "StartHintPanel", {0, 0, 960, kHeight}, Role::Secondary, kHeight / 2);
     kit::Arrange(panel, engine::LayoutKind::Horizontal, {.spacing = 20, .padding = {30, 0, 30, 0}, .across = Place::Center});
     kit::Icon(panel, "Icon", {0, 0, 60, 60}, "icon:hint", Role::Accent);
+    // A longer translation takes a second line rather than running under the close mark.
     kit::KeyLabel(panel, "Text", {0, 0, 740, kHeight}, "Stuck? Select a cell and tap Hint.", 34, Role::Text,
-                  Align::Left);
+                  Align::Left)
+        ->GetText()
+        ->SetWrap(true);
     kit::Icon(panel, "Close", {0, 0, 60, 60}, "icon:close", Role::Text);
     panel->AddButton().onClick.AddListener([panel] { panel->SetActive(false); });
     panel->SetActive(false);
@@ -245,6 +249,7 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
                                kit::Fixed(sm->_noneColor));
         sm->_difficultImages.push_back(star);
     }
+    BuildThemeProgressLine(card, stars);
     Gap(card, 34);
 
     struct ResultRow {
@@ -288,8 +293,14 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
         {"Menu", "Menu", Look::Quiet, kLower, true, [] { if (MainMenu::intance) MainMenu::intance->PauseGame(); },
          &SudokuManager::MenuButton},
         {"BackToTheme", "Back to themes", Look::Quiet, kLower, false,
-         [] { if (MainMenu::intance) MainMenu::intance->PauseGame(); }, &SudokuManager::BackToThemeButton},
-        {"ContinueTheme", "Next level", Look::Filled, kUpper, false, nullptr, &SudokuManager::ContinueThemeButton},
+         [] {
+             if (!MainMenu::intance) return;
+             MainMenu::intance->PauseGame();
+             MainMenu::intance->ToggleThemeMenu(true);
+         },
+         &SudokuManager::BackToThemeButton},
+        {"ContinueTheme", "Next level", Look::Filled, kUpper, false,
+         [] { if (ThemeManager::intance) ThemeManager::intance->Nextlevel(); }, &SudokuManager::ContinueThemeButton},
         // After a new player's first win: back to the full interface and the menu.
         {"FirstGameContinue", "Continue", Look::Filled, kAlone, false,
          [] {

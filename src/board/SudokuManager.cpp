@@ -251,7 +251,9 @@ void SudokuManager::SaveSudoku() {
 
 void SudokuManager::RestartGame() {
     if (AnalitycManager::instance) AnalitycManager::instance->RestartGame(GameModeName(GameManager::GameMode()));
-    LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+    // A themed game is not the difficulty's last loaded level: it restarts as itself.
+    int themed = IsThemedBoard() && ThemeManager::intance ? ThemeManager::intance->PlayingSetLevel() : -1;
+    LoadGame(GameManager::GameMode(), themed >= 0 ? themed : GameManager::LastLoaded());
 }
 
 void SudokuManager::FirstLevel() {

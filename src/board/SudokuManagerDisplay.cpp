@@ -6,6 +6,7 @@
 #include "board/GameManager.h"
 #include "board/SudokuManager.h"
 #include "platform/Engine.h"
+#include "platform/Localization.h"
 #include "themes/ThemeManager.h"
 
 void SudokuManager::UpdateAllBlockUI(bool LoadGame) {
@@ -46,7 +47,7 @@ void SudokuManager::UpdateUI() {
     if (pencilBadge) {
         if (auto* img = pencilBadge->GetImage()) img->SetColor(PencilOn ? theme.accentColor : theme.moreBackgroundColor);
         if (auto* txt = pencilBadge->GetText()) {
-            txt->SetText(PencilOn ? "ON" : "OFF");
+            txt->SetText(engine::Localization::Current().Get("UI Text", PencilOn ? "Notes on badge" : "Notes off badge"));
             txt->SetColor(PencilOn ? theme.lightColor : theme.darkColor);
         }
     }

@@ -13,6 +13,8 @@
 #include "progression/ExpManager.h"
 #include "progression/ProfileScreen.h"
 #include "progression/StatisticsScreen.h"
+#include "services/Language.h"
+#include "themes/ClosedTheme.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenKit.h"
@@ -48,7 +50,7 @@ public:
         const int grants[4] = {exp->ExpForEasyGame(), exp->ExpForNormalGame(), exp->ExpForHardGame(), exp->ExpForExpertGame()};
         const int levels[4] = {0, exp->levelMedium(), exp->levelHard(), exp->levelExpert()};
         for (int d = 0; d < 4; ++d) {
-            if (auto* t = p_.expLabels[d]->GetText()) t->SetText("+" + std::to_string(grants[d]) + " XP");
+            if (auto* t = p_.expLabels[d]->GetText()) t->SetText("+" + std::to_string(grants[d]) + " " + kit::T("XP"));
             if (auto* t = p_.lockTexts[d]->GetText())
                 t->SetText(Replace(kit::T("Opens at level"), "{0}", std::to_string(levels[d])));
         }
@@ -466,6 +468,8 @@ ThemePanel BuildThemePanel(Node* parent) {
             if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
         });
         s.items.push_back(item);
+        // Every theme but the first opens through its set, shown in its place until then.
+        if (i > 0) BuildClosedTheme(rows, item, index, kRowHeight);
     }
     s.closeButton->GetButton()->onClick.AddListener([] { Menu()->ToggleThemeMenu(false); });
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
@@ -486,6 +490,7 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* links = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
                            std::size(kLinks), kSettingRowHeight);
     for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
+    BuildLanguageSelector(cards);
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;

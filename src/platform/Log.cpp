@@ -12,8 +12,22 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::FILE* file = nullptr;
+    std::FILE* terminal = nullptr;  // stderr
+    bool verbose = false;
     std::vector<LogCapture*> captures;
 };
+
+const char* TagOf(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "";
+    case LogLevel::Error: return "error: ";
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Alert: return "error: ";
+    }
+    return "";
+}
+
+bool ForThePlayer(LogLevel level) { return level == LogLevel::Warning || level == LogLevel::Alert; }
 
 LogState& State() {
     static LogState* state = new LogState;  // never destroyed: worker threads may log during exit
@@ -22,13 +36,14 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Write(bool error, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    for (LogCapture* c : s.captures) c->lines_.push_back({error, std::string(text)});
-    const char* tag = error ? "error: " : "";
-    if (s.captures.empty()) {
-        std::fprintf(stderr, "%s%.*s\n", tag, int(text.size()), text.data());
+    const bool error = level == LogLevel::Error || level == LogLevel::Alert;
+    for (LogCapture* c : s.captures) c->lines_.push_back({error, std::string(text), level});
+    const char* tag = TagOf(level);
+    if (s.captures.empty() && (s.verbose || ForThePlayer(level))) {
+        std::fprintf(s.terminal ? s.terminal : stderr, "%s%.*s\n", tag, int(text.size()), text.data());
     }
     if (s.file) {
         std::time_t now = std::time(nullptr);
@@ -41,8 +56,22 @@ void Log::Write(bool error, std::string_view text) {
     }
 }
 
-void Log::Info(std::string_view text) { Write(false, text); }
-void Log::Error(std::string_view text) { Write(true, text); }
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Alert(std::string_view text) { Write(LogLevel::Alert, text); }
+
+void Log::SetVerbose(bool all) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.verbose = all;
+}
+
+void Log::SetTerminal(std::FILE* terminal) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.terminal = terminal;
+}
 
 void Log::SetFile(const std::string& path) {
     std::FILE* opened = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
@@ -52,7 +81,7 @@ void Log::SetFile(const std::string& path) {
         if (s.file) std::fclose(s.file);
         s.file = opened;
     }
-    if (!path.empty() && !opened) Error("Cannot open the log file " + path);
+    if (!path.empty() && !opened) Alert("Cannot open the log file " + path);
 }
 
 LogCapture::LogCapture() {

@@ -81,7 +81,7 @@ void Resources::SetRoot(const std::string& path) {
 std::optional<std::string> Resources::ReadText(std::string_view path) {
     std::optional<std::string> text;
     if (auto p = Locate(path)) text = ReadFile(*p);
-    if (!text) Log::Error("Missing asset \"" + std::string(path) + "\" under " + Root());
+    if (!text) Log::Alert("Missing asset \"" + std::string(path) + "\" under " + Root());
     return text;
 }
 

@@ -97,7 +97,7 @@ void ProfileScreen::Refresh() {
     if (initial) initial->SetText(name.empty() ? "?" : name.substr(0, 1));
     if (experience)
         experience->SetText(std::to_string(PlayerStats::experience()) + " / " +
-                            std::to_string(ExpManager::ThresholdOf(PlayerStats::lvl())) + " XP");
+                            std::to_string(ExpManager::ThresholdOf(PlayerStats::lvl())) + " " + kit::T("XP"));
     if (levelNumber) levelNumber->UpdateLevel();
     if (bar) bar->UpdateMask(false);
     if (ladder) ladder->UpdateView();

@@ -3,6 +3,7 @@
 #include "platform/Node.h"
 #include "progression/ExpManager.h"
 #include "progression/PlayerStats.h"
+#include "ui/ScreenKit.h"
 
 using engine::Node;
 
@@ -34,7 +35,7 @@ void ProgressLevel::UpdateView() {
                 text->SetActive(true);
                 if (auto* t = text->GetText())
                     t->SetText(std::to_string(PlayerStats::experience()) + "/" +
-                               std::to_string(ExpManager::ThresholdOf(L)) + " XP");
+                               std::to_string(ExpManager::ThresholdOf(L)) + " " + kit::T("XP"));
             }
         } else {
             image.SetColor(i < L ? engine::Color::White() : _unselectedColor);

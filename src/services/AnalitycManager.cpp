@@ -4,36 +4,109 @@
 #include "board/GameModeType.h"
 #include "platform/Log.h"
 #include "progression/PlayerStats.h"
+#include "services/DefaultValues.h"
 
-void AnalitycManager::GameComplete(float) {
-    engine::Log::Info("GameComplete difficult " + GameModeName(GameManager::GameMode()));
+using engine::AnalyticsParameter;
+using engine::AnalyticsService;
+
+namespace {
+AnalyticsParameter Text(const char* name, const std::string& value) { return {name, value}; }
+}  // namespace
+
+AnalitycManager::~AnalitycManager() {
+    if (instance == this) instance = nullptr;
 }
 
-void AnalitycManager::GetHint(bool StartRewardVideo) {
-    if (StartRewardVideo) engine::Log::Info("HintRewarded");
-    engine::Log::Info(std::string("TapOnHint StartWatchVideo ") + (StartRewardVideo ? "True" : "False"));
+void AnalitycManager::Awake() {
+    instance = this;
+    ActivateApp();
+}
+
+void AnalitycManager::OnApplicationPause(bool paused) {
+    if (!paused) ActivateApp();
+}
+
+void AnalitycManager::ActivateApp() {
+    if (DefaultValues::isOffline) return;
+    auto& sdk = AnalyticsService::Current();
+    if (sdk.AppEventsInitialized()) sdk.ActivateApp();
+    else sdk.InitAppEvents([] { AnalyticsService::Current().ActivateApp(); });
+}
+
+void AnalitycManager::Report(const std::string& logLine, const std::string& event,
+                             const std::optional<AnalyticsParameter>& parameter, const char* appEvent) {
+    engine::Log::Info(logLine);
+    if (DefaultValues::isOffline) return;
+    auto& service = AnalyticsService::Current();
+    if (appEvent) service.LogAppEvent(appEvent);
+    service.LogEvent(event, parameter);
+}
+
+void AnalitycManager::IntroStart() { Report("IntroStart", "IntroStart"); }
+void AnalitycManager::IntroComplete() { Report("IntroComplete", "IntroComplete"); }
+void AnalitycManager::IntroSkip() { Report("IntroSkip", "IntroSkip"); }
+void AnalitycManager::StartFirstLevel() { Report("StartFirstLevel", "StartFirstLevel"); }
+void AnalitycManager::CompleteFirstLevel() { Report("CompleteFirstLevel", "CompleteFirstLevel"); }
+
+void AnalitycManager::StartNewGame(const std::string& difficult) {
+    Report("StartNewGame difficult " + difficult, "StartNewGame", Text("difficult", difficult));
 }
 
 void AnalitycManager::RestartGame(const std::string& difficult) {
-    engine::Log::Info("RestartGame difficult " + difficult);
+    Report("RestartGame difficult " + difficult, "RestartGame", Text("difficult", difficult));
 }
 
-void AnalitycManager::CompleteFirstLevel() { engine::Log::Info("CompleteFirstLevel"); }
-
-void AnalitycManager::StartNewGame(const std::string& difficult) {
-    engine::Log::Info("StartNewGame difficult " + difficult);
+void AnalitycManager::GameComplete(float) {
+    std::string difficult = GameModeName(GameManager::GameMode());
+    Report("GameComplete difficult " + difficult, "GameComplete", Text("difficult", difficult),
+           "fb_mobile_level_achieved");
 }
 
-void AnalitycManager::IntroStart() { engine::Log::Info("IntroStart"); }
-void AnalitycManager::IntroComplete() { engine::Log::Info("IntroComplete"); }
-void AnalitycManager::IntroSkip() { engine::Log::Info("IntroSkip"); }
-void AnalitycManager::StartFirstLevel() { engine::Log::Info("StartFirstLevel"); }
+void AnalitycManager::LevelComplete(float) {
+    double elapsed = GameManager::GameTime();
+    Report("GameComplete Score " + std::to_string(elapsed), "GameComplete", AnalyticsParameter{"Score", elapsed});
+}
+
+void AnalitycManager::GetHint(bool StartRewardVideo) {
+    if (DefaultValues::isOffline) return;
+    if (StartRewardVideo) HintRewarded();
+    std::string value = StartRewardVideo ? "True" : "False";
+    Report("TapOnHint StartWatchVideo " + value, "TapOnHint", Text("StartWatchVideo", value));
+}
+
+void AnalitycManager::HintRewarded() { Report("HintRewarded", "HintRewarded", std::nullopt, "fd_mobile_hint_reward"); }
 
 void AnalitycManager::PlayerLevelUp() {
-    engine::Log::Info("PlayerLevelup level " + std::to_string(PlayerStats::lvl()));
+    int level = PlayerStats::lvl();
+    Report("PlayerLevelup level " + std::to_string(level), "PlayerLevelup", AnalyticsParameter{"level", level},
+           "fb_mobile_level_up");
 }
 
-void AnalitycManager::ThirdPlayerLevel() { engine::Log::Info("ThirdPlayerLevel"); }
-void AnalitycManager::SetPlayerLevel() {}
-void AnalitycManager::OpenTournaments() { engine::Log::Info("OpenTournaments"); }
-void AnalitycManager::OpenStatisticScreen() { engine::Log::Info("OpenStatisticScreen "); }
+void AnalitycManager::ThirdPlayerLevel() { Report("ThirdPlayerLevel", "ThirdPlayerLevel"); }
+
+void AnalitycManager::SetPlayerLevel() {
+    if (DefaultValues::isOffline) return;
+    AnalyticsService::Current().SetUserProperty("Level", std::to_string(PlayerStats::lvl()));
+}
+
+void AnalitycManager::AchievementEarned(const std::string& section) {
+    Report("AchievementEarned section " + section, "AchievementEarned", Text("section", section));
+}
+
+void AnalitycManager::DailyTaskComplete() { Report("DailyTaskComplete", "DailyTaskComplete"); }
+void AnalitycManager::LeaveFeedbackShow() { Report("LeaveFeedbackShow", "LeaveFeedbackShow"); }
+void AnalitycManager::LeaveFeedbackClick() { Report("LeaveFeedbackClick", "LeaveFeedbackClick"); }
+void AnalitycManager::OpenTournaments() { Report("OpenTournaments", "OpenTournaments"); }
+void AnalitycManager::StartTournamentGame() { Report("StartTournamentGame", "StartTournamentGame"); }
+void AnalitycManager::FinishTournamentGame() { Report("FinishTournamentGame", "FinishTournamentGame"); }
+void AnalitycManager::LostTournamentGame() { Report("LostTournamentGame", "LostTournamentGame"); }
+void AnalitycManager::RefreshPlayerList() { Report("RefreshPlayerList", "RefreshPlayerList"); }
+void AnalitycManager::ReplayTournament() { Report("ReplayTournament", "ReplayTournament"); }
+void AnalitycManager::GetRewardForTournaments() { Report("GetRewardForTournaments", "GetRewardForTournaments"); }
+void AnalitycManager::GameContinue() { Report("GameContinue", "GameContinue"); }
+void AnalitycManager::OpenStatisticScreen() { Report("OpenStatisticScreen ", "OpenStatisticScreen"); }
+void AnalitycManager::OpenAchievementScreen() { Report("OpenAchievementScreen ", "OpenAchievementScreen"); }
+void AnalitycManager::OpenGameFunctionsPreviewScreen() { Report("GameFunctionsPreview", "GameFunctionsPreview"); }
+void AnalitycManager::ThemeLevelStart() { Report("ThemeLevelStart", "ThemeLevelStart"); }
+void AnalitycManager::ThemeLevelComplete() { Report("ThemeLevelComplete", "ThemeLevelComplete"); }
+void AnalitycManager::ThemeUnblock() { Report("ThemeUnblock", "ThemeUnblock"); }

@@ -1,14 +1,45 @@
 #pragma once
 
-#include "platform/Behaviour.h"
+#include <optional>
+#include <string>
+#include <string_view>
 
-// The review prompt as far as the board uses it; filled in when that feature lands.
+#include "platform/Behaviour.h"
+#include "platform/Calendar.h"
+
+namespace engine {
+class Node;
+}
+
+// The review prompt: after a win, at most once every seven days, a panel that offers the game's
+// store page.
 class LeaveReview : public engine::Behaviour {
 public:
     static inline LeaveReview* instance = nullptr;
-    // Offers the review panel after a win when it is due.
-    void CheckNeedtoReview() {}
+    engine::Node* _leaveRewiev = nullptr;
 
-    ~LeaveReview() override { if (instance == this) instance = nullptr; }
-    void Awake() override { instance = this; }
+    // "LastReview": when the panel was last shown, written as "yyyy-MM-dd HH:mm:ss" (local time).
+    // Absent, or unreadable in any known form, it reads as the earliest date.
+    static engine::DateTime LastReview();
+    static void SetLastReview(const engine::DateTime& when);
+    // "ReviewIsNeed" ("True"/"False", absent reads as true): whether the panel may still show.
+    static bool ReviewIsNeed();
+    static void SetReviewIsNeed(bool need);
+
+    // After the completion dialog: shows the panel when seven days or more passed since it last did.
+    void CheckNeedtoReview();
+    void Rewiew();
+    void OpenUrl();
+    void Close();
+
+    // A stored date in the fixed form, or in the general date-and-time form of a device culture
+    // ("3/14/2024 10:00:00 AM", "14.03.2024 10:00:00", "14/03/2024 10:00:00"); month and day are
+    // read in the order of the device's language when both would fit.
+    static std::optional<engine::DateTime> ParseStoredDate(std::string_view text, std::string_view languageCode);
+
+    ~LeaveReview() override;
+    void Awake() override;
 };
+
+// The review panel, hidden, with its controls; registered as a panel of the menu.
+LeaveReview* BuildLeaveReview(engine::Node* parent);

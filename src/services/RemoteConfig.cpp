@@ -1,10 +1,12 @@
 #include "services/RemoteConfig.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include "platform/Log.h"
 #include "platform/RemoteConfigService.h"
@@ -43,8 +45,74 @@ std::optional<double> ToDouble(const std::string& text) {
     if (t.empty()) return std::nullopt;
     char* end = nullptr;
     double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size()) return std::nullopt;
+    // "nan" and "inf" parse, but no setting of the game can take them.
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+// What each tunable number may sensibly be. A remote value outside its range is refused like one
+// that does not convert, so a typo on the server (a million mistakes allowed, a threshold of 0)
+// never reaches the game; keys without a range pass as they convert.
+struct Range {
+    const char* key;
+    double lowest, highest;
+};
+constexpr Range kRanges[] = {
+    {"numb_of_hard_level_theme", 0, 9},
+    {"numb_of_medium_level_theme", 0, 9},
+    {"numb_of_easy_level_theme", 0, 9},
+    {"Penalty_hint_tournament", 0, 1e6},
+    {"Penalty_error_tournament", 0, 1e6},
+    {"Penalty_time_tournament", 0, 1e6},
+    {"Maximum_coin_in_tournament", 0, 1e8},
+    {"Penalty_hint_weekly_tournament", 0, 1e6},
+    {"Penalty_error_weekly_tournament", 0, 1e6},
+    {"Penalty_time_weekly_tournament", 0, 1e6},
+    {"Maximum_coin_in_weekly_tournament", 0, 1e8},
+    {"daily_exp", 1, 1e8},
+    {"daily_task_levels_without_mistakes", 1, 1000},
+    {"daily_task_levels", 1, 1000},
+    {"helps_expert", 0, 1000},
+    {"helps_hard", 0, 1000},
+    {"helps_medium", 0, 1000},
+    {"helps_easy", 0, 1000},
+    {"max_fails_expert", 0, 99},
+    {"max_fails_hard", 0, 99},
+    {"max_fails_medium", 0, 99},
+    {"max_fails_easy", 0, 99},
+    {"exp_additional_per_level", 0, 1e6},
+    {"exp_for_level_base", 1, 1e7},
+    {"exp_per_level_expert", 0, 1e6},
+    {"exp_per_level_hard", 0, 1e6},
+    {"exp_per_level_medium", 0, 1e6},
+    {"exp_per_level_easy", 1, 1e6},
+    {"hint_first_game", 0, 1000},
+};
+
+const Range* RangeOf(const std::string& key) {
+    for (const Range& r : kRanges)
+        if (key == r.key) return &r;
+    return nullptr;
+}
+
+std::string NumberText(double v) {
+    std::string s = std::to_string(v);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+template <class T>
+bool InRange(const std::string& key, T value, std::string& failure) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        const Range* r = RangeOf(key);
+        if (r && (static_cast<double>(value) < r->lowest || static_cast<double>(value) > r->highest)) {
+            failure = "remote value " + NumberText(static_cast<double>(value)) + " of " + key + " is outside " +
+                      NumberText(r->lowest) + " to " + NumberText(r->highest);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<bool> ToBool(const std::string& text) {
@@ -65,9 +133,11 @@ T Read(const std::string& key, const char* typeName, bool withTrace, Convert con
         if (!value) {
             failure = "no remote value for " + key;
         } else if (auto converted = convert(*value)) {
-            return *converted;
+            if (InRange(key, *converted, failure)) return *converted;
         } else {
-            failure = "remote value '" + *value + "' of " + key + " is not a " + typeName;
+            // The value came from the network: a long one is cut so it cannot flood the log.
+            std::string shown = value->size() > 40 ? value->substr(0, 40) + "..." : *value;
+            failure = "remote value '" + shown + "' of " + key + " is not a " + typeName;
         }
     }
     std::string line = "Remote config error. " + failure;

@@ -7,6 +7,7 @@
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
 #include "platform/StateRegistry.h"
+#include "themes/ClosedTheme.h"
 
 namespace {
 const engine::RegisterReset kThemedGame{"ThemeManager themed game", [] { ThemeManager::isGameForTheme = -1; }};
@@ -133,4 +134,42 @@ void ThemeManager::Start() {
     }
     if (stored == 0) UpdateTheme();
     ChangeTheme(stored);
+}
+
+ClosedTheme* ThemeManager::SetOf(int id) const {
+    if (id < 1 || id > static_cast<int>(closedThemes.size())) return nullptr;
+    return closedThemes[id - 1];
+}
+
+void ThemeManager::GameForThemeComplete() {
+    if (isGameForTheme <= 0) return;
+    ClosedTheme* set = SetOf(isGameForTheme);
+    if (!set) {
+        engine::Log::Error("no themed set " + std::to_string(isGameForTheme));
+        return;
+    }
+    int done = set->completedLevel() + 1;
+    set->SetcompletedLevel(done);
+    done = set->completedLevel();
+    if (_continueText && _continueText->GetText())
+        _continueText->GetText()->SetText("(" + std::to_string(done) + "/" + std::to_string(ClosedTheme::kGames) + ")");
+    for (std::size_t i = 0; i < _continueMarks.size(); ++i)
+        if (auto* img = _continueMarks[i] ? _continueMarks[i]->GetImage() : nullptr)
+            img->SetColor(static_cast<int>(i) < done ? MarkDone(set->_idTheme) : CurrentTheme().moreBackgroundColor);
+}
+
+void ThemeManager::Nextlevel() {
+    if (ClosedTheme* set = SetOf(isGameForTheme)) set->Play();
+}
+
+int ThemeManager::CompletedGamesOfPlayingSet() const {
+    ClosedTheme* set = SetOf(isGameForTheme);
+    return set ? set->completedLevel() : 0;
+}
+
+int ThemeManager::PlayingSetLevel() const {
+    ClosedTheme* set = SetOf(isGameForTheme);
+    if (!set) return -1;
+    int c = set->completedLevel();
+    return c < ClosedTheme::kGames ? set->levels[c] : -1;
 }

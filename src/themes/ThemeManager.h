@@ -22,6 +22,8 @@ struct ThemeElement {
 };
 
 // Holds the colour themes and the one in force, and recolours the screen when it changes.
+class ClosedTheme;
+
 class ThemeManager : public engine::Behaviour {
 public:
     static inline ThemeManager* intance = nullptr;
@@ -51,10 +53,34 @@ public:
 
     // Themed level sets: -1 outside a set's game, else the set's number.
     static inline int isGameForTheme = -1;
-    // Counts the solved game for the set being played; filled in with the themed sets.
-    void GameForThemeComplete() {}
-    // Games completed in the set being played; filled in with the themed sets.
-    int CompletedGamesOfPlayingSet() const { return 0; }
+    // The sets; set k sits at position k - 1.
+    std::vector<ClosedTheme*> closedThemes;
+    engine::Node* themePanel = nullptr;
+    // On the completion dialog: the set's "(k/9)" and its marks.
+    engine::Node* _continueText = nullptr;
+    std::vector<engine::Node*> _continueMarks;
+
+    // What starting a set's game takes from the rest of the game, wired by the home scene: giving
+    // up a tournament game in progress, loading a level, resuming play, and the remote counts of
+    // Easy, Medium and Hard games in a set.
+    struct SetCounts {
+        long long easy = 3, medium = 2, hard = 2;
+    };
+    std::function<void()> leaveTournament;
+    std::function<void(int mode, int level)> startLevel;
+    std::function<void()> resume;
+    std::function<SetCounts()> setCounts;
+
+    // The set of that number, or null.
+    ClosedTheme* SetOf(int id) const;
+    // Counts the solved game for the set being played.
+    void GameForThemeComplete();
+    // Plays the next game of the set just played.
+    void Nextlevel();
+    // Games completed in the set being played (0 outside a set's game).
+    int CompletedGamesOfPlayingSet() const;
+    // The level of the set's game in progress, for a restart of it; -1 outside a set's game.
+    int PlayingSetLevel() const;
 
     ~ThemeManager() override;
     void Awake() override;

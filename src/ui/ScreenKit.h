@@ -81,6 +81,11 @@ public:
     void OnEnable() override { Refresh(); }
     void Refresh();
     const std::string& Key() const { return key_; }
+    // Shows another entry from now on.
+    void SetKey(std::string key) {
+        key_ = std::move(key);
+        Refresh();
+    }
 
 private:
     int listener_ = 0;

@@ -242,6 +242,9 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_FALSE(FirstExperience::isFirstGame());
     EXPECT_EQ(Count("CompleteFirstLevel"), 1);
     EXPECT_TRUE(sm->firstGameContinueButton->ActiveSelf());
+    // The first win also brings the review panel, over the dialog.
+    ASSERT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
+    TapNode("ReviewPanel/Card/Content/Later");
     TapNode("GameCompleted/Card/FirstGameContinue");
     engine->RunFor(0.6);
     // On to the home screen, with the normal interface back and the level-one notice.

@@ -66,7 +66,10 @@ TEST_F(NewPlayer, FromInstallThroughTheFirstWinToTheMediumUnlock) {
     EXPECT_EQ(TextOf("GameCompleted/LevelCard/LevelBar/Level"), "Level 1");
     EXPECT_FLOAT_EQ(sm->levelBar->CompleteBar->FillAmount(), 400.0f / 1200.0f);
 
-    // On to the home screen: the level-one notices, the normal interface.
+    // The first win brings the review panel over the dialog; then on to the home screen: the
+    // level-one notices, the normal interface.
+    ASSERT_TRUE(Shown("ReviewPanel"));
+    Press("ReviewPanel/Card/Content/Later");
     Press("GameCompleted/Card/FirstGameContinue");
     EXPECT_TRUE(menu->IsMenuShowing());
     EXPECT_EQ(Notices(), "panel L 1");
@@ -159,6 +162,7 @@ TEST_F(NewPlayer, ContinueIsOfferedOnlyWithTimeOnTheClock) {
 
 TEST_F(NewPlayer, ResetThroughThePopUpWipesEverythingIncludingTheFirstRun) {
     remote.SetActive("exp_per_level_easy", "3000");  // one win reaches level 3
+    store->SetString("ReviewIsNeed", "False");  // no review panel over the first win
     Start();
     Press("HowToPlaySecond/Skip");
     engine->RunFor(1.0);

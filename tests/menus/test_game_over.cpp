@@ -91,6 +91,7 @@ TEST_F(GameOver, ANewGameOrAResetStopsTheSequenceOfTheBoardBefore) {
 // During a new player's first game the stand-in pause button takes the place of the normal one,
 // and like it refuses input once the board is solved.
 TEST_F(GameOver, TheFirstGamesPauseButtonRefusesInputDuringTheSequenceAndTheDialog) {
+    store->SetString("ReviewIsNeed", "False");  // no review panel over the first win
     Start();
     Press("HowToPlaySecond/Skip");
     engine->RunFor(1.0);

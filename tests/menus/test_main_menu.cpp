@@ -230,6 +230,7 @@ TEST_F(Menus, StorePageOpensTheConfiguredAddress) {
 TEST_F(Menus, ThemePanelOpensFromItsButtonAndChangesTheTheme) {
     MarkFirstRunDone();
     PlayerStats::lvl(15);
+    store->SetInt("completedLevel[1]", 9);  // the Night set is won: its theme is open
     Start();
     menu->PauseGame();
     ASSERT_TRUE(Shown("MenuDialog/HomeTab/Tiles/Themes"));

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/Analytics.h"
+#include "platform/AppUpdate.h"
 #include "platform/Browser.h"
 #include "platform/Calendar.h"
 #include "platform/Device.h"
@@ -12,7 +14,9 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/PushService.h"
 #include "platform/Random.h"
+#include "platform/Reachability.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/Sound.h"
 #include "platform/StateRegistry.h"
@@ -35,6 +39,10 @@ protected:
         engine::Random::SetCurrent(&random);
         engine::RemoteConfigService::SetCurrent(&remote);
         engine::SoundPlayer::SetCurrent(&sound);
+        engine::Reachability::SetCurrent(&reachability);
+        engine::AnalyticsService::SetCurrent(&analytics);
+        engine::PushService::SetCurrent(&push);
+        engine::AppUpdateService::SetCurrent(&updates);
         auto& texts = engine::Localization::Current();
         if (!texts.IsInitialized()) texts.Load();
         texts.SelectLocale("en");
@@ -42,6 +50,10 @@ protected:
 
     void TearDown() override {
         engine.reset();
+        engine::AppUpdateService::SetCurrent(nullptr);
+        engine::PushService::SetCurrent(nullptr);
+        engine::AnalyticsService::SetCurrent(nullptr);
+        engine::Reachability::SetCurrent(nullptr);
         engine::SoundPlayer::SetCurrent(nullptr);
         engine::RemoteConfigService::SetCurrent(nullptr);
         engine::Random::SetCurrent(nullptr);
@@ -79,6 +91,10 @@ protected:
     engine::Random random{12345};
     engine::StaticRemoteConfigService remote;
     engine::SilentSoundPlayer sound;
+    engine::FakeReachability reachability;
+    engine::RecordingAnalytics analytics;
+    engine::FakePushService push;
+    engine::FakeAppUpdateService updates;
     std::unique_ptr<engine::Engine> engine;
 };
 

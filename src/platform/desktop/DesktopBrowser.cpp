@@ -25,7 +25,7 @@ bool DesktopBrowser::Open(const std::string& url) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        Log::Error("Browser: could not start " + program_ + ": " + std::strerror(rc));
+        Log::Alert("Browser: could not start " + program_ + ": " + std::strerror(rc));
         return false;
     }
     // The opener returns at once on most desktops; reap it off the main thread so it never waits.

@@ -7,10 +7,13 @@
 
 namespace engine {
 
+HttpRemoteConfigService::HttpRemoteConfigService(std::string url, HttpClient* client)
+    : url_(std::move(url)), client_(client) {}
+
 std::optional<std::string> HttpRemoteConfigService::ActiveValue(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = active_.find(key);
-    if (it == active_.end()) return std::nullopt;
+    std::lock_guard lock(values_->mutex);
+    auto it = values_->active.find(key);
+    if (it == values_->active.end()) return std::nullopt;
     return it->second;
 }
 
@@ -37,22 +40,24 @@ void HttpRemoteConfigService::Fetch(std::function<void(bool)> done) {
         if (done) MainThread::Post([done] { done(false); });
         return;
     }
-    HttpClient::Current().Get(url_, {}, [this, done](HttpResponse r) {
+    HttpClient& client = client_ ? *client_ : HttpClient::Current();
+    // One line a run when the address fails: the player gave it and may want to fix it.
+    client.Get(url_, {}, [url = url_, values = values_, done](HttpResponse r) {
         bool ok = false;
         if (!r.answered) {
-            Log::Error("Remote config fetch failed: " + url_ + ": " + r.error);
+            Log::Warning("Remote config fetch failed: " + url + ": " + r.error);
         } else if (r.status != 200) {
-            Log::Error("Remote config fetch failed: " + url_ + ": status " + std::to_string(r.status));
+            Log::Warning("Remote config fetch failed: " + url + ": status " + std::to_string(r.status));
         } else {
-            std::map<std::string, std::string> values;
+            std::map<std::string, std::string> parsed;
             std::string error;
-            if (ParseDocument(r.body, values, &error)) {
-                std::lock_guard lock(mutex_);
-                fetched_ = std::move(values);
-                haveFetched_ = true;
+            if (ParseDocument(r.body, parsed, &error)) {
+                std::lock_guard lock(values->mutex);
+                values->fetched = std::move(parsed);
+                values->haveFetched = true;
                 ok = true;
             } else {
-                Log::Error("Remote config fetch failed: " + url_ + ": " + error);
+                Log::Warning("Remote config fetch failed: " + url + ": " + error);
             }
         }
         if (done) done(ok);
@@ -60,11 +65,11 @@ void HttpRemoteConfigService::Fetch(std::function<void(bool)> done) {
 }
 
 bool HttpRemoteConfigService::Activate() {
-    std::lock_guard lock(mutex_);
-    if (!haveFetched_) return false;
-    bool changed = active_ != fetched_;
-    active_ = fetched_;
-    haveFetched_ = false;
+    std::lock_guard lock(values_->mutex);
+    if (!values_->haveFetched) return false;
+    bool changed = values_->active != values_->fetched;
+    values_->active = values_->fetched;
+    values_->haveFetched = false;
     return changed;
 }
 

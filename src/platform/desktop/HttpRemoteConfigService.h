@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 
 namespace engine {
 
+class HttpClient;
+
 // Fetches a JSON object of key → value from an address over HTTP GET.
 class HttpRemoteConfigService : public RemoteConfigService {
 public:
-    explicit HttpRemoteConfigService(std::string url) : url_(std::move(url)) {}
+    // Without a client, the one game code uses (HttpClient::Current()) at the time of each fetch.
+    explicit HttpRemoteConfigService(std::string url, HttpClient* client = nullptr);
     std::optional<std::string> ActiveValue(const std::string& key) const override;
     void Fetch(std::function<void(bool ok)> done) override;
     bool Activate() override;
@@ -22,11 +26,16 @@ public:
     static bool ParseDocument(const std::string& body, std::map<std::string, std::string>& out, std::string* error);
 
 private:
+    // Shared with answers still on their way, which may arrive after the service is gone.
+    struct Values {
+        mutable std::mutex mutex;
+        std::map<std::string, std::string> fetched;
+        std::map<std::string, std::string> active;
+        bool haveFetched = false;
+    };
     std::string url_;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> fetched_;
-    std::map<std::string, std::string> active_;
-    bool haveFetched_ = false;
+    HttpClient* client_;
+    std::shared_ptr<Values> values_ = std::make_shared<Values>();
 };
 
 }  // namespace engine

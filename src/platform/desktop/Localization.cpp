@@ -17,7 +17,7 @@ bool Localization::LoadTable(const std::string& table, std::string_view json) {
     std::string error;
     std::optional<Json> doc = ParseJson(json, &error);
     if (!doc || !doc->IsObject()) {
-        Log::Error("String table \"" + table + "\" is not valid: " + (error.empty() ? "not an object" : error));
+        Log::Alert("String table \"" + table + "\" is not valid: " + (error.empty() ? "not an object" : error));
         return false;
     }
     Entries entries;

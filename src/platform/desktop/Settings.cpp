@@ -18,6 +18,8 @@ const std::pair<const char*, const char*> kEnvironment[] = {
     {Settings::kRemoteConfigUrl, "SUDOKU_REMOTE_CONFIG_URL"},
     {Settings::kStoreUrl, "SUDOKU_STORE_URL"},
     {Settings::kDataDir, "SUDOKU_DATA_DIR"},
+    {Settings::kAnalyticsUrl, "SUDOKU_ANALYTICS_URL"},
+    {Settings::kReleaseFeedUrl, "SUDOKU_RELEASE_FEED_URL"},
 };
 
 }  // namespace
@@ -33,6 +35,8 @@ Settings::Settings() {
     defaults_[kRemoteConfigUrl] = "";
     defaults_[kStoreUrl] = "https://example.com/sudoku";
     defaults_[kDataDir] = "";
+    defaults_[kAnalyticsUrl] = "";
+    defaults_[kReleaseFeedUrl] = "";
 }
 
 void Settings::Load() {
@@ -46,7 +50,7 @@ bool Settings::LoadFile(std::string_view json) {
     std::string error;
     std::optional<Json> doc = ParseJson(json, &error);
     if (!doc || !doc->IsObject()) {
-        Log::Error("Settings file is not a JSON object: " + (error.empty() ? std::string("wrong shape") : error));
+        Log::Alert("Settings file is not a JSON object: " + (error.empty() ? std::string("wrong shape") : error));
         return false;
     }
     file_.clear();
@@ -87,7 +91,7 @@ std::string Settings::EnsureDataDir() const {
     std::string dir = DataDir();
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) Log::Error("Cannot create the data folder " + dir + ": " + ec.message());
+    if (ec) Log::Alert("Cannot create the data folder " + dir + ": " + ec.message());
     return dir;
 }
 

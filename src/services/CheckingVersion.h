@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/AppUpdate.h"
+#include "platform/Behaviour.h"
+#include "platform/Sequence.h"
+
+namespace engine {
+class Node;
+}
+
+// What the player answers on the update panel: it stands in for the store's own update screen,
+// which takes over the app while an immediate update runs.
+struct UpdatePrompt {
+    engine::Node* panel = nullptr;
+    engine::Node* versionText = nullptr;
+    std::optional<bool> answer;  // true: update now
+    bool Showing() const;
+};
+
+// The update check at start-up, online runs only: asks the store whether a newer version exists
+// and, when one does and the store allows an immediate update, offers it.
+class CheckingVersion {
+public:
+    explicit CheckingVersion(std::shared_ptr<UpdatePrompt> prompt);
+
+    engine::AppUpdateService* appUpdateManager = nullptr;
+    bool requestOk = false;
+    engine::AppUpdateInfo appUpdateInfoResult;
+    engine::AppUpdateOptions appUpdateOptions;
+
+    // `mono` runs the follow-up sequence (the loading screen).
+    engine::Sequence CheckForUpdate(engine::Behaviour* mono);
+    engine::Sequence StartImmediateUpdate();
+
+private:
+    std::shared_ptr<UpdatePrompt> prompt_;
+};
+
+// The update panel, hidden, for the loading screen.
+std::shared_ptr<UpdatePrompt> BuildUpdatePrompt(engine::Node* parent);
