@@ -1,0 +1,479 @@
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "Clock.h"
+#include "Sql.h"
+#include "Store.h"
+
+namespace gameserver {
+
+namespace {
+
+// Schema steps by version; a database at version N gets every step above N, in one transaction.
+const std::vector<std::pair<int, const char*>> kMigrations = {
+    {1, R"(
+CREATE TABLE players (
+  id INTEGER PRIMARY KEY,
+  login TEXT NOT NULL UNIQUE,
+  public_id TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  user_name TEXT NOT NULL,
+  created_at INTEGER NOT NULL);
+CREATE TABLE tokens (
+  token_hash TEXT PRIMARY KEY,
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  expires_at INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX tokens_expiry ON tokens (expires_at);
+CREATE TABLE variables (
+  player_id INTEGER NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  lifetime INTEGER NOT NULL,
+  written_at INTEGER NOT NULL,
+  write_seq INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, name)) WITHOUT ROWID;
+CREATE INDEX variables_rank ON variables (name, value DESC, write_seq, expires_at);
+CREATE INDEX variables_expiry ON variables (expires_at);
+CREATE TABLE write_counter (id INTEGER PRIMARY KEY CHECK (id = 1), last INTEGER NOT NULL);
+INSERT INTO write_counter (id, last) VALUES (1, 0);
+CREATE TABLE rate_buckets (
+  bucket TEXT PRIMARY KEY,
+  window_start INTEGER NOT NULL,
+  hits INTEGER NOT NULL) WITHOUT ROWID;
+)"},
+};
+
+class Connection {
+public:
+    Connection(const std::string& path, int busyTimeoutMs) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close_v2(db_);
+            throw StorageError("sqlite: cannot open the database: " + why);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        Exec("PRAGMA foreign_keys = ON");
+    }
+    ~Connection() {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw StorageError("sqlite: " + why);
+        }
+    }
+
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        auto it = statements_.find(sql);
+        if (it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            Fail("prepare");
+        }
+        statements_.emplace(sql, stmt);
+        return stmt;
+    }
+
+    [[noreturn]] void Fail(const char* what) {
+        throw StorageError(std::string("sqlite: ") + what + ": " + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db() { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// One run of a cached statement; binds left to right and resets when it goes out of scope.
+class Query {
+public:
+    Query(Connection& c, const std::string& sql) : c_(c), s_(c.Prepare(sql)) {}
+    ~Query() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& Bind(std::int64_t v) {
+        if (sqlite3_bind_int64(s_, ++index_, v) != SQLITE_OK) c_.Fail("bind");
+        return *this;
+    }
+    Query& Bind(const std::string& v) {
+        if (sqlite3_bind_text(s_, ++index_, v.data(), int(v.size()), SQLITE_TRANSIENT) != SQLITE_OK) c_.Fail("bind");
+        return *this;
+    }
+    bool Step() {
+        const int rc = sqlite3_step(s_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        c_.Fail("step");
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    std::int64_t Int(int col) const { return sqlite3_column_int64(s_, col); }
+    bool IsNull(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+    std::string Text(int col) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+        return text ? std::string(text, std::size_t(sqlite3_column_bytes(s_, col))) : std::string();
+    }
+    int Changes() const { return sqlite3_changes(c_.db()); }
+
+private:
+    Connection& c_;
+    sqlite3_stmt* s_;
+    int index_ = 0;
+};
+
+// BEGIN IMMEDIATE takes the write lock at once, so a transaction never fails half-way on an
+// upgrade from read to write.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : c_(c) { c_.Exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!done_) sqlite3_exec(c_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void Commit() {
+        c_.Exec("COMMIT");
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+class SqliteStore final : public Store {
+public:
+    SqliteStore(const std::string& path, const StoreOptions& options)
+        : path_(path), options_(options), writer_(path, options.busyTimeoutMs) {
+        writer_.Exec("PRAGMA journal_mode = WAL");
+        // In WAL mode NORMAL loses at most the last transactions on a power cut, never the database.
+        writer_.Exec("PRAGMA synchronous = NORMAL");
+        Migrate();
+    }
+
+    std::string_view Kind() const override { return "sqlite"; }
+
+    int SchemaVersion() override {
+        auto r = Reader();
+        Query q(*r, "SELECT version FROM schema_version");
+        return q.Step() ? int(q.Int(0)) : 0;
+    }
+
+    void Ping() override {
+        auto r = Reader();
+        Query q(*r, "SELECT 1");
+        q.Step();
+    }
+
+    std::optional<StoredPlayer> FindPlayer(const std::string& login) override {
+        auto r = Reader();
+        Query q(*r, "SELECT id, password_hash FROM players WHERE login = ?1");
+        q.Bind(login);
+        if (!q.Step()) return std::nullopt;
+        return StoredPlayer{q.Int(0), q.Text(1)};
+    }
+
+    StoredPlayer CreatePlayer(const NewPlayer& p, bool* created) override {
+        std::lock_guard lock(writeMutex_);
+        {
+            Query q(writer_,
+                    "INSERT INTO players (login, public_id, password_hash, user_name, created_at) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (login) DO NOTHING RETURNING id");
+            q.Bind(p.login).Bind(p.publicId).Bind(p.passwordHash).Bind(p.userName).Bind(p.now);
+            if (q.Step()) {
+                *created = true;
+                return StoredPlayer{q.Int(0), p.passwordHash};
+            }
+        }
+        *created = false;
+        Query q(writer_, "SELECT id, password_hash FROM players WHERE login = ?1");
+        q.Bind(p.login);
+        if (!q.Step()) throw StorageError("sqlite: player vanished during registration");
+        return StoredPlayer{q.Int(0), q.Text(1)};
+    }
+
+    void SetPasswordHash(std::int64_t playerId, const std::string& hash) override {
+        std::lock_guard lock(writeMutex_);
+        Query q(writer_, "UPDATE players SET password_hash = ?2 WHERE id = ?1");
+        q.Bind(playerId).Bind(hash).Run();
+    }
+
+    void AddToken(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override {
+        std::lock_guard lock(writeMutex_);
+        Query q(writer_, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
+        q.Bind(tokenHash).Bind(playerId).Bind(expiresAt).Run();
+    }
+
+    std::optional<std::int64_t> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
+        auto r = Reader();
+        Query q(*r, "SELECT player_id FROM tokens WHERE token_hash = ?1 AND expires_at > ?2");
+        q.Bind(tokenHash).Bind(now);
+        if (!q.Step()) return std::nullopt;
+        return q.Int(0);
+    }
+
+    std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,
+                                              std::int64_t now) override {
+        auto r = Reader();
+        Query q(*r, "SELECT value, lifetime FROM variables WHERE player_id = ?1 AND name = ?2 AND expires_at > ?3");
+        q.Bind(playerId).Bind(name).Bind(now);
+        if (!q.Step()) return std::nullopt;
+        return StoredVariable{q.Int(0), int(q.Int(1))};
+    }
+
+    bool SetVariable(std::int64_t playerId, const std::string& name, std::int64_t value, int lifetimeDays,
+                     std::int64_t now, std::size_t maxVariables) override {
+        const std::int64_t expiresAt = now + std::int64_t(lifetimeDays) * kSecondsPerDay;
+        std::lock_guard lock(writeMutex_);
+        Transaction t(writer_);
+        std::int64_t seq;
+        {
+            Query q(writer_, "UPDATE write_counter SET last = last + 1 WHERE id = 1 RETURNING last");
+            if (!q.Step()) throw StorageError("sqlite: write counter missing");
+            seq = q.Int(0);
+        }
+        bool updated;
+        {
+            // An expired row not yet purged is simply overwritten.
+            Query q(writer_,
+                    "UPDATE variables SET value = ?3, lifetime = ?4, written_at = ?5, write_seq = ?6, expires_at = ?7 "
+                    "WHERE player_id = ?1 AND name = ?2");
+            q.Bind(playerId).Bind(name).Bind(value).Bind(std::int64_t(lifetimeDays)).Bind(now).Bind(seq).Bind(expiresAt);
+            q.Run();
+            updated = q.Changes() > 0;
+        }
+        if (!updated) {
+            {
+                Query q(writer_, "SELECT count(*) FROM variables WHERE player_id = ?1 AND expires_at > ?2");
+                q.Bind(playerId).Bind(now);
+                q.Step();
+                if (std::size_t(q.Int(0)) >= maxVariables) return false;
+            }
+            Query q(writer_,
+                    "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            q.Bind(playerId).Bind(name).Bind(value).Bind(std::int64_t(lifetimeDays)).Bind(now).Bind(seq).Bind(expiresAt);
+            q.Run();
+        }
+        t.Commit();
+        return true;
+    }
+
+    void SetUserName(std::int64_t playerId, const std::string& userName) override {
+        std::lock_guard lock(writeMutex_);
+        Query q(writer_, "UPDATE players SET user_name = ?2 WHERE id = ?1");
+        q.Bind(playerId).Bind(userName).Run();
+    }
+
+    std::vector<RankedPlayer> TopList(const std::vector<std::string>& names, std::size_t order, int limit,
+                                      std::int64_t now) override {
+        auto r = Reader();
+        Query q(*r, TopListSql(Placeholders::Sqlite, names.size(), order));
+        BindTopList(q, names, order, limit, now);
+        std::vector<RankedPlayer> rows;
+        while (q.Step()) {
+            RankedPlayer row;
+            row.playerId = q.Int(0);
+            row.login = q.Text(1);
+            row.publicId = q.Text(2);
+            row.userName = q.Text(3);
+            row.writeSeq = q.Int(5);
+            int col = 6;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (i == order) {
+                    row.values.emplace_back(q.Int(4));
+                } else {
+                    row.values.push_back(q.IsNull(col) ? std::nullopt : std::optional<std::int64_t>(q.Int(col)));
+                    ++col;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    std::int64_t CountHit(const std::string& bucket, std::int64_t windowStart) override {
+        std::lock_guard lock(writeMutex_);
+        Query q(writer_,
+                "INSERT INTO rate_buckets (bucket, window_start, hits) VALUES (?1, ?2, 1) "
+                "ON CONFLICT (bucket) DO UPDATE SET "
+                "hits = CASE WHEN rate_buckets.window_start = excluded.window_start THEN rate_buckets.hits + 1 ELSE 1 END, "
+                "window_start = excluded.window_start RETURNING hits");
+        q.Bind(bucket).Bind(windowStart);
+        if (!q.Step()) throw StorageError("sqlite: rate bucket not counted");
+        return q.Int(0);
+    }
+
+    void Purge(std::int64_t now, std::int64_t bucketsBefore) override {
+        // In batches, so that writers wait at most one batch.
+        const std::pair<const char*, std::int64_t> steps[] = {
+            {"DELETE FROM tokens WHERE token_hash IN "
+             "(SELECT token_hash FROM tokens WHERE expires_at <= ?1 LIMIT 5000)",
+             now},
+            {"DELETE FROM variables WHERE (player_id, name) IN "
+             "(SELECT player_id, name FROM variables WHERE expires_at <= ?1 LIMIT 5000)",
+             now},
+            {"DELETE FROM rate_buckets WHERE bucket IN "
+             "(SELECT bucket FROM rate_buckets WHERE window_start < ?1 LIMIT 5000)",
+             bucketsBefore},
+        };
+        for (const auto& [sql, bound] : steps) {
+            for (;;) {
+                std::lock_guard lock(writeMutex_);
+                Query q(writer_, sql);
+                q.Bind(bound).Run();
+                if (q.Changes() < 5000) break;
+            }
+        }
+    }
+
+    std::string ExplainTopList(const std::vector<std::string>& names, std::size_t order, int limit,
+                               std::int64_t now) override {
+        auto r = Reader();
+        Query q(*r, "EXPLAIN QUERY PLAN " + TopListSql(Placeholders::Sqlite, names.size(), order));
+        BindTopList(q, names, order, limit, now);
+        std::string plan;
+        while (q.Step()) plan += q.Text(3) + "\n";
+        return plan;
+    }
+
+    void AddSyntheticPlayers(std::int64_t count, const std::string& variable, std::int64_t now) override {
+        std::lock_guard lock(writeMutex_);
+        Transaction t(writer_);
+        std::int64_t firstId, seqBase;
+        {
+            Query q(writer_, "SELECT coalesce(max(id), 0) + 1, (SELECT last FROM write_counter) FROM players");
+            q.Step();
+            firstId = q.Int(0);
+            seqBase = q.Int(1);
+        }
+        {
+            Query q(writer_,
+                    "WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
+                    "INSERT INTO players (id, login, public_id, password_hash, user_name, created_at) "
+                    "SELECT i, 'synthetic-' || i, lower(hex(randomblob(16))), '!', 'Player ' || i, ?3 FROM n");
+            q.Bind(firstId).Bind(firstId + count - 1).Bind(now).Run();
+        }
+        {
+            Query q(writer_,
+                    "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
+                    "SELECT id, ?1, abs(random() % 100000), 60, ?2, ?3 + id, ?4 FROM players WHERE id >= ?5");
+            q.Bind(variable).Bind(now).Bind(seqBase).Bind(now + 60 * kSecondsPerDay).Bind(firstId).Run();
+        }
+        {
+            Query q(writer_, "UPDATE write_counter SET last = ?1 + (SELECT max(id) FROM players)");
+            q.Bind(seqBase).Run();
+        }
+        t.Commit();
+        writer_.Exec("ANALYZE");
+    }
+
+private:
+    // A reading connection for the caller's thread, back in the pool when the holder goes.
+    struct ReaderDeleter {
+        SqliteStore* store;
+        void operator()(Connection* c) const { store->Release(c); }
+    };
+    using ReaderHandle = std::unique_ptr<Connection, ReaderDeleter>;
+
+    ReaderHandle Reader() {
+        std::unique_lock lock(poolMutex_);
+        poolFree_.wait(lock, [&] { return !idle_.empty() || open_ < std::max<std::size_t>(1, options_.connections); });
+        if (!idle_.empty()) {
+            Connection* c = idle_.back().release();
+            idle_.pop_back();
+            return ReaderHandle(c, ReaderDeleter{this});
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            auto c = std::make_unique<Connection>(path_, options_.busyTimeoutMs);
+            c->Exec("PRAGMA query_only = ON");
+            return ReaderHandle(c.release(), ReaderDeleter{this});
+        } catch (...) {
+            lock.lock();
+            --open_;
+            poolFree_.notify_one();
+            throw;
+        }
+    }
+
+    void Release(Connection* c) {
+        std::lock_guard lock(poolMutex_);
+        idle_.emplace_back(c);
+        poolFree_.notify_one();
+    }
+
+    template <class Q>
+    static void BindTopList(Q& q, const std::vector<std::string>& names, std::size_t order, int limit,
+                            std::int64_t now) {
+        q.Bind(names[order]).Bind(now).Bind(std::int64_t(limit));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i != order) q.Bind(names[i]);
+        }
+    }
+
+    void Migrate() {
+        std::lock_guard lock(writeMutex_);
+        Transaction t(writer_);
+        writer_.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+        int version = 0;
+        {
+            Query q(writer_, "SELECT version FROM schema_version");
+            if (q.Step()) {
+                version = int(q.Int(0));
+            } else {
+                writer_.Exec("INSERT INTO schema_version (version) VALUES (0)");
+            }
+        }
+        if (version > kSchemaVersion) {
+            throw StorageError("sqlite: the database has schema version " + std::to_string(version) +
+                               ", newer than this server's " + std::to_string(kSchemaVersion));
+        }
+        for (const auto& [v, sql] : kMigrations) {
+            if (v > version) writer_.Exec(sql);
+        }
+        Query q(writer_, "UPDATE schema_version SET version = ?1");
+        q.Bind(std::int64_t(kSchemaVersion)).Run();
+        t.Commit();
+    }
+
+    std::string path_;
+    StoreOptions options_;
+    std::mutex writeMutex_;  // one writer at a time in this process; other processes wait on busy_timeout
+    Connection writer_;
+
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, const StoreOptions& options) {
+    return std::make_unique<SqliteStore>(path, options);
+}
+
+}  // namespace gameserver
