@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -28,21 +29,17 @@ void SendError(httplib::Response& res, int status, const std::string& text) {
     res.set_content(ErrorJson(text), kJson);
 }
 
-// Known routes are logged by name; anything else as a short escaped excerpt, so that a path
-// cannot forge log lines.
+// Only known routes are logged by name: any other path may carry what a client should not have
+// put there (a token, a password), and could forge log lines.
 std::string LoggablePath(const std::string& path) {
     if (path == "/healthz" || RouteForPath(path)) return path;
-    std::string out;
-    for (unsigned char c : path.substr(0, 80)) {
-        if (c >= 0x21 && c < 0x7F && c != '\\') {
-            out += char(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return path.size() > 80 ? out + "..." : out;
+    return "(other path)";
+}
+
+std::string LoggableMethod(const std::string& method) {
+    const bool word = !method.empty() && method.size() <= 10 &&
+                      std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return word ? method : "(bad method)";
 }
 
 }  // namespace
@@ -167,7 +164,7 @@ void GameServer::Routes() {
                 took = text;
             }
             t_requestStart = {};
-            log_.Line(NormaliseAddress(req.remote_addr) + " " + LoggablePath(req.method) + " " +
+            log_.Line(NormaliseAddress(req.remote_addr) + " " + LoggableMethod(req.method) + " " +
                       LoggablePath(req.path) + " " + std::to_string(res.status) + " " + took);
         });
     }

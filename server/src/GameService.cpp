@@ -53,16 +53,15 @@ Reply GameService::Handle(const Incoming& request) {
 }
 
 Reply GameService::Dispatch(const Incoming& request) {
-    ParsedCall parsed = ParseCall(request.route, request.contentType, request.body, config_.limits);
-    if (!parsed.call) return Failure(parsed.status, parsed.error);
-    Call& call = *parsed.call;
-
     if (!NeedsToken(request.route)) {
-        const auto& credentials = std::get<Credentials>(call);
+        ParsedCall parsed = ParseCall(request.route, request.contentType, request.body, config_.limits);
+        if (!parsed.call) return Failure(parsed.status, parsed.error);
+        const auto& credentials = std::get<Credentials>(*parsed.call);
         return request.route == Route::Login ? LogIn(credentials, request.clientAddress)
                                              : Register(credentials, request.clientAddress);
     }
 
+    // The token first: without one, nothing about the request is looked at.
     const std::optional<std::string> token = BearerToken(request.authorization);
     std::optional<std::int64_t> player;
     if (token) player = store_.TokenOwner(TokenDigest(*token), clock_.Now());
@@ -71,6 +70,9 @@ Reply GameService::Dispatch(const Incoming& request) {
         r.challenge = true;
         return r;
     }
+    ParsedCall parsed = ParseCall(request.route, request.contentType, request.body, config_.limits);
+    if (!parsed.call) return Failure(parsed.status, parsed.error);
+    const Call& call = *parsed.call;
     switch (request.route) {
         case Route::CurrentDateTime: return Date();
         case Route::GetVariable: return GetVariable(*player, std::get<VariableRead>(call));
