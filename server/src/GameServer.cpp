@@ -1,10 +1,12 @@
 #include "GameServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace gameserver {
 
@@ -42,6 +44,17 @@ std::string LoggableMethod(const std::string& method) {
     return word ? method : "(bad method)";
 }
 
+// The library listens with a backlog of 5, so a burst of new connections (the game opens one per
+// request) would wait on SYN retries. Listening again on the bound socket raises the backlog.
+template <class Base>
+class WideBacklog final : public Base {
+public:
+    using Base::Base;
+    bool Widen(int backlog) { return ::listen(this->svr_sock_.load(), backlog) == 0; }
+};
+
+constexpr int kBacklog = 1024;
+
 }  // namespace
 
 GameServer::GameServer(const ServerConfig& config, GameService& service, Log& log)
@@ -53,15 +66,19 @@ GameServer::~GameServer() {
 }
 
 bool GameServer::Bind(std::string* error) {
+    std::function<bool()> widen;
     if (Tls()) {
-        auto tls = std::make_unique<httplib::SSLServer>(config_.tlsCert.c_str(), config_.tlsKey.c_str());
+        auto tls = std::make_unique<WideBacklog<httplib::SSLServer>>(config_.tlsCert.c_str(), config_.tlsKey.c_str());
         if (!tls->is_valid()) {
             if (error) *error = "cannot load the TLS certificate or key";
             return false;
         }
+        widen = [s = tls.get()] { return s->Widen(kBacklog); };
         http_ = std::move(tls);
     } else {
-        http_ = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<WideBacklog<httplib::Server>>();
+        widen = [s = plain.get()] { return s->Widen(kBacklog); };
+        http_ = std::move(plain);
     }
     const std::size_t threads = std::max<std::size_t>(1, config_.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -83,6 +100,7 @@ bool GameServer::Bind(std::string* error) {
         if (error) *error = "cannot listen on " + config_.host + ":" + std::to_string(config_.port);
         return false;
     }
+    if (!widen()) log_.Line("cannot raise the listen backlog; bursts of connections may wait");
     return true;
 }
 

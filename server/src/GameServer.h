@@ -29,7 +29,7 @@ struct ServerConfig {
     bool accessLog = true;
     std::size_t maxBodyBytes = 8192;
     int readTimeoutSeconds = 5;
-    int keepAliveSeconds = 5;
+    int keepAliveSeconds = 2;
     int purgeIntervalSeconds = 600;  // 0: never purge on a timer
 };
 

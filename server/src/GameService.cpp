@@ -56,6 +56,8 @@ Reply GameService::Dispatch(const Incoming& request) {
     if (!NeedsToken(request.route)) {
         ParsedCall parsed = ParseCall(request.route, request.contentType, request.body, config_.limits);
         if (!parsed.call) return Failure(parsed.status, parsed.error);
+        // Told to come back before anything is counted, so a busy answer costs no rate allowance.
+        if (!hashing_.HasRoom()) throw HashPoolBusy();
         const auto& credentials = std::get<Credentials>(*parsed.call);
         return request.route == Route::Login ? LogIn(credentials, request.clientAddress)
                                              : Register(credentials, request.clientAddress);

@@ -56,6 +56,11 @@ void HashPool::Run(std::function<void()> job) {
     done.get();
 }
 
+bool HashPool::HasRoom() {
+    std::lock_guard lock(mutex_);
+    return pending_ < maxPending_;
+}
+
 void HashPool::Work() {
     for (;;) {
         std::function<void()> job;

@@ -64,6 +64,8 @@ public:
     std::string Hash(std::string password);
     bool Verify(std::string hash, std::string password);
     bool NeedsRehash(const std::string& hash) { return hasher_.NeedsRehash(hash); }
+    // Whether a job would be taken now; a later call may still find the pool full.
+    bool HasRoom();
 
 private:
     void Run(std::function<void()> job);

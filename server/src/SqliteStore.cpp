@@ -1,9 +1,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Clock.h"
@@ -169,7 +174,23 @@ public:
         writer_.Exec("PRAGMA journal_mode = WAL");
         // In WAL mode NORMAL loses at most the last transactions on a power cut, never the database.
         writer_.Exec("PRAGMA synchronous = NORMAL");
+        // Checkpoints (and their fsync) run on their own thread, not after a commit.
+        writer_.Exec("PRAGMA wal_autocheckpoint = 0");
         Migrate();
+        writerThread_ = std::thread([this] { WriteLoop(); });
+        checkpointer_ = std::thread([this] { CheckpointLoop(); });
+    }
+
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(queueMutex_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        stopped_.notify_all();
+        writerThread_.join();
+        checkpointer_.join();
+        sqlite3_wal_checkpoint_v2(writer_.db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
 
     std::string_view Kind() const override { return "sqlite"; }
@@ -195,34 +216,41 @@ public:
     }
 
     StoredPlayer CreatePlayer(const NewPlayer& p, bool* created) override {
-        std::lock_guard lock(writeMutex_);
-        {
-            Query q(writer_,
-                    "INSERT INTO players (login, public_id, password_hash, user_name, created_at) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (login) DO NOTHING RETURNING id");
-            q.Bind(p.login).Bind(p.publicId).Bind(p.passwordHash).Bind(p.userName).Bind(p.now);
-            if (q.Step()) {
-                *created = true;
-                return StoredPlayer{q.Int(0), p.passwordHash};
+        return Write<StoredPlayer>([&](Connection& w) {
+            {
+                Query q(w,
+                        "INSERT INTO players (login, public_id, password_hash, user_name, created_at) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (login) DO NOTHING RETURNING id");
+                q.Bind(p.login).Bind(p.publicId).Bind(p.passwordHash).Bind(p.userName).Bind(p.now);
+                if (q.Step()) {
+                    *created = true;
+                    return StoredPlayer{q.Int(0), p.passwordHash};
+                }
             }
-        }
-        *created = false;
-        Query q(writer_, "SELECT id, password_hash FROM players WHERE login = ?1");
-        q.Bind(p.login);
-        if (!q.Step()) throw StorageError("sqlite: player vanished during registration");
-        return StoredPlayer{q.Int(0), q.Text(1)};
+            *created = false;
+            Query q(w, "SELECT id, password_hash FROM players WHERE login = ?1");
+            q.Bind(p.login);
+            if (!q.Step()) throw StorageError("sqlite: player vanished during registration");
+            return StoredPlayer{q.Int(0), q.Text(1)};
+        });
     }
 
     void SetPasswordHash(std::int64_t playerId, const std::string& hash) override {
-        std::lock_guard lock(writeMutex_);
-        Query q(writer_, "UPDATE players SET password_hash = ?2 WHERE id = ?1");
-        q.Bind(playerId).Bind(hash).Run();
+        Write<bool>([&](Connection& w) {
+            Query(w, "UPDATE players SET password_hash = ?2 WHERE id = ?1").Bind(playerId).Bind(hash).Run();
+            return true;
+        });
     }
 
     void AddToken(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override {
-        std::lock_guard lock(writeMutex_);
-        Query q(writer_, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
-        q.Bind(tokenHash).Bind(playerId).Bind(expiresAt).Run();
+        Write<bool>([&](Connection& w) {
+            Query(w, "INSERT INTO tokens (token_hash, player_id, expires_at) VALUES (?1, ?2, ?3)")
+                .Bind(tokenHash)
+                .Bind(playerId)
+                .Bind(expiresAt)
+                .Run();
+            return true;
+        });
     }
 
     std::optional<std::int64_t> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
@@ -245,45 +273,42 @@ public:
     bool SetVariable(std::int64_t playerId, const std::string& name, std::int64_t value, int lifetimeDays,
                      std::int64_t now, std::size_t maxVariables) override {
         const std::int64_t expiresAt = now + std::int64_t(lifetimeDays) * kSecondsPerDay;
-        std::lock_guard lock(writeMutex_);
-        Transaction t(writer_);
-        std::int64_t seq;
-        {
-            Query q(writer_, "UPDATE write_counter SET last = last + 1 WHERE id = 1 RETURNING last");
-            if (!q.Step()) throw StorageError("sqlite: write counter missing");
-            seq = q.Int(0);
-        }
-        bool updated;
-        {
-            // An expired row not yet purged is simply overwritten.
-            Query q(writer_,
-                    "UPDATE variables SET value = ?3, lifetime = ?4, written_at = ?5, write_seq = ?6, expires_at = ?7 "
-                    "WHERE player_id = ?1 AND name = ?2");
-            q.Bind(playerId).Bind(name).Bind(value).Bind(std::int64_t(lifetimeDays)).Bind(now).Bind(seq).Bind(expiresAt);
-            q.Run();
-            updated = q.Changes() > 0;
-        }
-        if (!updated) {
+        return Write<bool>([&](Connection& w) {
+            std::int64_t seq;
             {
-                Query q(writer_, "SELECT count(*) FROM variables WHERE player_id = ?1 AND expires_at > ?2");
+                Query q(w, "UPDATE write_counter SET last = last + 1 WHERE id = 1 RETURNING last");
+                if (!q.Step()) throw StorageError("sqlite: write counter missing");
+                seq = q.Int(0);
+            }
+            {
+                // An expired row not yet purged is simply overwritten.
+                Query q(w,
+                        "UPDATE variables SET value = ?3, lifetime = ?4, written_at = ?5, write_seq = ?6, "
+                        "expires_at = ?7 WHERE player_id = ?1 AND name = ?2");
+                q.Bind(playerId).Bind(name).Bind(value).Bind(std::int64_t(lifetimeDays)).Bind(now).Bind(seq).Bind(expiresAt);
+                q.Run();
+                if (q.Changes() > 0) return true;
+            }
+            {
+                Query q(w, "SELECT count(*) FROM variables WHERE player_id = ?1 AND expires_at > ?2");
                 q.Bind(playerId).Bind(now);
                 q.Step();
                 if (std::size_t(q.Int(0)) >= maxVariables) return false;
             }
-            Query q(writer_,
+            Query q(w,
                     "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
             q.Bind(playerId).Bind(name).Bind(value).Bind(std::int64_t(lifetimeDays)).Bind(now).Bind(seq).Bind(expiresAt);
             q.Run();
-        }
-        t.Commit();
-        return true;
+            return true;
+        });
     }
 
     void SetUserName(std::int64_t playerId, const std::string& userName) override {
-        std::lock_guard lock(writeMutex_);
-        Query q(writer_, "UPDATE players SET user_name = ?2 WHERE id = ?1");
-        q.Bind(playerId).Bind(userName).Run();
+        Write<bool>([&](Connection& w) {
+            Query(w, "UPDATE players SET user_name = ?2 WHERE id = ?1").Bind(playerId).Bind(userName).Run();
+            return true;
+        });
     }
 
     std::vector<RankedPlayer> TopList(const std::vector<std::string>& names, std::size_t order, int limit,
@@ -314,19 +339,21 @@ public:
     }
 
     std::int64_t CountHit(const std::string& bucket, std::int64_t windowStart) override {
-        std::lock_guard lock(writeMutex_);
-        Query q(writer_,
-                "INSERT INTO rate_buckets (bucket, window_start, hits) VALUES (?1, ?2, 1) "
-                "ON CONFLICT (bucket) DO UPDATE SET "
-                "hits = CASE WHEN rate_buckets.window_start = excluded.window_start THEN rate_buckets.hits + 1 ELSE 1 END, "
-                "window_start = excluded.window_start RETURNING hits");
-        q.Bind(bucket).Bind(windowStart);
-        if (!q.Step()) throw StorageError("sqlite: rate bucket not counted");
-        return q.Int(0);
+        return Write<std::int64_t>([&](Connection& w) {
+            Query q(w,
+                    "INSERT INTO rate_buckets (bucket, window_start, hits) VALUES (?1, ?2, 1) "
+                    "ON CONFLICT (bucket) DO UPDATE SET "
+                    "hits = CASE WHEN rate_buckets.window_start = excluded.window_start "
+                    "THEN rate_buckets.hits + 1 ELSE 1 END, "
+                    "window_start = excluded.window_start RETURNING hits");
+            q.Bind(bucket).Bind(windowStart);
+            if (!q.Step()) throw StorageError("sqlite: rate bucket not counted");
+            return q.Int(0);
+        });
     }
 
     void Purge(std::int64_t now, std::int64_t bucketsBefore) override {
-        // In batches, so that writers wait at most one batch.
+        // In batches, so that other writes wait at most one batch.
         const std::pair<const char*, std::int64_t> steps[] = {
             {"DELETE FROM tokens WHERE token_hash IN "
              "(SELECT token_hash FROM tokens WHERE expires_at <= ?1 LIMIT 5000)",
@@ -339,11 +366,11 @@ public:
              bucketsBefore},
         };
         for (const auto& [sql, bound] : steps) {
-            for (;;) {
-                std::lock_guard lock(writeMutex_);
-                Query q(writer_, sql);
-                q.Bind(bound).Run();
-                if (q.Changes() < 5000) break;
+            while (Write<int>([&](Connection& w) {
+                       Query q(w, sql);
+                       q.Bind(bound).Run();
+                       return q.Changes();
+                   }) >= 5000) {
             }
         }
     }
@@ -359,37 +386,113 @@ public:
     }
 
     void AddSyntheticPlayers(std::int64_t count, const std::string& variable, std::int64_t now) override {
-        std::lock_guard lock(writeMutex_);
-        Transaction t(writer_);
-        std::int64_t firstId, seqBase;
-        {
-            Query q(writer_, "SELECT coalesce(max(id), 0) + 1, (SELECT last FROM write_counter) FROM players");
-            q.Step();
-            firstId = q.Int(0);
-            seqBase = q.Int(1);
-        }
-        {
-            Query q(writer_,
-                    "WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
-                    "INSERT INTO players (id, login, public_id, password_hash, user_name, created_at) "
-                    "SELECT i, 'synthetic-' || i, lower(hex(randomblob(16))), '!', 'Player ' || i, ?3 FROM n");
-            q.Bind(firstId).Bind(firstId + count - 1).Bind(now).Run();
-        }
-        {
-            Query q(writer_,
-                    "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
-                    "SELECT id, ?1, abs(random() % 100000), 60, ?2, ?3 + id, ?4 FROM players WHERE id >= ?5");
-            q.Bind(variable).Bind(now).Bind(seqBase).Bind(now + 60 * kSecondsPerDay).Bind(firstId).Run();
-        }
-        {
-            Query q(writer_, "UPDATE write_counter SET last = ?1 + (SELECT max(id) FROM players)");
-            q.Bind(seqBase).Run();
-        }
-        t.Commit();
-        writer_.Exec("ANALYZE");
+        Write<bool>([&](Connection& w) {
+            std::int64_t firstId, seqBase;
+            {
+                Query q(w, "SELECT coalesce(max(id), 0) + 1, (SELECT last FROM write_counter) FROM players");
+                q.Step();
+                firstId = q.Int(0);
+                seqBase = q.Int(1);
+            }
+            Query(w,
+                  "WITH RECURSIVE n(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
+                  "INSERT INTO players (id, login, public_id, password_hash, user_name, created_at) "
+                  "SELECT i, 'synthetic-' || i, lower(hex(randomblob(16))), '!', 'Player ' || i, ?3 FROM n")
+                .Bind(firstId)
+                .Bind(firstId + count - 1)
+                .Bind(now)
+                .Run();
+            Query(w,
+                  "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
+                  "SELECT id, ?1, abs(random() % 100000), 60, ?2, ?3 + id, ?4 FROM players WHERE id >= ?5")
+                .Bind(variable)
+                .Bind(now)
+                .Bind(seqBase)
+                .Bind(now + 60 * kSecondsPerDay)
+                .Bind(firstId)
+                .Run();
+            Query(w, "UPDATE write_counter SET last = ?1 + (SELECT max(id) FROM players)").Bind(seqBase).Run();
+            return true;
+        });
+        Write<bool>([&](Connection& w) {
+            w.Exec("ANALYZE");
+            return true;
+        });
     }
 
 private:
+    // Writes from every request thread go to one thread that applies them many to a transaction,
+    // each in a savepoint of its own: SQLite commits one transaction at a time, and the commit
+    // costs far more than the few statements of a write.
+    struct WriteJob {
+        std::function<void(Connection&)> run;
+        std::exception_ptr error;
+        std::promise<void> done;
+    };
+
+    template <class R, class F>
+    R Write(F&& f) {
+        R result{};
+        WriteJob job;
+        job.run = [&](Connection& c) { result = f(c); };
+        std::future<void> done = job.done.get_future();
+        {
+            std::lock_guard lock(queueMutex_);
+            queue_.push_back(&job);
+        }
+        queued_.notify_one();
+        done.get();
+        if (job.error) std::rethrow_exception(job.error);
+        return result;
+    }
+
+    void WriteLoop() {
+        for (;;) {
+            std::vector<WriteJob*> batch;
+            {
+                std::unique_lock lock(queueMutex_);
+                queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                while (!queue_.empty() && batch.size() < 256) {
+                    batch.push_back(queue_.front());
+                    queue_.pop_front();
+                }
+            }
+            std::exception_ptr failed;
+            try {
+                writer_.Exec("BEGIN IMMEDIATE");
+                for (WriteJob* job : batch) {
+                    writer_.Exec("SAVEPOINT job");
+                    try {
+                        job->run(writer_);
+                        writer_.Exec("RELEASE job");
+                    } catch (...) {
+                        job->error = std::current_exception();
+                        sqlite3_exec(writer_.db(), "ROLLBACK TO job; RELEASE job", nullptr, nullptr, nullptr);
+                    }
+                }
+                writer_.Exec("COMMIT");
+            } catch (...) {
+                failed = std::current_exception();
+                sqlite3_exec(writer_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            for (WriteJob* job : batch) {
+                if (failed && !job->error) job->error = failed;
+                job->done.set_value();
+            }
+        }
+    }
+
+    void CheckpointLoop() {
+        Connection c(path_, options_.busyTimeoutMs);
+        std::unique_lock lock(queueMutex_);
+        while (!stopped_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(c.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
     // A reading connection for the caller's thread, back in the pool when the holder goes.
     struct ReaderDeleter {
         SqliteStore* store;
@@ -434,8 +537,8 @@ private:
         }
     }
 
+    // Runs before the writer thread starts, so it has the writing connection to itself.
     void Migrate() {
-        std::lock_guard lock(writeMutex_);
         Transaction t(writer_);
         writer_.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         int version = 0;
@@ -454,15 +557,21 @@ private:
         for (const auto& [v, sql] : kMigrations) {
             if (v > version) writer_.Exec(sql);
         }
-        Query q(writer_, "UPDATE schema_version SET version = ?1");
-        q.Bind(std::int64_t(kSchemaVersion)).Run();
+        Query(writer_, "UPDATE schema_version SET version = ?1").Bind(std::int64_t(kSchemaVersion)).Run();
         t.Commit();
     }
 
     std::string path_;
     StoreOptions options_;
-    std::mutex writeMutex_;  // one writer at a time in this process; other processes wait on busy_timeout
-    Connection writer_;
+    Connection writer_;  // used by the writer thread only, once Migrate is done
+
+    std::mutex queueMutex_;
+    std::condition_variable queued_;   // wakes the writer thread only
+    std::condition_variable stopped_;  // wakes the checkpointer only
+    std::deque<WriteJob*> queue_;
+    bool stopping_ = false;
+    std::thread writerThread_;
+    std::thread checkpointer_;
 
     std::mutex poolMutex_;
     std::condition_variable poolFree_;

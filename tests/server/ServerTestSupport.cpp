@@ -206,6 +206,8 @@ Answer Post(int port, const std::string& path, const std::string& body, const st
             const std::string& contentType, const httplib::Headers& extra) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30, 0);
+    // Otherwise the body waits on Nagle's algorithm for the server's delayed ACK.
+    client.set_tcp_nodelay(true);
     httplib::Headers headers = extra;
     headers.emplace("Accept", "application/json");
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
