@@ -66,7 +66,7 @@ Reply GameService::Dispatch(const Incoming& request) {
     // The token first: without one, nothing about the request is looked at.
     const std::optional<std::string> token = BearerToken(request.authorization);
     std::optional<std::int64_t> player;
-    if (token) player = store_.TokenOwner(TokenDigest(*token), clock_.Now());
+    if (token) player = TokenOwner(*token);
     if (!player) {
         Reply r = Failure(401, token ? "unknown or expired token" : "missing or malformed bearer token");
         r.challenge = true;
@@ -84,6 +84,26 @@ Reply GameService::Dispatch(const Incoming& request) {
         default: break;
     }
     return Failure(404, "no such path");
+}
+
+std::optional<std::int64_t> GameService::TokenOwner(const std::string& token) {
+    constexpr std::size_t kMaxKnown = 100000;
+    const std::string digest = TokenDigest(token);
+    const std::int64_t now = clock_.Now();
+    {
+        std::lock_guard lock(tokensMutex_);
+        auto it = knownTokens_.find(digest);
+        if (it != knownTokens_.end()) {
+            if (now < it->second.expiresAt) return it->second.player;
+            knownTokens_.erase(it);
+        }
+    }
+    const auto row = store_.TokenOwner(digest, now);
+    if (!row) return std::nullopt;
+    std::lock_guard lock(tokensMutex_);
+    if (knownTokens_.size() >= kMaxKnown) knownTokens_.clear();
+    knownTokens_[digest] = {row->playerId, row->expiresAt};
+    return row->playerId;
 }
 
 std::optional<Reply> GameService::OverLimit(const std::string& bucket, int limit, std::int64_t window) {

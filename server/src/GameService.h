@@ -75,6 +75,7 @@ private:
 
     // A 429 when this attempt goes over limit hits in the window; nothing when it is allowed.
     std::optional<Reply> OverLimit(const std::string& bucket, int limit, std::int64_t window);
+    std::optional<std::int64_t> TokenOwner(const std::string& token);
 
     Store& store_;
     HashPool& hashing_;
@@ -83,6 +84,15 @@ private:
     ServiceConfig config_;
     // Unknown logins are checked against this, so they take as long as a wrong password.
     std::string decoyHash_;
+
+    // Tokens never change once issued and nothing revokes them, so a token the database knew is
+    // good until its expiry on every server: remembering it saves a query per request.
+    struct KnownToken {
+        std::int64_t player;
+        std::int64_t expiresAt;
+    };
+    std::mutex tokensMutex_;
+    std::unordered_map<std::string, KnownToken> knownTokens_;  // by digest
 };
 
 // The address rate limits count: the peer, or with a trusted proxy in front, the last address that

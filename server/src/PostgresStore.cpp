@@ -225,11 +225,12 @@ public:
                     {tokenHash, N(playerId), N(expiresAt)});
     }
 
-    std::optional<std::int64_t> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
+    std::optional<TokenRow> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
         auto c = Take();
-        Result r = c->Run("SELECT player_id FROM tokens WHERE token_hash = $1 AND expires_at > $2", {tokenHash, N(now)});
+        Result r = c->Run("SELECT player_id, expires_at FROM tokens WHERE token_hash = $1 AND expires_at > $2",
+                          {tokenHash, N(now)});
         if (!r.Rows()) return std::nullopt;
-        return r.Int(0, 0);
+        return TokenRow{r.Int(0, 0), r.Int(0, 1)};
     }
 
     std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,

@@ -253,12 +253,12 @@ public:
         });
     }
 
-    std::optional<std::int64_t> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
+    std::optional<TokenRow> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
         auto r = Reader();
-        Query q(*r, "SELECT player_id FROM tokens WHERE token_hash = ?1 AND expires_at > ?2");
+        Query q(*r, "SELECT player_id, expires_at FROM tokens WHERE token_hash = ?1 AND expires_at > ?2");
         q.Bind(tokenHash).Bind(now);
         if (!q.Step()) return std::nullopt;
-        return q.Int(0);
+        return TokenRow{q.Int(0), q.Int(1)};
     }
 
     std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,

@@ -63,7 +63,12 @@ public:
     virtual void SetPasswordHash(std::int64_t playerId, const std::string& hash) = 0;
 
     virtual void AddToken(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) = 0;
-    virtual std::optional<std::int64_t> TokenOwner(const std::string& tokenHash, std::int64_t now) = 0;
+    struct TokenRow {
+        std::int64_t playerId = 0;
+        std::int64_t expiresAt = 0;
+    };
+    // The token's player and expiry, if the token exists and is still valid at now.
+    virtual std::optional<TokenRow> TokenOwner(const std::string& tokenHash, std::int64_t now) = 0;
 
     virtual std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,
                                                       std::int64_t now) = 0;
