@@ -385,15 +385,23 @@ int main(int argc, char** argv) {
         for (long long target : s.explain) {
             if (target > have) {
                 const auto start = Steady::now();
-                store->AddSyntheticPlayers(target - have, "score 769", now);
+                store->AddSyntheticPlayers(target - have, {"score 769", "games_weekly 20"}, now);
                 std::printf("\nadded %lld synthetic players in %.1f s\n", target - have,
                             std::chrono::duration<double>(Steady::now() - start).count());
                 have = target;
             }
             for (const auto& names : {std::vector<std::string>{"score 769"},
                                       std::vector<std::string>{"score 769", "games_weekly 20"}}) {
-                std::printf("\n== list plan, %lld players holding \"score 769\", %zu name(s):\n%s", have, names.size(),
+                std::printf("\n== list plan, %lld players holding \"score 769\" and \"games_weekly 20\", %zu name(s):\n%s", have, names.size(),
                             store->ExplainTopList(names, 0, 10, now).c_str());
+                std::vector<float> took;
+                for (int i = 0; i < 200; ++i) {
+                    const auto start = Steady::now();
+                    store->TopList(names, 0, 10, now);
+                    took.push_back(std::chrono::duration<float, std::milli>(Steady::now() - start).count());
+                }
+                std::printf("top ten from the store: p50 %.3f ms, p99 %.3f ms\n", Percentile(took, 0.5),
+                            Percentile(took, 0.99));
             }
         }
     }

@@ -90,7 +90,7 @@ public:
             PQfinish(conn_);
             throw StorageError("postgresql: cannot connect: " + why);
         }
-        Simple("SET client_min_messages = warning");
+        Settings();
     }
     ~Connection() { PQfinish(conn_); }
     Connection(const Connection&) = delete;
@@ -124,13 +124,17 @@ public:
         if (PQstatus(conn_) != CONNECTION_OK) {
             prepared_.clear();
             PQreset(conn_);
-            if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "SET client_min_messages = warning"));
+            if (PQstatus(conn_) == CONNECTION_OK) Settings();
             return;
         }
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
     }
 
 private:
+    // Notices would go to standard error; and the queries are small, where compiling one with JIT
+    // costs more than running it.
+    void Settings() { PQclear(PQexec(conn_, "SET client_min_messages = warning; SET jit = off")); }
+
     static std::string FirstLine(const char* text) {
         std::string s = text ? text : "";
         const std::size_t nl = s.find('\n');
@@ -340,7 +344,8 @@ public:
         return plan;
     }
 
-    void AddSyntheticPlayers(std::int64_t count, const std::string& variable, std::int64_t now) override {
+    void AddSyntheticPlayers(std::int64_t count, const std::vector<std::string>& variables,
+                             std::int64_t now) override {
         auto c = Take();
         c->Simple("BEGIN");
         Result first = c->RunOnce("SELECT coalesce(max(id), 0) FROM players");
@@ -350,11 +355,13 @@ public:
             "SELECT 'synthetic-' || ($1::bigint + g), md5(random()::text || g), '!', 'Player ' || g, $3::bigint "
             "FROM generate_series(1, $2::bigint) AS g",
             {N(before), N(count), N(now)});
-        c->RunOnce(
-            "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
-            "SELECT id, $1, floor(random() * 100000)::bigint, 60, $2::bigint, nextval('variable_writes'), $3::bigint "
-            "FROM players WHERE id > $4::bigint",
-            {variable, N(now), N(now + 60 * kSecondsPerDay), N(before)});
+        for (const std::string& variable : variables) {
+            c->RunOnce(
+                "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
+                "SELECT id, $1, floor(random() * 100000)::bigint, 60, $2::bigint, nextval('variable_writes'), "
+                "$3::bigint FROM players WHERE id > $4::bigint",
+                {variable, N(now), N(now + 60 * kSecondsPerDay), N(before)});
+        }
         c->Simple("COMMIT");
         c->Simple("ANALYZE players");
         c->Simple("ANALYZE variables");

@@ -9,30 +9,17 @@ std::string Param(Placeholders style, int n) {
 }
 
 std::string TopListSql(Placeholders style, std::size_t names, std::size_t order) {
-    std::string select = "SELECT r.player_id, p.login, p.public_id, p.user_name, r.value, r.write_seq";
-    std::string joins;
+    std::string sql = "SELECT r.player_id, p.login, p.public_id, p.user_name, r.value, r.write_seq";
+    // The other names come from one primary-key lookup per ranked row.
     int next = 4;
     for (std::size_t i = 0; i < names; ++i) {
         if (i == order) continue;
-        std::string x = "x";
-        x += std::to_string(i);
-        select += ", ";
-        select += x;
-        select += ".value";
-        joins += " LEFT JOIN variables AS ";
-        joins += x;
-        joins += " ON ";
-        joins += x;
-        joins += ".player_id = r.player_id AND ";
-        joins += x;
-        joins += ".name = ";
-        joins += Param(style, next++);
-        joins += " AND ";
-        joins += x;
-        joins += ".expires_at > ";
-        joins += Param(style, 2);
+        sql += ", (SELECT x.value FROM variables AS x WHERE x.player_id = r.player_id AND x.name = ";
+        sql += Param(style, next++);
+        sql += " AND x.expires_at > ";
+        sql += Param(style, 2);
+        sql += ")";
     }
-    std::string sql = select;
     sql += " FROM (SELECT player_id, value, write_seq FROM variables WHERE name = ";
     sql += Param(style, 1);
     sql += " AND expires_at > ";
@@ -40,7 +27,6 @@ std::string TopListSql(Placeholders style, std::size_t names, std::size_t order)
     sql += " ORDER BY value DESC, write_seq LIMIT ";
     sql += Param(style, 3);
     sql += ") AS r JOIN players AS p ON p.id = r.player_id";
-    sql += joins;
     return sql;
 }
 

@@ -385,7 +385,8 @@ public:
         return plan;
     }
 
-    void AddSyntheticPlayers(std::int64_t count, const std::string& variable, std::int64_t now) override {
+    void AddSyntheticPlayers(std::int64_t count, const std::vector<std::string>& variables,
+                             std::int64_t now) override {
         Write<bool>([&](Connection& w) {
             std::int64_t firstId, seqBase;
             {
@@ -402,16 +403,20 @@ public:
                 .Bind(firstId + count - 1)
                 .Bind(now)
                 .Run();
-            Query(w,
-                  "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
-                  "SELECT id, ?1, abs(random() % 100000), 60, ?2, ?3 + id, ?4 FROM players WHERE id >= ?5")
-                .Bind(variable)
-                .Bind(now)
-                .Bind(seqBase)
-                .Bind(now + 60 * kSecondsPerDay)
-                .Bind(firstId)
-                .Run();
-            Query(w, "UPDATE write_counter SET last = ?1 + (SELECT max(id) FROM players)").Bind(seqBase).Run();
+            std::int64_t seq = seqBase;
+            for (const std::string& variable : variables) {
+                Query(w,
+                      "INSERT INTO variables (player_id, name, value, lifetime, written_at, write_seq, expires_at) "
+                      "SELECT id, ?1, abs(random() % 100000), 60, ?2, ?3 + id, ?4 FROM players WHERE id >= ?5")
+                    .Bind(variable)
+                    .Bind(now)
+                    .Bind(seq)
+                    .Bind(now + 60 * kSecondsPerDay)
+                    .Bind(firstId)
+                    .Run();
+                seq += firstId + count;
+            }
+            Query(w, "UPDATE write_counter SET last = ?1").Bind(seq).Run();
             return true;
         });
         Write<bool>([&](Connection& w) {

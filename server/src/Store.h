@@ -93,9 +93,10 @@ public:
     // The database's plan for the TopList query, for the load report and the index check.
     virtual std::string ExplainTopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                        std::int64_t now) = 0;
-    // Load-test support: adds count players that cannot log in, each holding `variable` with a
-    // pseudo-random value and a 60-day lifetime.
-    virtual void AddSyntheticPlayers(std::int64_t count, const std::string& variable, std::int64_t now) = 0;
+    // Load-test support: adds count players that cannot log in, each holding every one of
+    // `variables` with a pseudo-random value and a 60-day lifetime.
+    virtual void AddSyntheticPlayers(std::int64_t count, const std::vector<std::string>& variables,
+                                     std::int64_t now) = 0;
 };
 
 struct StoreOptions {

@@ -8,7 +8,7 @@ class Storage : public ServerTest {};
 
 TEST_P(Storage, ListQueryWalksTheRankIndex) {
     Store& store = server_->store();
-    store.AddSyntheticPlayers(10000, "score 769", kStart);
+    store.AddSyntheticPlayers(10000, {"score 769", "games 769"}, kStart);
     for (const auto& names : {std::vector<std::string>{"score 769"}, std::vector<std::string>{"score 769", "games 769"}}) {
         const std::string plan = store.ExplainTopList(names, 0, 10, kStart);
         EXPECT_NE(plan.find("variables_rank"), std::string::npos) << plan;
