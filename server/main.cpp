@@ -10,12 +10,9 @@
 #include <thread>
 
 #include "src/Clock.h"
-#include "src/GameServer.h"
-#include "src/GameService.h"
 #include "src/Log.h"
 #include "src/Options.h"
-#include "src/Passwords.h"
-#include "src/Store.h"
+#include "src/ServerStack.h"
 
 using namespace gameserver;
 
@@ -53,30 +50,27 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(std::filesystem::path(options->db.substr(7)).parent_path(), ec);
     }
 
-    std::unique_ptr<Store> store;
+    StackOptions stackOptions;
+    stackOptions.server = options->server;
+    stackOptions.service = options->service;
+    stackOptions.store.connections = options->dbConnections;
+    stackOptions.argon2 = options->argon2;
+    stackOptions.hashThreads = options->hashThreads;
+    stackOptions.hashQueue = options->hashQueue;
+    SystemClock clock;
+    std::unique_ptr<ServerStack> stack;
     try {
-        StoreOptions storeOptions;
-        storeOptions.connections = options->dbConnections;
-        store = OpenStore(options->db, storeOptions);
-    } catch (const StorageError& e) {
+        stack = std::make_unique<ServerStack>(options->db, stackOptions, clock, log);
+    } catch (const std::exception& e) {
         log.Line(std::string("sudoku-server: ") + e.what());
         return 1;
     }
-
-    Argon2idHasher hasher(options->argon2);
-    HashPool hashing(hasher, options->hashThreads, options->hashQueue);
-    SystemClock clock;
-    GameService service(*store, hashing, clock, log, options->service);
-    GameServer server(options->server, service, log);
-    if (!server.Bind(&error)) {
-        log.Line("sudoku-server: " + error);
-        return 1;
-    }
+    GameServer& server = stack->server();
     const std::string& host = options->server.host;
     const bool v6 = host.find(':') != std::string::npos;
     log.Line(std::string("sudoku-server: listening on ") + (server.Tls() ? "https://" : "http://") + (v6 ? "[" : "") +
              host + (v6 ? "]" : "") + ":" + std::to_string(server.Port()) + ", storage " +
-             DescribeStoreUrl(options->db) + ", schema version " + std::to_string(store->SchemaVersion()));
+             DescribeStoreUrl(options->db) + ", schema version " + std::to_string(stack->store().SchemaVersion()));
 
     std::thread signals([&] {
         int signal = 0;
@@ -84,7 +78,7 @@ int main(int argc, char** argv) {
         if (signal != SIGUSR1) log.Line("sudoku-server: stopping, finishing requests in flight");
         server.Stop();
     });
-    server.Run();
+    stack->Run();
     // Run only returns after Stop, or when listening failed; either way wake the signal thread.
     pthread_kill(signals.native_handle(), SIGUSR1);
     signals.join();

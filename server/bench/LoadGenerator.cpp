@@ -26,6 +26,7 @@
 #include "GameServer.h"
 #include "GameService.h"
 #include "Passwords.h"
+#include "ServerStack.h"
 #include "Store.h"
 #include "Text.h"
 
@@ -268,14 +269,8 @@ int main(int argc, char** argv) {
     int port = 0;
     SystemClock clock;
     Log quiet([](std::string_view line) { std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data()); });
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Argon2idHasher> hasher;
-    std::unique_ptr<HashPool> hashing;
-    std::unique_ptr<GameService> service;
-    std::unique_ptr<GameServer> server;
-    std::thread serverThread;
+    std::unique_ptr<ServerStack> stack;
     const std::size_t hashThreads = std::max(2u, std::thread::hardware_concurrency()) - 1;
-
     if (!s.url.empty()) {
         const std::size_t colon = s.url.rfind(':');
         host = s.url.substr(0, colon);
@@ -286,42 +281,35 @@ int main(int argc, char** argv) {
             return 2;
         }
     } else {
-        StoreOptions so;
-        so.connections = s.dbConnections;
+        StackOptions o;
+        o.store.connections = s.dbConnections;
+        o.server.host = host;
+        o.server.port = 0;
+        o.server.threads = s.serverThreads;
+        o.server.accessLog = false;
+        o.server.purgeIntervalSeconds = 0;
+        o.server.trustedProxies = {"127.0.0.1"};  // each simulated player brings its own address
+        o.hashThreads = hashThreads;
+        o.hashQueue = std::max<std::size_t>(1, s.serverThreads / 2);
         try {
-            store = OpenStore(s.db, so);
-        } catch (const StorageError& e) {
+            stack = std::make_unique<ServerStack>(s.db, o, clock, quiet);
+        } catch (const std::exception& e) {
             std::fprintf(stderr, "sudoku-load: %s\n", e.what());
             return 1;
         }
-        hasher = std::make_unique<Argon2idHasher>(Argon2Params{});
-        ServerConfig config;
-        config.host = host;
-        config.port = 0;
-        config.threads = s.serverThreads;
-        config.accessLog = false;
-        config.purgeIntervalSeconds = 0;
-        config.trustedProxies = {"127.0.0.1"};  // each simulated player brings its own address
-        hashing = std::make_unique<HashPool>(*hasher, hashThreads, std::max<std::size_t>(1, config.threads / 2));
-        service = std::make_unique<GameService>(*store, *hashing, clock, quiet, ServiceConfig{});
-        server = std::make_unique<GameServer>(config, *service, quiet);
-        std::string error;
-        if (!server->Bind(&error)) {
-            std::fprintf(stderr, "sudoku-load: %s\n", error.c_str());
-            return 1;
-        }
-        port = server->Port();
-        serverThread = std::thread([&] { server->Run(); });
+        port = stack->Port();
+        stack->Start();
+        Argon2idHasher hasher(o.argon2);
 
         // One Argon2id hash with nothing else running, for comparison with log-ins under load.
         std::vector<float> idle;
         for (int i = 0; i < 10; ++i) {
             const auto start = Steady::now();
-            hasher->Hash("-1234567890");
+            hasher.Hash("-1234567890");
             idle.push_back(std::chrono::duration<float, std::milli>(Steady::now() - start).count());
         }
         std::printf("storage %s; %zu request threads, %zu Argon2id threads (m=19 MiB, t=2), %u cores\n",
-                    std::string(store->Kind()).c_str(), s.serverThreads, hashThreads, std::thread::hardware_concurrency());
+                    std::string(stack->store().Kind()).c_str(), s.serverThreads, hashThreads, std::thread::hardware_concurrency());
         std::printf("Argon2id hash alone: p50 %.1f ms\n", Percentile(idle, 0.5));
     }
 
@@ -379,7 +367,8 @@ int main(int argc, char** argv) {
         offset += clients;
     }
 
-    if (store && !s.explain.empty()) {
+    if (stack && !s.explain.empty()) {
+        Store* store = &stack->store();
         long long have = 0;
         const std::int64_t now = clock.Now();
         for (long long target : s.explain) {
@@ -406,9 +395,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (server) {
-        server->Stop();
-        serverThread.join();
-    }
+    if (stack) stack->Stop();
     return 0;
 }

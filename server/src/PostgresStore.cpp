@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Pool.h"
 #include "Sql.h"
 #include "Store.h"
 
@@ -164,8 +165,10 @@ std::string N(std::int64_t v) { return std::to_string(v); }
 class PostgresStore final : public Store {
 public:
     PostgresStore(const std::string& conninfo, const StoreOptions& options)
-        : conninfo_(conninfo), capacity_(std::max<std::size_t>(1, options.connections)) {
-        auto c = Take();
+        : conninfo_(conninfo),
+          pool_(options.connections, [this] { return std::make_unique<Connection>(conninfo_); },
+                [](Connection& c) { c.Tidy(); }) {
+        auto c = pool_.Take();
         c->Simple("BEGIN");
         c->Simple(kMigrationLock);
         c->Simple("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -190,22 +193,22 @@ public:
     std::string_view Kind() const override { return "postgresql"; }
 
     int SchemaVersion() override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run("SELECT version FROM schema_version", {});
         return r.Rows() ? int(r.Int(0, 0)) : 0;
     }
 
-    void Ping() override { Take()->Run("SELECT 1", {}); }
+    void Ping() override { pool_.Take()->Run("SELECT 1", {}); }
 
     std::optional<StoredPlayer> FindPlayer(const std::string& login) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run("SELECT id, password_hash FROM players WHERE login = $1", {login});
         if (!r.Rows()) return std::nullopt;
         return StoredPlayer{r.Int(0, 0), r.Text(0, 1)};
     }
 
     StoredPlayer CreatePlayer(const NewPlayer& p, bool* created) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run(
             "INSERT INTO players (login, public_id, password_hash, user_name, created_at) "
             "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (login) DO NOTHING RETURNING id",
@@ -221,16 +224,16 @@ public:
     }
 
     void SetPasswordHash(std::int64_t playerId, const std::string& hash) override {
-        Take()->Run("UPDATE players SET password_hash = $2 WHERE id = $1", {N(playerId), hash});
+        pool_.Take()->Run("UPDATE players SET password_hash = $2 WHERE id = $1", {N(playerId), hash});
     }
 
     void AddToken(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override {
-        Take()->Run("INSERT INTO tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)",
+        pool_.Take()->Run("INSERT INTO tokens (token_hash, player_id, expires_at) VALUES ($1, $2, $3)",
                     {tokenHash, N(playerId), N(expiresAt)});
     }
 
     std::optional<TokenRow> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run("SELECT player_id, expires_at FROM tokens WHERE token_hash = $1 AND expires_at > $2",
                           {tokenHash, N(now)});
         if (!r.Rows()) return std::nullopt;
@@ -239,7 +242,7 @@ public:
 
     std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,
                                               std::int64_t now) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run("SELECT value, lifetime FROM variables WHERE player_id = $1 AND name = $2 AND expires_at > $3",
                           {N(playerId), name, N(now)});
         if (!r.Rows()) return std::nullopt;
@@ -250,7 +253,7 @@ public:
                      std::int64_t now, std::size_t maxVariables) override {
         const Params params = {N(playerId), name, N(value), N(lifetimeDays), N(now),
                                N(now + std::int64_t(lifetimeDays) * kSecondsPerDay)};
-        auto c = Take();
+        auto c = pool_.Take();
         // Rewriting a variable the player has is the common case and needs one statement.
         Result updated = c->Run(
             "UPDATE variables SET value = $3, lifetime = $4, written_at = $5, write_seq = nextval('variable_writes'), "
@@ -277,12 +280,12 @@ public:
     }
 
     void SetUserName(std::int64_t playerId, const std::string& userName) override {
-        Take()->Run("UPDATE players SET user_name = $2 WHERE id = $1", {N(playerId), userName});
+        pool_.Take()->Run("UPDATE players SET user_name = $2 WHERE id = $1", {N(playerId), userName});
     }
 
     std::vector<RankedPlayer> TopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                       std::int64_t now) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run(TopListSql(Placeholders::Postgres, names.size(), order), TopListParams(names, order, limit, now));
         std::vector<RankedPlayer> rows;
         for (int i = 0; i < r.Rows(); ++i) {
@@ -307,7 +310,7 @@ public:
     }
 
     std::int64_t CountHit(const std::string& bucket, std::int64_t windowStart) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->Run(
             "INSERT INTO rate_buckets (bucket, window_start, hits) VALUES ($1, $2, 1) "
             "ON CONFLICT (bucket) DO UPDATE SET "
@@ -327,7 +330,7 @@ public:
              "(ARRAY(SELECT ctid FROM rate_buckets WHERE window_start < $1 LIMIT 5000))",
              bucketsBefore},
         };
-        auto c = Take();
+        auto c = pool_.Take();
         for (const auto& [sql, bound] : steps) {
             while (c->Run(sql, {N(bound)}).Affected() >= 5000) {
             }
@@ -336,7 +339,7 @@ public:
 
     std::string ExplainTopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                std::int64_t now) override {
-        auto c = Take();
+        auto c = pool_.Take();
         Result r = c->RunOnce("EXPLAIN (ANALYZE, BUFFERS) " + TopListSql(Placeholders::Postgres, names.size(), order),
                               TopListParams(names, order, limit, now));
         std::string plan;
@@ -346,7 +349,7 @@ public:
 
     void AddSyntheticPlayers(std::int64_t count, const std::vector<std::string>& variables,
                              std::int64_t now) override {
-        auto c = Take();
+        auto c = pool_.Take();
         c->Simple("BEGIN");
         Result first = c->RunOnce("SELECT coalesce(max(id), 0) FROM players");
         const std::int64_t before = first.Int(0, 0);
@@ -376,45 +379,8 @@ private:
         return p;
     }
 
-    struct Returner {
-        PostgresStore* store;
-        void operator()(Connection* c) const { store->Release(c); }
-    };
-    using Handle = std::unique_ptr<Connection, Returner>;
-
-    Handle Take() {
-        std::unique_lock lock(mutex_);
-        free_.wait(lock, [&] { return !idle_.empty() || open_ < capacity_; });
-        if (!idle_.empty()) {
-            Connection* c = idle_.back().release();
-            idle_.pop_back();
-            return Handle(c, Returner{this});
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            return Handle(new Connection(conninfo_), Returner{this});
-        } catch (...) {
-            lock.lock();
-            --open_;
-            free_.notify_one();
-            throw;
-        }
-    }
-
-    void Release(Connection* c) {
-        c->Tidy();
-        std::lock_guard lock(mutex_);
-        idle_.emplace_back(c);
-        free_.notify_one();
-    }
-
     std::string conninfo_;
-    std::size_t capacity_;
-    std::mutex mutex_;
-    std::condition_variable free_;
-    std::vector<std::unique_ptr<Connection>> idle_;
-    std::size_t open_ = 0;
+    Pool<Connection> pool_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "Pool.h"
 #include "Sql.h"
 #include "Store.h"
 
@@ -196,19 +197,19 @@ public:
     std::string_view Kind() const override { return "sqlite"; }
 
     int SchemaVersion() override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "SELECT version FROM schema_version");
         return q.Step() ? int(q.Int(0)) : 0;
     }
 
     void Ping() override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "SELECT 1");
         q.Step();
     }
 
     std::optional<StoredPlayer> FindPlayer(const std::string& login) override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "SELECT id, password_hash FROM players WHERE login = ?1");
         q.Bind(login);
         if (!q.Step()) return std::nullopt;
@@ -254,7 +255,7 @@ public:
     }
 
     std::optional<TokenRow> TokenOwner(const std::string& tokenHash, std::int64_t now) override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "SELECT player_id, expires_at FROM tokens WHERE token_hash = ?1 AND expires_at > ?2");
         q.Bind(tokenHash).Bind(now);
         if (!q.Step()) return std::nullopt;
@@ -263,7 +264,7 @@ public:
 
     std::optional<StoredVariable> GetVariable(std::int64_t playerId, const std::string& name,
                                               std::int64_t now) override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "SELECT value, lifetime FROM variables WHERE player_id = ?1 AND name = ?2 AND expires_at > ?3");
         q.Bind(playerId).Bind(name).Bind(now);
         if (!q.Step()) return std::nullopt;
@@ -313,7 +314,7 @@ public:
 
     std::vector<RankedPlayer> TopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                       std::int64_t now) override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, TopListSql(Placeholders::Sqlite, names.size(), order));
         BindTopList(q, names, order, limit, now);
         std::vector<RankedPlayer> rows;
@@ -377,7 +378,7 @@ public:
 
     std::string ExplainTopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                std::int64_t now) override {
-        auto r = Reader();
+        auto r = readers_.Take();
         Query q(*r, "EXPLAIN QUERY PLAN " + TopListSql(Placeholders::Sqlite, names.size(), order));
         BindTopList(q, names, order, limit, now);
         std::string plan;
@@ -498,41 +499,6 @@ private:
         }
     }
 
-    // A reading connection for the caller's thread, back in the pool when the holder goes.
-    struct ReaderDeleter {
-        SqliteStore* store;
-        void operator()(Connection* c) const { store->Release(c); }
-    };
-    using ReaderHandle = std::unique_ptr<Connection, ReaderDeleter>;
-
-    ReaderHandle Reader() {
-        std::unique_lock lock(poolMutex_);
-        poolFree_.wait(lock, [&] { return !idle_.empty() || open_ < std::max<std::size_t>(1, options_.connections); });
-        if (!idle_.empty()) {
-            Connection* c = idle_.back().release();
-            idle_.pop_back();
-            return ReaderHandle(c, ReaderDeleter{this});
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            auto c = std::make_unique<Connection>(path_, options_.busyTimeoutMs);
-            c->Exec("PRAGMA query_only = ON");
-            return ReaderHandle(c.release(), ReaderDeleter{this});
-        } catch (...) {
-            lock.lock();
-            --open_;
-            poolFree_.notify_one();
-            throw;
-        }
-    }
-
-    void Release(Connection* c) {
-        std::lock_guard lock(poolMutex_);
-        idle_.emplace_back(c);
-        poolFree_.notify_one();
-    }
-
     template <class Q>
     static void BindTopList(Q& q, const std::vector<std::string>& names, std::size_t order, int limit,
                             std::int64_t now) {
@@ -578,10 +544,11 @@ private:
     std::thread writerThread_;
     std::thread checkpointer_;
 
-    std::mutex poolMutex_;
-    std::condition_variable poolFree_;
-    std::vector<std::unique_ptr<Connection>> idle_;
-    std::size_t open_ = 0;
+    Pool<Connection> readers_{options_.connections, [this] {
+        auto c = std::make_unique<Connection>(path_, options_.busyTimeoutMs);
+        c->Exec("PRAGMA query_only = ON");
+        return c;
+    }};
 };
 
 }  // namespace

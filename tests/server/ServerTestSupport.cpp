@@ -155,33 +155,20 @@ TestServer::TestServer(const std::string& dbUrl, const Clock& clock, TestServerO
           std::lock_guard lock(logMutex_);
           lines_.emplace_back(line);
       }) {
-    StoreOptions storeOptions;
-    storeOptions.connections = 4;
-    store_ = OpenStore(dbUrl, storeOptions);
-    PasswordHasher* hasher = options.hasher;
-    if (!hasher) {
-        argon2_ = std::make_unique<Argon2idHasher>(options.argon2);
-        hasher = argon2_.get();
-    }
-    hashing_ = std::make_unique<HashPool>(*hasher, options.hashThreads, options.hashQueue);
-    service_ = std::make_unique<GameService>(*store_, *hashing_, clock, log_, options.service);
-    ServerConfig config = options.server;
-    config.host = "127.0.0.1";
-    config.port = 0;
-    config.purgeIntervalSeconds = 0;
-    if (config.threads == 64) config.threads = 16;
-    server_ = std::make_unique<GameServer>(config, *service_, log_);
-    std::string error;
-    if (!server_->Bind(&error)) throw std::runtime_error(error);
-    runner_ = std::thread([this] { server_->Run(); });
-}
-
-TestServer::~TestServer() { Stop(); }
-
-void TestServer::Stop() {
-    if (!runner_.joinable()) return;
-    server_->Stop();
-    runner_.join();
+    StackOptions o;
+    o.server = options.server;
+    o.server.host = "127.0.0.1";
+    o.server.port = 0;
+    o.server.purgeIntervalSeconds = 0;
+    if (o.server.threads == ServerConfig{}.threads) o.server.threads = 16;
+    o.service = options.service;
+    o.store.connections = 4;
+    o.argon2 = options.argon2;
+    o.hashThreads = options.hashThreads;
+    o.hashQueue = options.hashQueue;
+    o.hasher = options.hasher;
+    stack_ = std::make_unique<ServerStack>(dbUrl, o, clock, log_);
+    stack_->Start();
 }
 
 std::vector<std::string> TestServer::LogLines() {

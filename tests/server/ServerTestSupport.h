@@ -15,6 +15,7 @@
 #include "GameService.h"
 #include "Log.h"
 #include "Passwords.h"
+#include "ServerStack.h"
 #include "Store.h"
 
 namespace servertest {
@@ -55,24 +56,18 @@ struct TestServerOptions {
 class TestServer {
 public:
     TestServer(const std::string& dbUrl, const Clock& clock, TestServerOptions options = {});
-    ~TestServer();
 
-    int Port() const { return server_->Port(); }
-    GameService& Service() { return *service_; }
-    Store& store() { return *store_; }
+    int Port() const { return stack_->Port(); }
+    GameService& Service() { return stack_->service(); }
+    Store& store() { return stack_->store(); }
     std::vector<std::string> LogLines();
-    void Stop();
+    void Stop() { stack_->Stop(); }
 
 private:
     std::mutex logMutex_;
     std::vector<std::string> lines_;
     Log log_;
-    std::unique_ptr<Store> store_;
-    std::unique_ptr<Argon2idHasher> argon2_;
-    std::unique_ptr<HashPool> hashing_;
-    std::unique_ptr<GameService> service_;
-    std::unique_ptr<GameServer> server_;
-    std::thread runner_;
+    std::unique_ptr<ServerStack> stack_;
 };
 
 struct Answer {
