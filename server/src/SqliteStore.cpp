@@ -366,7 +366,10 @@ public:
              "(SELECT bucket FROM rate_buckets WHERE window_start < ?1 LIMIT 5000)",
              bucketsBefore},
         };
-        for (const auto& [sql, bound] : steps) {
+        for (const auto& step : steps) {
+            // Plain names: lambdas in clang 14 cannot capture structured bindings.
+            const char* sql = step.first;
+            const std::int64_t bound = step.second;
             while (Write<int>([&](Connection& w) {
                        Query q(w, sql);
                        q.Bind(bound).Run();
