@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +81,7 @@ std::string PgCluster::Url(const std::string& database) const {
     return "postgresql:///" + database + "?host=" + dir + "&user=postgres";
 }
 
-std::optional<PgCluster> StartCluster(std::string* why) {
+std::optional<PgCluster> StartCluster(const std::string& tag, std::string* why) {
     const std::string bin = BinDir();
     if (bin.empty()) {
         *why = "no PostgreSQL server under /usr/lib/postgresql (tools/install-deps.sh installs it)";
@@ -90,7 +92,8 @@ std::optional<PgCluster> StartCluster(std::string* why) {
         *why = "running as root and there is no 'postgres' user to run the cluster";
         return std::nullopt;
     }
-    char pattern[] = "/tmp/sudoku-pg-XXXXXX";
+    std::string templ = "/tmp/sudoku-pg-" + tag + "-XXXXXX";
+    char* pattern = templ.data();
     if (!mkdtemp(pattern)) {
         *why = "cannot make a temporary folder";
         return std::nullopt;
@@ -155,7 +158,15 @@ const PgCluster* SharedCluster(std::string* why) {
                 return;
             }
         }
-        cluster = StartCluster(&reason);
+        // A test process that crashed left its cluster running; its folder names the dead owner.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("sudoku-pg-pid", 0) != 0) continue;
+            const int pid = std::atoi(name.c_str() + 13);
+            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) StopCluster(PgCluster{entry.path().string()});
+        }
+        cluster = StartCluster("pid" + std::to_string(getpid()), &reason);
         owned = cluster.has_value();
         if (owned) std::atexit([] { StopCluster(*cluster); });
     });

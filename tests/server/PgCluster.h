@@ -13,9 +13,9 @@ struct PgCluster {
     std::string Url(const std::string& database) const;
 };
 
-// Starts one; nothing, with the reason, when PostgreSQL cannot run here. As root the cluster runs
-// as the "postgres" user, since PostgreSQL refuses to run as root.
-std::optional<PgCluster> StartCluster(std::string* why);
+// Starts one in /tmp/sudoku-pg-<tag>-XXXXXX; nothing, with the reason, when PostgreSQL cannot
+// run here. As root the cluster runs as the "postgres" user, since PostgreSQL refuses to run as root.
+std::optional<PgCluster> StartCluster(const std::string& tag, std::string* why);
 void StopCluster(const PgCluster& cluster);
 
 // The cluster the tests of this process use, started on first use. When SUDOKU_TEST_PG_STATE

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const std::string state = argv[2];
     if (command == "start") {
         std::string why;
-        auto cluster = servertest::StartCluster(&why);
+        auto cluster = servertest::StartCluster("run", &why);
         if (cluster) {
             std::printf("PostgreSQL cluster in %s\n", cluster->dir.c_str());
         } else {
