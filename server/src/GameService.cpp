@@ -88,13 +88,15 @@ Reply GameService::Dispatch(const Incoming& request) {
 
 std::optional<std::int64_t> GameService::TokenOwner(const std::string& token) {
     constexpr std::size_t kMaxKnown = 100000;
+    // Re-read after this long, so a token row an operator deletes stops working within minutes.
+    constexpr std::int64_t kRecheckSeconds = 300;
     const std::string digest = TokenDigest(token);
     const std::int64_t now = clock_.Now();
     {
         std::lock_guard lock(tokensMutex_);
         auto it = knownTokens_.find(digest);
         if (it != knownTokens_.end()) {
-            if (now < it->second.expiresAt) return it->second.player;
+            if (now < it->second.goodUntil) return it->second.player;
             knownTokens_.erase(it);
         }
     }
@@ -102,7 +104,7 @@ std::optional<std::int64_t> GameService::TokenOwner(const std::string& token) {
     if (!row) return std::nullopt;
     std::lock_guard lock(tokensMutex_);
     if (knownTokens_.size() >= kMaxKnown) knownTokens_.clear();
-    knownTokens_[digest] = {row->playerId, row->expiresAt};
+    knownTokens_[digest] = {row->playerId, std::min(row->expiresAt, now + kRecheckSeconds)};
     return row->playerId;
 }
 

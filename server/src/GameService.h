@@ -85,11 +85,11 @@ private:
     // Unknown logins are checked against this, so they take as long as a wrong password.
     std::string decoyHash_;
 
-    // Tokens never change once issued and nothing revokes them, so a token the database knew is
-    // good until its expiry on every server: remembering it saves a query per request.
+    // Tokens never change once issued and the server never revokes one, so a token the database
+    // knew stays good: remembering it for a while saves a query per request.
     struct KnownToken {
         std::int64_t player;
-        std::int64_t expiresAt;
+        std::int64_t goodUntil;  // the token's expiry, or the next re-read if sooner
     };
     std::mutex tokensMutex_;
     std::unordered_map<std::string, KnownToken> knownTokens_;  // by digest

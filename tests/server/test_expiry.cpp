@@ -61,6 +61,14 @@ TEST_P(Expiry, PurgeDeletesWhatExpired) {
     EXPECT_EQ(db_->DumpAll().find(TokenDigest(token)), std::string::npos);
 }
 
+TEST_P(Expiry, ADeletedTokenStopsWorkingWithinMinutes) {
+    const std::string token = SignUp("g1", "1");
+    ASSERT_EQ(Call(kDate, "", token).status, 200);
+    db_->Exec("DELETE FROM tokens");
+    clock_.Advance(300);
+    EXPECT_EQ(Call(kDate, "", token).status, 401);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Expiry, testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
 
 }  // namespace
