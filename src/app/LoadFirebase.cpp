@@ -40,6 +40,8 @@ void Loaded() { LoadManager::isFirebaseLoad = true; }
 }  // namespace
 
 void ShowStatus(engine::Node* line, const std::string& key) {
+    // Several statuses may follow each other within one frame; the log keeps them all.
+    Log::Info("Loading: " + key);
     if (!line) return;
     if (auto* text = line->GetBehaviour<kit::LocalizedText>()) text->SetKey(key);
     else if (line->GetText()) line->GetText()->SetText(kit::T(key));

@@ -102,6 +102,7 @@ void LoadManager::StartOnline() {
 
 void LoadManager::CheckUpdate() {
     checkingVersion_ = std::make_unique<CheckingVersion>(updatePrompt);
+    checkingVersion_->RequestUpdateInfo();
     StartSequence(checkingVersion_->CheckForUpdate(this));
 }
 
@@ -128,9 +129,9 @@ engine::Sequence LoadManager::load() {
     }
     ShowStatus(_loadingText, DefaultValues::isOffline ? "Starting game in offline mode." : "Starting game in normal mode.");
     co_await engine::WaitSeconds{1};
-    // An update the player is being offered takes the screen until answered.
+    // An update the player is being offered takes the screen until declined or started.
     // (A plain pointer: GCC 12 destroys a by-value capture of a co_await operand twice.)
-    if (UpdatePrompt* p = updatePrompt.get()) co_await engine::WaitUntil{[p] { return !p->Showing(); }};
+    if (UpdatePrompt* p = updatePrompt.get()) co_await engine::WaitUntil{[p] { return !p->busy; }};
     ExpManager::ConfigUpdate();
 
     home_->SetActive(true);

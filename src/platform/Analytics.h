@@ -21,7 +21,8 @@ class AnalyticsService {
 public:
     virtual ~AnalyticsService() = default;
 
-    // Nothing is collected until this is switched on (the start-up does it in online runs only).
+    // Nothing is kept until this is switched on (the start-up does it in online runs only); what
+    // was reported before is kept once it is switched on and dropped if it is switched off.
     virtual void SetCollectionEnabled(bool on) = 0;
     virtual void LogEvent(const std::string& name, const std::optional<AnalyticsParameter>& parameter) = 0;
     virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;

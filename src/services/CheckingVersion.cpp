@@ -11,32 +11,31 @@ namespace {
 std::string Flag(bool b) { return b ? "True" : "False"; }
 }  // namespace
 
-bool UpdatePrompt::Showing() const { return panel && panel->ActiveInHierarchy(); }
+bool UpdatePrompt::Showing() const { return !alive.expired() && panel->ActiveInHierarchy(); }
 
 CheckingVersion::CheckingVersion(std::shared_ptr<UpdatePrompt> prompt) : prompt_(std::move(prompt)) {}
 
-engine::Sequence CheckingVersion::CheckForUpdate(engine::Behaviour* mono) {
+void CheckingVersion::RequestUpdateInfo() {
     appUpdateManager = &engine::AppUpdateService::Current();
-    // The answer may come after this sequence was stopped with the loading screen: it lands in
-    // a result of its own, never in the sequence or this object.
-    struct Result {
-        bool finished = false, ok = false;
-        engine::AppUpdateInfo info;
-    };
-    auto result = std::make_shared<Result>();
-    appUpdateManager->RequestInfo([result](bool ok, engine::AppUpdateInfo info) {
-        result->ok = ok;
-        result->info = std::move(info);
-        result->finished = true;
+    request_ = std::make_shared<Request>();
+    appUpdateManager->RequestInfo([request = request_](bool ok, engine::AppUpdateInfo info) {
+        request->ok = ok;
+        request->info = std::move(info);
+        request->finished = true;
     });
-    // Conditions capture plain pointers to what the sequence itself holds: GCC 12 destroys a
-    // by-value capture of a co_await operand twice.
-    Result* r = result.get();
+}
+
+engine::Sequence CheckingVersion::CheckForUpdate(engine::Behaviour* mono) {
+    if (!request_) RequestUpdateInfo();
+    // Conditions capture plain pointers to what outlives the wait: GCC 12 destroys a by-value
+    // capture of a co_await operand twice.
+    std::shared_ptr<Request> held = request_;
+    Request* r = held.get();
     co_await engine::WaitUntil{[r] { return r->finished; }};
-    requestOk = result->ok;
-    appUpdateInfoResult = result->info;
+    requestOk = r->ok;
+    appUpdateInfoResult = r->info;
     Log::Info("Update info request is successful: " + Flag(requestOk));
-    Log::Info("Update info request is completed: " + Flag(result->finished));
+    Log::Info("Update info request is completed: " + Flag(r->finished));
     if (!requestOk) co_return;
 
     appUpdateOptions = {engine::AppUpdateType::Immediate, false};
@@ -59,6 +58,12 @@ engine::Sequence CheckingVersion::CheckForUpdate(engine::Behaviour* mono) {
 
 engine::Sequence CheckingVersion::StartImmediateUpdate() {
     Log::Info("Start Update");
+    // Cleared on every way out of this sequence, its stop with the loading screen included.
+    struct Busy {
+        std::shared_ptr<UpdatePrompt> p;
+        explicit Busy(std::shared_ptr<UpdatePrompt> prompt) : p(std::move(prompt)) { if (p) p->busy = true; }
+        ~Busy() { if (p) p->busy = false; }
+    } busy(prompt_);
     if (prompt_ && prompt_->panel) {
         prompt_->answer.reset();
         if (auto* t = prompt_->versionText ? prompt_->versionText->GetText() : nullptr) {
@@ -72,6 +77,7 @@ engine::Sequence CheckingVersion::StartImmediateUpdate() {
         UpdatePrompt* p = prompt_.get();
         co_await engine::WaitUntil{[p] { return p->answer.has_value(); }};
         if (!*prompt_->answer) co_return;
+        prompt_->panel->SetActive(false);
     }
     auto done = std::make_shared<bool>(false);
     appUpdateManager->StartUpdate(appUpdateInfoResult, appUpdateOptions, [done](bool) { *done = true; });
@@ -85,6 +91,7 @@ std::shared_ptr<UpdatePrompt> BuildUpdatePrompt(Node* parent) {
     auto prompt = std::make_shared<UpdatePrompt>();
     Node* card = nullptr;
     prompt->panel = kit::Anchor(kit::ModalCard(parent, "UpdatePanel", {}, &card), Anchors::Fill());
+    prompt->alive = prompt->panel->Lifetime();
     kit::Anchor(card, Anchors::Centered({900, 820}));
     Node* lines = kit::Anchor(kit::Column(card, "Content", {}, {.padding = {0, 60, 0, 0}, .across = engine::Place::Center}),
                               Anchors::Fill());
@@ -99,7 +106,7 @@ std::shared_ptr<UpdatePrompt> BuildUpdatePrompt(Node* parent) {
     auto answer = [weak](bool update) {
         if (auto p = weak.lock()) {
             p->answer = update;
-            p->panel->SetActive(false);
+            if (!update) p->panel->SetActive(false);
         }
     };
     kit::TextButton(lines, "Update", {0, 0, 760, 116}, "Update now", kit::Role::Accent, kit::Role::OnAccent,

@@ -15,8 +15,11 @@ class Node;
 // which takes over the app while an immediate update runs.
 struct UpdatePrompt {
     engine::Node* panel = nullptr;
+    std::weak_ptr<void> alive;  // the panel's
     engine::Node* versionText = nullptr;
     std::optional<bool> answer;  // true: update now
+    // From the offer until the update was started or declined: the app waits meanwhile.
+    bool busy = false;
     bool Showing() const;
 };
 
@@ -31,11 +34,20 @@ public:
     engine::AppUpdateInfo appUpdateInfoResult;
     engine::AppUpdateOptions appUpdateOptions;
 
-    // `mono` runs the follow-up sequence (the loading screen).
+    // Asks the store for the update information; what it throws reaches the caller.
+    void RequestUpdateInfo();
+    // Waits for the information asked for; `mono` runs the follow-up sequence (the loading screen).
     engine::Sequence CheckForUpdate(engine::Behaviour* mono);
     engine::Sequence StartImmediateUpdate();
 
 private:
+    // The answer may come after the sequence was stopped with the loading screen: it lands here,
+    // never in the sequence.
+    struct Request {
+        bool finished = false, ok = false;
+        engine::AppUpdateInfo info;
+    };
+    std::shared_ptr<Request> request_;
     std::shared_ptr<UpdatePrompt> prompt_;
 };
 

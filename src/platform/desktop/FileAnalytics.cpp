@@ -43,6 +43,10 @@ struct FileAnalytics::State {
     std::condition_variable wake;
     std::condition_variable flushed;
     std::deque<std::string> queue;
+    // Until collection is switched on or off, lines wait here: the start-up may report the app's
+    // activation a moment before it switches collection on.
+    std::deque<std::string> early;
+    std::optional<bool> collectingSet;
     bool collecting = false;
     bool stopping = false;
     bool writing = false;
@@ -186,8 +190,13 @@ FileAnalytics::~FileAnalytics() {
 }
 
 void FileAnalytics::Queue(std::string line) {
+    constexpr std::size_t kMostEarlyLines = 100;
     {
         std::lock_guard lock(state_->mutex);
+        if (!state_->collectingSet) {
+            if (state_->early.size() < kMostEarlyLines) state_->early.push_back(std::move(line));
+            return;
+        }
         if (!state_->collecting) return;
         state_->queue.push_back(std::move(line));
     }
@@ -208,6 +217,10 @@ void FileAnalytics::SetCollectionEnabled(bool on) {
     {
         std::lock_guard lock(state_->mutex);
         state_->collecting = on;
+        state_->collectingSet = on;
+        if (on)
+            for (auto& l : state_->early) state_->queue.push_back(std::move(l));
+        state_->early.clear();
     }
     // Lines left undelivered by an earlier run go out as soon as collection is on.
     state_->wake.notify_all();
