@@ -122,3 +122,40 @@ TEST(RemoteConfigDocument, FlatObjectsParseAndOthersAreRefused) {
     EXPECT_FALSE(engine::HttpRemoteConfigService::ParseDocument("[1,2]", out, &error));
     EXPECT_FALSE(engine::HttpRemoteConfigService::ParseDocument("{not json", out, &error));
 }
+
+TEST_F(RemoteConfigTest, NumbersThatNoSettingCanTakeFallBack) {
+    struct Case {
+        const char* key;
+        const char* remote;
+        double read;
+        bool refused;  // the default was read, with an error line
+    } cases[] = {
+        {"max_fails_easy", "nan", 1, true},
+        {"max_fails_easy", "inf", 1, true},
+        {"max_fails_easy", "-1", 1, true},
+        {"max_fails_easy", "1e300", 1, true},
+        {"max_fails_easy", "99", 99, false},
+        {"exp_for_level_base", "0", 1000, true},
+        {"daily_exp", "1e8", 1e8, false},
+        {"helps_hard", "3.9", 3.9, false},
+        {"numb_of_easy_level_theme", "10", 3, true},
+        {"demonstrable_learning", "1e9", 1e9, false},  // no range: passed on as it converts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.remote);
+        service.SetActive(c.key, c.remote);
+        engine::LogCapture cap;
+        EXPECT_DOUBLE_EQ(RemoteConfig::GetDouble(c.key), c.read);
+        EXPECT_EQ(ErrorLines(cap), c.refused ? 1 : 0);
+    }
+    service.SetActive("exp_for_level_base", "99999999999999999999");
+    EXPECT_EQ(RemoteConfig::GetLong("exp_for_level_base"), 1000);
+    service.SetActive("hint_first_game", "2147483648");
+    EXPECT_EQ(RemoteConfig::GetLong("hint_first_game"), 20);
+    // A long value from the network is cut in the log line.
+    service.SetActive("daily_task_levels", std::string(5000, 'x'));
+    engine::LogCapture cap;
+    RemoteConfig::GetDouble("daily_task_levels");
+    ASSERT_EQ(ErrorLines(cap), 1);
+    EXPECT_LT(cap.Lines()[0].text.size(), 200u);
+}
