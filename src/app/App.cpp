@@ -108,7 +108,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     std::vector<std::string> hosts;
     for (const std::string& url : {settings.RemoteConfigUrl(), settings.AnalyticsUrl(), settings.ServerUrl()})
         if (!url.empty()) hosts.push_back(url);
-    engine::TcpReachability reachability(hosts, std::chrono::milliseconds(1500));
+    engine::TcpReachability reachability(hosts, std::chrono::milliseconds(1500), options.Offscreen());
     std::unique_ptr<engine::FileAnalytics> analytics;
     if (keepsData && throughLoading) {
         engine::FileAnalytics::Options o;

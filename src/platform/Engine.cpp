@@ -374,6 +374,9 @@ double Engine::SecondsUntilDue() const {
     double real = scheduler_.NextRealDeadline() - realTime_;
     if (timeScale_ > 0) game /= timeScale_;
     else game = std::numeric_limits<double>::infinity();
+    // A frame takes at most kMaxGameDelta of game time: sleeping longer towards a game deadline
+    // would lose the rest, and a one-second wait would take two and a half.
+    if (game > kMaxGameDelta && std::isfinite(game)) game = kMaxGameDelta;
     return std::max(0.0, std::min(game, real));
 }
 

@@ -92,16 +92,17 @@ std::shared_ptr<UpdatePrompt> BuildUpdatePrompt(Node* parent) {
     Node* card = nullptr;
     prompt->panel = kit::Anchor(kit::ModalCard(parent, "UpdatePanel", {}, &card), Anchors::Fill());
     prompt->alive = prompt->panel->Lifetime();
-    kit::Anchor(card, Anchors::Centered({900, 820}));
+    kit::Anchor(card, Anchors::Centered({900, 850}));
     Node* lines = kit::Anchor(kit::Column(card, "Content", {}, {.padding = {0, 60, 0, 0}, .across = engine::Place::Center}),
                               Anchors::Fill());
     Node* disc = kit::Box(lines, "Disc", {0, 0, 160, 160}, kit::Role::CardAlt, 80);
     kit::Anchor(kit::Icon(disc, "Icon", {}, "icon:play", kit::Role::Accent), Anchors::Centered({90, 90}))->SetRotation(90);
     kit::Group(lines, "Gap", {0, 0, 0, 30});
     kit::KeyLabel(lines, "Title", {0, 0, 800, 80}, "Update available", 56, kit::Role::Text, Align::Center, true);
+    kit::Group(lines, "Gap1", {0, 0, 0, 10});
     prompt->versionText = kit::Label(lines, "Text", {0, 0, 760, 150}, "", 40, kit::Role::Subtle, Align::Top);
     prompt->versionText->GetText()->SetWrap(true);
-    kit::Group(lines, "Gap2", {0, 0, 0, 20});
+    kit::Group(lines, "Gap2", {0, 0, 0, 30});
     std::weak_ptr<UpdatePrompt> weak = prompt;
     auto answer = [weak](bool update) {
         if (auto p = weak.lock()) {

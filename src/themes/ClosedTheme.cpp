@@ -161,16 +161,16 @@ ClosedTheme* BuildClosedTheme(Node* rows, Node* openedItem, int idTheme, float r
     setup.openedTheme = openedItem;
     for (int i = 0; i < ClosedTheme::kGames; ++i)
         setup.marks[i] = kit::Box(marks, "Mark" + std::to_string(i), {0, 0, kMark, kMark}, kit::Fixed(MarkToDo(idTheme)), kMark / 2);
-    setup.progressText = kit::Label(face, "Progress", {566, 66, 100, 48}, "", 32,
+    setup.progressText = kit::Label(face, "Progress", {564, 66, 56, 48}, "", 30,
                                     kit::Fixed(engine::Lerp(t.darkColor, t.backgroundMain, 0.35f)), Align::Left);
 
     // The play control, in the colours of the theme it opens.
-    constexpr engine::Vec2 kPill{200, 84};
+    constexpr engine::Vec2 kPill{220, 84};
     Node* pill = kit::Anchor(kit::Box(face, "Play", {}, kit::Fixed(t.accentColor), kPill.y / 2),
                              {1, 0.5f, 1, 0.5f, {-24 - kPill.x, -kPill.y / 2, -24, kPill.y / 2}});
-    kit::Anchor(kit::Icon(pill, "Lock", {}, "icon:lock", kit::Fixed(t.lightColor)), {0, 0.5f, 0, 0.5f, {22, -20, 62, 20}});
-    kit::Anchor(kit::KeyLabel(pill, "Text", {}, "Play set", 38, kit::Fixed(t.lightColor), Align::Center, true),
-                Anchors::Fill({56, 0, 14, 0}));
+    kit::Anchor(kit::Icon(pill, "Lock", {}, "icon:lock", kit::Fixed(t.lightColor)), {0, 0.5f, 0, 0.5f, {20, -18, 56, 18}});
+    kit::Anchor(kit::KeyLabel(pill, "Text", {}, "Play set", 34, kit::Fixed(t.lightColor), Align::Center, true),
+                Anchors::Fill({58, 0, 12, 0}));
 
     auto* set = row->AddBehaviour<ClosedTheme>(setup);
     row->GetButton()->onClick.AddListener([set] { set->Play(); });

@@ -138,6 +138,9 @@ TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
                    "timeout --preserve-status -s TERM 4 ");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("startup: first frame presented after"), std::string::npos) << r.out << r.err;
+    // The loading screen gave way to the home screen, and the terminal stayed quiet meanwhile.
+    EXPECT_NE(r.out.find("startup: home screen shown after"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.err.find("Remote config error"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / "save.db"));
     std::string log = Slurp(dir / "data/sudoku.log");
     EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;

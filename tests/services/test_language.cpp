@@ -100,7 +100,7 @@ TEST_F(Languages, EveryTextChangesAtOnce) {
     Key(engine::Key::Escape);
     bool toast = false;
     engine->Overlay().ForEachDescendant([&](engine::Node* n) {
-        toast = toast || (n->GetText() && n->GetText()->Value() == "Нажмите «Назад» ещё раз, чтобы выйти");
+        toast = toast || (n->GetText() && n->GetText()->Value() == "Нажмите «Назад» ещё раз для выхода");
     });
     EXPECT_TRUE(toast);
 }

@@ -64,7 +64,8 @@ bool AnyConnects(const std::vector<TcpReachability::Endpoint>& endpoints, std::c
 
 }  // namespace
 
-TcpReachability::TcpReachability(std::vector<std::string> urls, std::chrono::milliseconds timeout) : timeout_(timeout) {
+TcpReachability::TcpReachability(std::vector<std::string> urls, std::chrono::milliseconds timeout, bool onCallerThread)
+    : timeout_(timeout), onCallerThread_(onCallerThread) {
     for (const auto& url : urls) {
         Endpoint e;
         if (ParseEndpoint(url, e)) endpoints_.push_back(std::move(e));
@@ -103,13 +104,18 @@ void TcpReachability::Check(Done done) {
         });
         return;
     }
-    // The thread owns copies of what it uses, so it may outlive the service.
-    std::thread([endpoints = endpoints_, timeout = timeout_, done = std::move(done)]() mutable {
+    auto check = [endpoints = endpoints_, timeout = timeout_, done = std::move(done)]() mutable {
         bool reachable = AnyConnects(endpoints, timeout);
         MainThread::Post([done = std::move(done), reachable] {
             if (done) done(reachable);
         });
-    }).detach();
+    };
+    if (onCallerThread_) {
+        check();
+        return;
+    }
+    // The thread owns copies of what it uses, so it may outlive the service.
+    std::thread(std::move(check)).detach();
 }
 
 }  // namespace engine

@@ -13,7 +13,10 @@ namespace engine {
 // time-out. Runs on a worker thread of its own and sends nothing over the connection.
 class TcpReachability : public Reachability {
 public:
-    TcpReachability(std::vector<std::string> urls, std::chrono::milliseconds timeout);
+    // With `onCallerThread`, the check runs where it is asked for (off-screen runs, which play in
+    // simulated time: there it takes no time at all, so their pictures never depend on how fast
+    // the machine's network answers). The answer still comes through the main-thread queue.
+    TcpReachability(std::vector<std::string> urls, std::chrono::milliseconds timeout, bool onCallerThread = false);
     void Check(Done done) override;
 
     struct Endpoint {
@@ -27,6 +30,7 @@ public:
 private:
     std::vector<Endpoint> endpoints_;
     std::chrono::milliseconds timeout_;
+    bool onCallerThread_;
 };
 
 }  // namespace engine
