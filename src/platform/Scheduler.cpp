@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -27,19 +28,19 @@ void Sequence::promise_type::unhandled_exception() {
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
-    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}};
+    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, {}};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitRealSeconds w) {
-    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}};
+    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}, w.seconds, std::move(w.idle)};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(NextFrame) {
-    wait = {WaitState::Kind::Frame, 0, 1, {}};
+    wait = {WaitState::Kind::Frame, 0, 1, {}, 0, {}};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitUntil w) {
-    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition)};
+    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition), 0, {}};
     return {};
 }
 
@@ -234,7 +235,21 @@ void Tween::Rewind() {
     running_ = false;
 }
 
+// A wait that ended while nobody woke for it (its step would have done nothing) is put back on
+// its beat: the deadlines a loop waking for every one would have met before the last tick were
+// steps that did nothing. Returns false when the sequence is not to be resumed in this tick.
+bool Scheduler::Skip(WaitState& w, double previousReal) {
+    double step = w.interval > 0 ? w.interval : 1;
+    if (w.until <= previousReal + kEpsilon) w.until += step * std::ceil((previousReal + kEpsilon - w.until) / step);
+    if (realTime_ + kEpsilon < w.until) return false;
+    if (!w.idle()) return true;
+    // What the idle step would have done: wait again from now.
+    w.until = realTime_ + step;
+    return false;
+}
+
 void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float gameDelta) {
+    double previousReal = realTime_;
     gameTime_ = gameTime;
     realTime_ = realTime;
     frame_ = frame;
@@ -246,7 +261,9 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
     for (std::size_t i = 0; i < n && i < sequences_.size(); ++i) {
         auto* e = sequences_[i].get();
         if (e->dead || e->stopRequested || e->running) continue;
-        if (!Due(e->handle.promise().wait)) continue;
+        WaitState& w = e->handle.promise().wait;
+        if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w, previousReal)) continue;
+        if (!Due(w)) continue;
         Resume(*e);
     }
 
@@ -310,9 +327,12 @@ double Scheduler::NextGameDeadline() const {
 
 double Scheduler::NextRealDeadline() const {
     double best = std::numeric_limits<double>::infinity();
-    for (auto& e : sequences_)
-        if (!e->dead && e->handle.promise().wait.kind == WaitState::Kind::RealSeconds)
-            best = std::min(best, e->handle.promise().wait.until);
+    for (auto& e : sequences_) {
+        if (e->dead) continue;
+        const WaitState& w = e->handle.promise().wait;
+        // Nothing would happen at an idle wait's end: no need to wake for it.
+        if (w.kind == WaitState::Kind::RealSeconds && !(w.idle && w.idle())) best = std::min(best, w.until);
+    }
     for (auto& c : calls_)
         if (!c.dead && c.realTime) best = std::min(best, c.due);
     return best;

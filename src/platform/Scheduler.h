@@ -84,6 +84,7 @@ private:
     void StopWhere(const std::function<bool(const SequenceEntry&)>& match);
     void Arm(WaitState& w);
     bool Due(const WaitState& w) const;
+    bool Skip(WaitState& w, double previousReal);
     void Compact();
     TweenHandle AddTween(std::shared_ptr<Tween> t);
 

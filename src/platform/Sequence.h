@@ -14,6 +14,8 @@ struct WaitState {
     double until = 0;            // game or real time to reach
     std::int64_t frame = 0;      // frame to reach
     std::function<bool()> condition;
+    double interval = 0;         // real seconds: the length of the wait
+    std::function<bool()> idle;  // real seconds: see WaitRealSeconds
 };
 
 // Waits in game time (scaled by the time scale).
@@ -21,8 +23,14 @@ struct WaitSeconds {
     float seconds;
 };
 // Waits in real time, unaffected by the time scale.
+//
+// `idle`, when given, tells that the step after this wait would do nothing but wait again (a
+// clock loop while the game is paused). While it holds, the sequence is not resumed when the wait
+// ends, the wait simply starts over, and the front end need not wake up for it; the steps that
+// do run still come on the same beat of whole waits.
 struct WaitRealSeconds {
     float seconds;
+    std::function<bool()> idle = {};
 };
 // Resumes on the next frame.
 struct NextFrame {};
