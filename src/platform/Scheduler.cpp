@@ -28,19 +28,19 @@ void Sequence::promise_type::unhandled_exception() {
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
-    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, {}};
+    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, nullptr};
     return {};
 }
-Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitRealSeconds w) {
-    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}, w.seconds, std::move(w.idle)};
+Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(const WaitRealSeconds& w) {
+    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}, w.seconds, w.idle};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(NextFrame) {
-    wait = {WaitState::Kind::Frame, 0, 1, {}, 0, {}};
+    wait = {WaitState::Kind::Frame, 0, 1, {}, 0, nullptr};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitUntil w) {
-    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition), 0, {}};
+    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition), 0, nullptr};
     return {};
 }
 
@@ -235,21 +235,24 @@ void Tween::Rewind() {
     running_ = false;
 }
 
-// A wait that ended while nobody woke for it (its step would have done nothing) is put back on
-// its beat: the deadlines a loop waking for every one would have met before the last tick were
-// steps that did nothing. Returns false when the sequence is not to be resumed in this tick.
-bool Scheduler::Skip(WaitState& w, double previousReal) {
+// An idle-aware wait that is due. Returns false when the sequence is not to be resumed now.
+bool Scheduler::Skip(WaitState& w) {
     double step = w.interval > 0 ? w.interval : 1;
-    if (w.until <= previousReal + kEpsilon) w.until += step * std::ceil((previousReal + kEpsilon - w.until) / step);
     if (realTime_ + kEpsilon < w.until) return false;
+    if (w.unattended) {
+        // The loop slept through this deadline (and maybe more) because the step was idle then;
+        // each would have found it idle and waited again, so the next one is the beat after now.
+        w.unattended = false;
+        w.until += step * (std::floor((realTime_ - w.until) / step) + 1);
+        return false;
+    }
     if (!w.idle()) return true;
-    // What the idle step would have done: wait again from now.
+    // What the idle step does: wait again from now.
     w.until = realTime_ + step;
     return false;
 }
 
 void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float gameDelta) {
-    double previousReal = realTime_;
     gameTime_ = gameTime;
     realTime_ = realTime;
     frame_ = frame;
@@ -262,7 +265,7 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
         auto* e = sequences_[i].get();
         if (e->dead || e->stopRequested || e->running) continue;
         WaitState& w = e->handle.promise().wait;
-        if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w, previousReal)) continue;
+        if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w)) continue;
         if (!Due(w)) continue;
         Resume(*e);
     }
@@ -330,8 +333,10 @@ double Scheduler::NextRealDeadline() const {
     for (auto& e : sequences_) {
         if (e->dead) continue;
         const WaitState& w = e->handle.promise().wait;
+        if (w.kind != WaitState::Kind::RealSeconds) continue;
         // Nothing would happen at an idle wait's end: no need to wake for it.
-        if (w.kind == WaitState::Kind::RealSeconds && !(w.idle && w.idle())) best = std::min(best, w.until);
+        w.unattended = w.idle && w.idle();
+        if (!w.unattended) best = std::min(best, w.until);
     }
     for (auto& c : calls_)
         if (!c.dead && c.realTime) best = std::min(best, c.due);

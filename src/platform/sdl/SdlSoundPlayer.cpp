@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/Log.h"
@@ -85,7 +84,8 @@ struct SdlSoundPlayer::Impl {
     bool stopping = false;
     bool handling = false;
     Status status;
-    std::thread worker;
+    // An SDL thread: SDL keeps per-thread state (its error text) that only its own threads free.
+    SDL_Thread* worker = nullptr;
 
     // The worker's own.
     SDL_AudioDeviceID device = 0;
@@ -266,7 +266,7 @@ SdlSoundPlayer::~SdlSoundPlayer() {
         impl_->stopping = true;
     }
     impl_->wake.notify_all();
-    if (impl_->worker.joinable()) impl_->worker.join();
+    if (impl_->worker) SDL_WaitThread(impl_->worker, nullptr);
 }
 
 void SdlSoundPlayer::PlayOneShot(const AudioClip& clip) {
@@ -274,7 +274,13 @@ void SdlSoundPlayer::PlayOneShot(const AudioClip& clip) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->requests.push_back(clip.name);
-        if (!impl_->worker.joinable()) impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
+        if (!impl_->worker)
+            impl_->worker = SDL_CreateThread(
+                [](void* impl) {
+                    static_cast<Impl*>(impl)->Run();
+                    return 0;
+                },
+                "sound", impl_.get());
     }
     impl_->wake.notify_one();
 }
@@ -282,6 +288,7 @@ void SdlSoundPlayer::PlayOneShot(const AudioClip& clip) {
 SdlSoundPlayer::Status SdlSoundPlayer::CurrentStatus() const {
     std::lock_guard lock(impl_->mutex);
     Status s = impl_->status;
+    s.audioSystem = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     s.busy = impl_->handling || !impl_->requests.empty();
     return s;
 }

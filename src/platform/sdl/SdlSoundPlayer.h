@@ -39,6 +39,7 @@ public:
     // What the worker has done so far (tests).
     struct Status {
         bool open = false;        // the device is open now
+        bool audioSystem = false; // SDL's audio (and its device watcher) is running
         int opened = 0;           // times the device was opened
         int failed = 0;           // times it could not be opened
         int played = 0;           // effects started on the device
