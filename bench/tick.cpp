@@ -6,15 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/HomeScene.h"
-#include "board/SudokuManager.h"
-#include "menus/FirstExperience.h"
-#include "menus/MainMenu.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/desktop/SqliteStore.h"
+#include "GameScene.h"
 #include "platform/sdl/Offscreen.h"
 
 namespace {
@@ -23,46 +15,16 @@ engine::RendererAssets Assets() {
     return {SUDOKU_ASSETS "/fonts/DejaVuSans.ttf", SUDOKU_ASSETS "/fonts/DejaVuSans-Bold.ttf", SUDOKU_ASSETS "/pictures"};
 }
 
-// A game in play on Easy level 0, the clock running, a free cell selected, as after a minute.
-struct Play {
-    std::string path = "/tmp/sudoku_bench_tick.db";
-    engine::LogCapture quiet;
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::Engine> engine;
+// The game in play as after a minute, its store committed every frame, and a target drawn.
+struct Play : Scene {
     std::unique_ptr<engine::OffscreenTarget> target;
-    SudokuManager* sm = nullptr;
-
-    Play(int width, int height) {
-        std::remove(path.c_str());
-        std::remove((path + "-wal").c_str());
-        std::remove((path + "-shm").c_str());
-        engine::Resources::SetRoot(SUDOKU_ASSETS);
-        store = engine::OpenStoreFile(path);
-        engine::KeyValueStore::SetCurrent(store.get());
-        FirstExperience::SetisFirstGame(false);
-        FirstExperience::SetisEnterFirst(false);
-        engine = std::make_unique<engine::Engine>();
+    Play(int width, int height) : Scene("/tmp/sudoku_bench_tick.db") {
         engine->AddFrameEndHook([this] { store->CommitFrame(); });
-        BuildHomeScene(engine->Root(), LaunchOptions{});
-        sm = SudokuManager::intance;
-        engine->RunFor(0.5);
-        MainMenu::intance->StartGame(0);
         engine->RunFor(2.0);
-        for (int i = 0; i < 81; ++i)
-            if (sm->blocks[i]->canEdit && sm->blocks[i]->num == 0) {
-                sm->OnBlockClick(sm->blocks[i]);
-                break;
-            }
-        engine->RunFor(1.0);
         target = std::make_unique<engine::OffscreenTarget>(width, height, Assets());
         target->GetRenderer().DrawChanges(engine->Root(), engine->Overlay(), engine->Time());
     }
-    ~Play() {
-        target.reset();
-        engine.reset();
-        engine::KeyValueStore::SetCurrent(nullptr);
-        store.reset();
-    }
+    ~Play() { target.reset(); }
     // The window sleeps between ticks: one frame that carries a whole second of real time.
     void Tick() { engine->Step(1.0f); }
 };

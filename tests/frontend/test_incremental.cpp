@@ -17,27 +17,11 @@
 #include "platform/sdl/Offscreen.h"
 
 using namespace engine;
+using fronttest::Box;
+using fronttest::Label;
 
 namespace {
 
-Node* Box(Node& parent, const char* name, Rect r, Color c, float radius = 0) {
-    Node* n = parent.CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
-    auto& img = n->AddImage();
-    img.SetColor(c);
-    img.SetCornerRadius(radius);
-    return n;
-}
-
-Node* Label(Node& parent, const char* name, Rect r, const std::string& text, float size = 60) {
-    Node* n = parent.CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
-    auto& t = n->AddText();
-    t.SetText(text);
-    t.SetFontSize(size);
-    t.SetColor(Color::Bytes(20, 20, 20));
-    return n;
-}
 
 // The first pixel that differs, described; empty when the pictures are the same.
 std::string FirstDifference(const Picture& a, const Picture& b) {

@@ -150,9 +150,19 @@ launch ours-play "$WORK/play-ours.json"; sleep 2
 watcher=$!
 P_OURS=$(idle_cost "$PID"); wait $watcher || true
 R_OURS=$(sed -n 's/.*"damage_events":\([0-9]*\).*/\1/p' "$WORK/play-ours-watch.json")
-OURS_WIN=$WIN OURS_W=$W OURS_H=$H
-# The key latency needs the window still open: measured below, then closed.
-OURS_PID=$PID OURS_PROBE=$PROBE
+OURS_WIN=$WIN OURS_W=$W OURS_H=$H OURS_PID=$PID OURS_PROBE=$PROBE
+# The key latency in the same window, before another program's window can cover it (there is no
+# window manager to keep them apart).
+# Ours: Easy level 0, the free cells of the first row, in window pixels.
+: >"$WORK/keys-ours.txt"
+for c in 1 2 4; do
+  awk -v c=$c -v w="$OURS_W" -v h="$OURS_H" 'BEGIN {
+    s = (w / 1080 < h / 1920) ? w / 1080 : h / 1920; ox = int((w - 1080 * s) / 2); oy = int((h - 1920 * s) / 2)
+    printf "%d %d 5 BackSpace\n", ox + (28 + 113.8 * (c + 0.5)) * s, oy + (272 + 113.8 * 0.5) * s }' >>"$WORK/keys-ours.txt"
+done
+for _ in 1 2 3; do cat "$WORK/keys-ours.txt"; done >"$WORK/keys-ours-all.txt"
+"$WORK/xprobe" input "$OURS_WIN" "$WORK/keys-ours-all.txt" >"$WORK/input-ours.json"
+kill "$OURS_PID" 2>/dev/null || true; wait "$OURS_PROBE" 2>/dev/null || true
 
 launch gnome "$WORK/play-gnome.json"
 GNOME_PID=$PID GNOME_PROBE=$PROBE GNOME_WIN=$WIN
@@ -172,16 +182,6 @@ printf "CPU ours / gnome-sudoku %s   wake-ups per clock second: ours %s, gnome-s
 
 echo
 echo "== key -> next frame in a real window (ms; a click selects a free cell, a digit goes in, BackSpace takes it out)"
-# Ours: Easy level 0, the free cells of the first row, in window pixels.
-: >"$WORK/keys-ours.txt"
-for c in 1 2 4; do
-  awk -v c=$c -v w="$OURS_W" -v h="$OURS_H" 'BEGIN {
-    s = (w / 1080 < h / 1920) ? w / 1080 : h / 1920; ox = int((w - 1080 * s) / 2); oy = int((h - 1920 * s) / 2)
-    printf "%d %d 5 BackSpace\n", ox + (28 + 113.8 * (c + 0.5)) * s, oy + (272 + 113.8 * 0.5) * s }' >>"$WORK/keys-ours.txt"
-done
-for _ in 1 2 3; do cat "$WORK/keys-ours.txt"; done >"$WORK/keys-ours-all.txt"
-"$WORK/xprobe" input "$OURS_WIN" "$WORK/keys-ours-all.txt" >"$WORK/input-ours.json"
-kill "$OURS_PID" 2>/dev/null || true; wait "$OURS_PROBE" 2>/dev/null || true
 # gnome-sudoku's puzzle is random: try every cell of two rows; a given cell takes no digit.
 : >"$WORK/keys-gnome.txt"
 for r in 0 1; do for c in 0 1 2 3 4 5 6 7 8; do
