@@ -92,26 +92,23 @@ finish() {
   wait "$PROBE" 2>/dev/null || true
 }
 
-# Context switches (voluntary and not, every thread) and CPU nanoseconds of a process, now.
+# Per thread: id, context switches (voluntary and not) and CPU nanoseconds, now.
 cost_now() {
-  local pid=$1 switches=0 cpu=0
+  local pid=$1
   for t in /proc/$pid/task/*; do
-    local v n c
-    v=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)
-    n=$(awk '/^nonvoluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null || echo 0)
-    c=$(awk '{print $1}' "$t/schedstat" 2>/dev/null || echo 0)
-    switches=$((switches + ${v:-0} + ${n:-0}))
-    cpu=$((cpu + ${c:-0}))
+    awk -v tid="${t##*/}" '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {n += $2} END {printf "%s %d ", tid, n}' \
+      "$t/status" 2>/dev/null && awk '{print $1}' "$t/schedstat" 2>/dev/null
   done
-  echo "$switches $cpu"
 }
-# Wake-ups and CPU milliseconds over IDLE seconds.
+# Wake-ups and CPU milliseconds over IDLE seconds, thread by thread (a thread that ends in between
+# is not counted; one that starts counts from its start).
 idle_cost() {
-  local pid=$1 a b
-  a=$(cost_now "$pid")
+  local pid=$1
+  cost_now "$pid" >"$WORK/cost-a"
   sleep "$IDLE"
-  b=$(cost_now "$pid")
-  awk -v a="$a" -v b="$b" 'BEGIN { split(a, x, " "); split(b, y, " "); printf "%d %.2f\n", y[1] - x[1], (y[2] - x[2]) / 1e6 }'
+  cost_now "$pid" >"$WORK/cost-b"
+  awk 'NR == FNR { s[$1] = $2; c[$1] = $3; next } NF == 3 { ds += $2 - s[$1]; dc += $3 - c[$1] }
+       END { printf "%d %.2f\n", ds, dc / 1e6 }' "$WORK/cost-a" "$WORK/cost-b"
 }
 
 median() { sort -g | awk '{v[NR] = $1} END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
