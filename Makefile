@@ -2,14 +2,15 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps play build test bench levels clean
+.PHONY: deps play build test bench levels install clean
+PREFIX ?= /usr/local
 
 deps:
 	@bash tools/install-deps.sh
 
 build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
-	cmake --build build -j $(JOBS) --target sudoku
+	cmake --build build -j $(JOBS) --target sudoku level_pack
 
 play: build
 	./build/sudoku $(ARGS)
@@ -18,6 +19,10 @@ test: deps
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSUDOKU_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The program and the files it reads, under $(PREFIX) (bin/sudoku, share/sudoku/).
+install: build
+	cmake --install build --prefix $(PREFIX) --strip
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSUDOKU_TESTS=OFF -DSUDOKU_BENCH=ON

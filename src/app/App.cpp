@@ -30,6 +30,14 @@ namespace {
 
 std::string AssetPath(const std::string& asset) { return (std::filesystem::path(engine::Resources::Root()) / asset).string(); }
 
+// Debian's fonts-dejavu-core holds the same files as assets/fonts; they are used when there.
+std::string FontPath(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path system = std::filesystem::path(SUDOKU_SYSTEM_FONTS) / file;
+    if (std::filesystem::is_regular_file(system, ec)) return system.string();
+    return engine::Resources::RequirePath("fonts/" + file);
+}
+
 // Everything a normal run needs and owns, set up in order and torn down in reverse.
 int Run(const AppOptions& options, std::chrono::steady_clock::time_point started) {
     if (!options.assetsDir.empty()) engine::Resources::SetRoot(options.assetsDir);
@@ -45,8 +53,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::FrontendOptions front;
     front.started = started;
     front.printStartup = options.printStartup;
-    front.assets.regularFont = engine::Resources::RequirePath("fonts/DejaVuSans.ttf");
-    front.assets.boldFont = engine::Resources::RequirePath("fonts/DejaVuSans-Bold.ttf");
+    // Without its texts the game shows nothing worth seeing.
+    engine::Resources::RequirePath("strings/UI Text.json");
+    front.assets.regularFont = FontPath("DejaVuSans.ttf");
+    front.assets.boldFont = FontPath("DejaVuSans-Bold.ttf");
     front.assets.picturesDir = AssetPath("pictures");
     front.screenshot = options.screenshot;
     front.after = options.after.value_or(0);
