@@ -124,7 +124,7 @@ PACKS = [
         (0x1F3B3, "bowling", "Bowling", "Боулинг", RARE),
         (0x1F3C6, "trophy", "Trophy", "Кубок", LEGENDARY),
     ]),
-    ("Pack9", "Music band", "Музыкальная группа", (30, 150, 150), 0x1F3BC, [
+    ("Pack9", "Music band", "Оркестр", (30, 150, 150), 0x1F3BC, [
         (0x1F3B5, "note", "Note", "Нота", COMMON),
         (0x1F941, "drum", "Drum", "Барабан", COMMON),
         (0x1F3A4, "microphone", "Microphone", "Микрофон", COMMON),

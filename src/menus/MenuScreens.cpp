@@ -146,8 +146,10 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.themeButton = Tile(tiles, "Themes", "icon:palette", "Themes");
     s.tutorialButton = Tile(tiles, "HowToPlay", "icon:cards", "How to play");
     s.themeButton->SetActive(false);
+    s.dailyTasks = kit::Group(s.homeTab, "DailyTasks", {40, 1330, 1000, 380});
 
-    s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
+    // The collections screen fills this tab.
+    s.collectionsTab = kit::Group(s.dialog, "CollectionsTab", {0, 0, W, H - kNavHeight});
     s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
 
     Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, kit::Role::Card);
