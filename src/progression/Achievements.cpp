@@ -141,12 +141,12 @@ void Achievements::StartLearning() {
 }
 
 void Achievements::UpdateAchieve(int i, int j, bool startGame) {
+    // The caller has just raised the family's counter: it is kept first, earned tier or not.
+    if (Counter(i)) StoreCounters();
     if (j < 0 || j >= TierCount(i) || achievements[i][j]) return;
     Node* tier = Tier(i, j);
     int count = 1;
     if (int* counter = Counter(i)) {
-        // The caller has just raised the counter: it is kept before anything else.
-        StoreCounters();
         int c = *counter, t = Threshold(i, j);
         if (c < t) {
             ShowProgress(tier, c, t);
