@@ -127,9 +127,11 @@ void BuildStickerScreen(Node* holder, Packs& packs) {
 // The tip shown the first time the tab opens.
 Node* BuildLearnSticker(Node* tab) {
     auto pal = kit::Colors();
-    Node* tip = kit::Box(tab, "LearnSticker", {0, 0, W, tab->Size().y}, kit::Fixed(pal.scrim));
+    Node* tip = kit::Box(tab, "LearnSticker", {}, kit::Fixed(pal.scrim));
+    tip->SetAnchors(engine::Anchors::Fill());
     const float w = 900, h = 840;
-    Node* card = kit::Box(tip, "Card", {(W - w) / 2, (tab->Size().y - h) / 2, w, h}, kit::Role::Card, 48);
+    Node* card = kit::Box(tip, "Card", {}, kit::Role::Card, 48);
+    card->SetAnchors(engine::Anchors::Centered({w, h}));
     kit::Icon(card, "Gift", {w / 2 - 120, 50, 240, 240}, "rewards/gift", kPicture);
     kit::KeyLabel(card, "Title", {40, 310, w - 80, 90}, "Learn sticker title", 56, kit::Role::Text, Align::Center, true);
     Node* text = kit::KeyLabel(card, "Text", {70, 410, w - 140, 280}, "Learn sticker text", 38, kit::Role::Subtle, Align::Top);
