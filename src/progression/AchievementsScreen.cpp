@@ -14,12 +14,6 @@ using engine::Node;
 
 namespace {
 
-kit::Flow Spaced(float gap) {
-    kit::Flow f;
-    f.spacing = gap;
-    return f;
-}
-
 // One card per family, in the families' order: its name and what it asks for.
 struct FamilyRow {
     const char* nameKey;
@@ -81,7 +75,7 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
     Navigation::RegisterPanel(page, PanelKind::Panel);
 
-    Node* cards = kit::Column(body, "Families", {40, 24, kCardW, body->Size().y - 24}, Spaced(10));
+    Node* cards = kit::Column(body, "Families", {40, 24, kCardW, body->Size().y - 24}, {.spacing = 10, .padding = {}});
     for (int i = 0; i < Achievements::kFamilies; ++i) {
         Node* card = kit::Box(cards, Achievements::kFamilyNames[i], {0, 0, kCardW, kCardH}, kit::Role::Card, 40);
         kit::Icon(card, "Emblem", {24, 18, 64, 64}, "rewards/family" + std::to_string(i), kit::Fixed(engine::Color::White()));
@@ -89,7 +83,7 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
         kit::KeyLabel(card, "About", {104, 60, 650, 36}, kFamilies[i].aboutKey, 28, kit::Role::Subtle, Align::Left);
         a.CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50}, "0/" + std::to_string(Achievements::TierCount(i)),
                                            38, kit::Role::Accent, Align::Right, true);
-        Node* tiers = kit::Row(card, "Tiers", {24, 104, kCardW - 48, kCellH}, Spaced(10));
+        Node* tiers = kit::Row(card, "Tiers", {24, 104, kCardW - 48, kCellH}, {.spacing = 10, .padding = {}});
         std::vector<Node*> cells;
         for (int j = 0; j < Achievements::TierCount(i); ++j) cells.push_back(TierCell(tiers, j, a.Threshold(i, j)));
         switch (i) {

@@ -12,12 +12,6 @@ using engine::Node;
 
 namespace {
 
-kit::Flow Spaced(float gap) {
-    kit::Flow f;
-    f.spacing = gap;
-    return f;
-}
-
 // The view's colours follow its state as well as the theme, so every graphic is coloured by the
 // daily tasks' Paint rather than by the theme's lists.
 const kit::Tint kPainted = kit::Fixed(Color::Clear());
@@ -64,9 +58,8 @@ void BuildDailyTaskView(Node* holder, DailyTask& daily) {
 
     daily._tasksRow = Tie(kit::Box(window, "TasksRow", {}, kPainted, 38),
                           {0, 0, 1, 0, {kPad, kHeader, -(kPad + kGiftW + 16), kHeader + rowsH}});
-    kit::Flow flow = Spaced(kRowGap);
-    flow.across = engine::Place::Stretch;
-    Node* rows = Tie(kit::Column(daily._tasksRow, "Rows", {}, flow), Anchors::Fill());
+    Node* rows = Tie(kit::Column(daily._tasksRow, "Rows", {}, {.spacing = kRowGap, .padding = {}, .across = engine::Place::Stretch}),
+                     Anchors::Fill());
     for (int i = 0; i < 3; ++i) {
         Node* row = kit::Box(rows, "Task" + std::to_string(i), {0, 0, 0, kRowH}, kPainted, kRowH / 2);
         const float markY = (kRowH - kMark) / 2;

@@ -48,6 +48,19 @@ protected:
         for (engine::Node* notice : Navigation::Panels(PanelKind::Notice))
             if (notice->ActiveInHierarchy()) PressNode(notice->Find("Close"));
     }
+    // The day's three tasks done in one win (with targets 1, 1 and 200), and the gift taken.
+    void WinTheDaysGift() {
+        Targets(1, 1, 200);
+        StartReturning();
+        WinEasy();
+        ToHome();
+        PressNode(Daily()._getSticker);
+    }
+    // On the give-reward panel: one draw, then the sticker taken.
+    void DrawAndTake() {
+        PressNode(Stickers()._giveRewardPanel->Find("Draw"));
+        PressNode(Stickers().StickerPanel->Find("Take"));
+    }
     std::string Text(engine::Node* n) { return n && n->GetText() ? n->GetText()->Value() : "<none>"; }
     std::string StoredText(const std::string& key) { return store->GetString(key, "<absent>"); }
     int StoredInt(const std::string& key) { return store->GetInt(key, -1); }

@@ -32,9 +32,8 @@ TEST_F(Rewards, AWinsRewardsAreOnDiskAfterItsFramesSoAKilledGameKeepsThem) {
     WinEasy();
     ToHome();
     PressNode(Daily()._getSticker);
-    PressNode(Stickers()._giveRewardPanel->Find("Draw"));
+    DrawAndTake();
     int at = Stickers().i * 9 + Stickers().j;
-    PressNode(Stickers().StickerPanel->Find("Take"));
 
     auto disk = engine::OpenStoreFile(path);
     EXPECT_EQ(disk->GetInt("EasyGameComplete", -1), 1);
@@ -56,18 +55,13 @@ TEST_F(Rewards, AWinsRewardsAreOnDiskAfterItsFramesSoAKilledGameKeepsThem) {
 }
 
 TEST_F(Rewards, AGiftWhoseDrawWasCutShortIsOfferedAgainAtTheNextStart) {
-    Targets(1, 1, 200);
-    StartReturning();
-    WinEasy();
-    ToHome();
-    PressNode(Daily()._getSticker);
+    WinTheDaysGift();
     ASSERT_TRUE(Stickers()._giveRewardPanel->ActiveInHierarchy());
     // Killed with the panel open.
     StartReturning();
     engine->RunFor(1.0);
     ASSERT_TRUE(Stickers()._giveRewardPanel->ActiveInHierarchy());
-    PressNode(Stickers()._giveRewardPanel->Find("Draw"));
-    PressNode(Stickers().StickerPanel->Find("Take"));
+    DrawAndTake();
     EXPECT_EQ(Stickers().OwnedCount(), 1);
     StartReturning();
     engine->RunFor(1.0);
@@ -143,13 +137,8 @@ TEST_F(Rewards, BadStoredValuesAreLoggedAndTheGameKeepsWhatItCan) {
 }
 
 TEST_F(Rewards, TheFullResetClearsEveryCounterHeldInMemory) {
-    Targets(1, 1, 200);
-    StartReturning();
-    WinEasy();
-    ToHome();
-    PressNode(Daily()._getSticker);
-    PressNode(Stickers()._giveRewardPanel->Find("Draw"));
-    PressNode(Stickers().StickerPanel->Find("Take"));
+    WinTheDaysGift();
+    DrawAndTake();
     Achievements::HintUses = 7;
     ASSERT_EQ(Stickers().OwnedCount(), 1);
 
