@@ -26,3 +26,11 @@ bench: deps
 
 clean:
 	rm -rf build build-test build-bench
+
+# The game server on its embedded default: SQLite in $XDG_DATA_HOME/sudoku-server, 127.0.0.1:8080.
+# `make server ARGS="--listen 0.0.0.0:8080"` passes options.
+.PHONY: server
+server: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
+	cmake --build build -j $(JOBS) --target sudoku-server
+	./build/server/sudoku-server $(ARGS)
