@@ -1,5 +1,6 @@
 #include "board/ErrorSettings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/GameManager.h"
@@ -10,7 +11,7 @@
 #include "board/Truncate.h"
 #include "services/RemoteConfig.h"
 
-int ErrorSettings::CurrError() { return engine::KeyValueStore::Current().GetInt("CurrError", 0); }
+int ErrorSettings::CurrError() { return std::max(0, engine::KeyValueStore::Current().GetInt("CurrError", 0)); }
 
 void ErrorSettings::SetCurrError(int v) {
     engine::KeyValueStore::Current().SetInt("CurrError", v);
