@@ -17,7 +17,11 @@ play: build
 test: deps
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSUDOKU_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
+	cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DSUDOKU_FUZZ=ON -DSUDOKU_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSUDOKU_TESTS=OFF -DSUDOKU_BENCH=ON
@@ -25,4 +29,4 @@ bench: deps
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz
