@@ -13,47 +13,7 @@
 
 using namespace boardtest;
 
-class StoredValues : public Game {
-protected:
-    // A start of the app with a launch's options, on the store as it is.
-    void Launch(LaunchOptions options) {
-        engine.reset();
-        ResetStatics();
-        engine = std::make_unique<engine::Engine>();
-        BuildHomeScene(engine->Root(), options);
-        sm = SudokuManager::intance;
-        sm->levelReader = ReadAssetLevel;
-        sm->totalEasyLevel = sm->totalMediumLevel = sm->totalHardLevel = sm->totalExpertLevel = kLevelsPerDifficulty;
-    }
-
-    // From the screen the start left, the player's way to a board that takes digits: Continue or
-    // New game on the menu, or the board itself. Then one digit, which must be saved.
-    void ExpectPlayerCanPlay() {
-        engine->RunFor(1.0);
-        auto* menu = MainMenu::intance;
-        if (menu->IsMenuShowing()) {
-            if (menu->_continueButton->ActiveInHierarchy()) {
-                TapNode("MenuDialog/HomeTab/Continue");
-            } else {
-                TapNode("MenuDialog/HomeTab/NewGame");
-                TapNode("NewGamePanel/Sheet/StartEasy");
-            }
-            engine->RunFor(1.0);
-        }
-        ASSERT_FALSE(menu->BoardCovered());
-        ASSERT_TRUE(sm->AcceptsPlayerInput());
-        DataGame shown;
-        for (Block* b : sm->blocks) shown.blocks.push_back(b->GetDataBlock());
-        ASSERT_TRUE(IsCompleteBoard(shown)) << "a real level is on the board";
-        int open = FirstOpenCell();
-        ASSERT_GE(open, 0);
-        TapCell(open);
-        TapDigit(Cell(open)->andNum);
-        auto saved = ParseBoard(engine::KeyValueStore::Current().GetString("savedGame", ""));
-        ASSERT_TRUE(saved);
-        EXPECT_EQ(saved->blocks[open].num, Cell(open)->andNum);
-    }
-};
+class StoredValues : public Game {};
 
 TEST_F(StoredValues, EveryStartEndsWhereThePlayerCanPlay) {
     using Store = engine::KeyValueStore;
