@@ -127,7 +127,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             engine::KeyValueStore* store;
             ~Restore() {
                 engine::SoundPlayer::SetCurrent(nullptr);
-                store->Save();
+                // The end of the run may wait for the disk, a little, while the log is still open.
+                store->Flush();
                 engine::KeyValueStore::SetCurrent(nullptr);
                 engine::Log::SetFile("");
             }

@@ -211,6 +211,15 @@ TEST_F(Kill, EveryKillLeavesAStoreThatStartsTheGameAtAnActionBoundary) {
 
         pid_t child = Spawn(data);
         ASSERT_GT(child, 0);
+        // A failed check must not leave the game running.
+        struct Reap {
+            pid_t pid;
+            ~Reap() {
+                if (pid <= 0) return;
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        } reap{child};
         auto started = std::chrono::steady_clock::now();
         int seen = -1;
         int status = 0;
@@ -238,6 +247,7 @@ TEST_F(Kill, EveryKillLeavesAStoreThatStartsTheGameAtAnActionBoundary) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
         }
+        reap.pid = 0;
 
         ASSERT_TRUE(fs::exists(db));
         EXPECT_EQ(IntegrityCheck(db), "ok");
