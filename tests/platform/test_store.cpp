@@ -287,6 +287,27 @@ TEST_F(StoreFile, ALongGameKeepsTheWalSmallAndTheDatabaseFileCurrent) {
     EXPECT_EQ(engine::OpenStoreFile(path_)->GetString("savedGame"), board + "2999");
 }
 
+TEST_F(StoreFile, RunsThatAreKilledDoNotPileUpTheWal) {
+    const std::string board(6000, 'k');
+    for (int run = 0; run < 8; ++run) {
+        std::string report = InChild(false, [&] {
+            auto store = engine::OpenStoreFile(path_);
+            for (int i = 0; i < 400; ++i) {
+                store->SetString("savedGame", board + std::to_string(i));
+                store->SetInt("run", run);
+                store->CommitFrame();
+            }
+            bool written = store->Flush();
+            // Never closed, as a killed process leaves it.
+            store.release();
+            return std::string(written ? "written" : "not written");
+        });
+        ASSERT_EQ(report, "written") << "run " << run;
+    }
+    EXPECT_LT(fs::file_size(path_ + "-wal"), 3u << 20);
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetInt("run"), 7);
+}
+
 TEST_F(StoreFile, OnlyDamageMovesTheFileAsideAndAnythingElseRunsOnWhatWasRead) {
     // Each case makes the file unwritable in its own way, in a child that opens it as a player
     // would, and reports what it found.
