@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "BoardTestSupport.h"
 #include "menus/PopUp.h"
@@ -11,6 +12,46 @@
 #include "progression/DailyTask.h"
 
 using namespace boardtest;
+
+namespace {
+
+// Boards that parse but can never be won, each made from a playable one.
+struct Unwinnable {
+    const char* what;
+    void (*change)(DataGame&);
+};
+const Unwinnable kUnwinnable[] = {
+    {"a given that is not its solution",
+     [](DataGame& g) {
+         for (auto& b : g.blocks)
+             if (!b.canEdit) {
+                 b.num = b.andNum % 9 + 1;
+                 break;
+             }
+     }},
+    {"a given holding 0",
+     [](DataGame& g) {
+         for (auto& b : g.blocks)
+             if (!b.canEdit) {
+                 b.num = 0;
+                 break;
+             }
+     }},
+    {"a solution of all 1s",
+     [](DataGame& g) {
+         for (auto& b : g.blocks) {
+             b.andNum = 1;
+             if (!b.canEdit) b.num = 1;
+         }
+     }},
+    {"two solution rows swapped across boxes",
+     [](DataGame& g) {
+         for (int c = 0; c < 9; ++c) std::swap(g.blocks[c].andNum, g.blocks[27 + c].andNum);
+         for (auto& b : g.blocks) b.num = b.canEdit ? 0 : b.andNum;
+     }},
+};
+
+}  // namespace
 
 class Lifecycle : public Game {};
 
@@ -148,44 +189,19 @@ TEST_F(Lifecycle, MissingOrMalformedLevelFallsBackToTheFirstLevelOfTheDifficulty
     MarkFirstRunDone();
     Boot();
     auto goodReader = sm->levelReader;
-    auto nine = ParseBoard(*ReadAssetLevel("Hard/Level_9"));
-    auto unwinnable = [&](auto change) {
-        DataGame g = *nine;
-        change(g);
-        return std::optional<std::string>(engine::EncodeRecord(g));
-    };
     struct Case {
-        const char* what;
+        std::string what;
         std::optional<std::string> text;
-    } cases[] = {{"missing", std::nullopt},
-                 {"not JSON", std::string("not a level")},
-                 {"too few cells", std::string("{\"blocks\":[{\"num\":1,\"canEdit\":false,\"andNum\":1,"
-                                               "\"hintNum\":[false,false,false,false,false,false,false,false,false]}]}")},
-                 // Boards that parse but can never be won.
-                 {"a given that is not its solution", unwinnable([](DataGame& g) {
-                      for (auto& b : g.blocks)
-                          if (!b.canEdit) {
-                              b.num = b.andNum % 9 + 1;
-                              break;
-                          }
-                  })},
-                 {"a given holding 0", unwinnable([](DataGame& g) {
-                      for (auto& b : g.blocks)
-                          if (!b.canEdit) {
-                              b.num = 0;
-                              break;
-                          }
-                  })},
-                 {"a solution of all 1s", unwinnable([](DataGame& g) {
-                      for (auto& b : g.blocks) {
-                          b.andNum = 1;
-                          if (!b.canEdit) b.num = 1;
-                      }
-                  })},
-                 {"two solution rows swapped across boxes", unwinnable([](DataGame& g) {
-                      for (int c = 0; c < 9; ++c) std::swap(g.blocks[c].andNum, g.blocks[27 + c].andNum);
-                      for (auto& b : g.blocks) b.num = b.canEdit ? 0 : b.andNum;
-                  })}};
+    };
+    std::vector<Case> cases = {{"missing", std::nullopt},
+                               {"not JSON", std::string("not a level")},
+                               {"too few cells", std::string("{\"blocks\":[{\"num\":1,\"canEdit\":false,\"andNum\":1,"
+                                                             "\"hintNum\":[false,false,false,false,false,false,false,false,false]}]}")}};
+    for (const Unwinnable& u : kUnwinnable) {
+        DataGame g = *ParseBoard(*ReadAssetLevel("Hard/Level_9"));
+        u.change(g);
+        cases.push_back({u.what, engine::EncodeRecord(g)});
+    }
     for (auto& c : cases) {
         sm->levelReader = [&](const std::string& path) -> std::optional<std::string> {
             if (path == "Hard/Level_9") return c.text;
@@ -258,38 +274,16 @@ TEST_F(Lifecycle, UnreadableSavedGameIsBackedUpAsStoredAndTheLevelStartsAfreshIn
     // Each is a board the game cannot resume: it is kept, value and type, under a key of its own,
     // and the stored level starts again where the player can play it.
     auto level = ParseBoard(*ReadAssetLevel("Medium/Level_0"));
-    auto with = [&](auto change) {
-        DataGame g = *level;
-        change(g);
-        return engine::StoreValue(engine::EncodeRecord(g));
-    };
     struct Case {
-        const char* what;
+        std::string what;
         engine::StoreValue saved;
-    } cases[] = {
-        {"cut short", std::string("{\"blocks\":[{\"num\":4,\"canEd")},
-        {"stored as an int", 7},
-        {"a given that is not its solution", with([](DataGame& g) {
-             for (auto& b : g.blocks)
-                 if (!b.canEdit) {
-                     b.num = b.andNum % 9 + 1;
-                     break;
-                 }
-         })},
-        {"a given holding 0", with([](DataGame& g) {
-             for (auto& b : g.blocks)
-                 if (!b.canEdit) {
-                     b.num = 0;
-                     break;
-                 }
-         })},
-        {"a solution of all 1s", with([](DataGame& g) {
-             for (auto& b : g.blocks) {
-                 b.andNum = 1;
-                 if (!b.canEdit) b.num = 1;
-             }
-         })},
     };
+    std::vector<Case> cases = {{"cut short", std::string("{\"blocks\":[{\"num\":4,\"canEd")}, {"stored as an int", 7}};
+    for (const Unwinnable& u : kUnwinnable) {
+        DataGame g = *level;
+        u.change(g);
+        cases.push_back({u.what, engine::EncodeRecord(g)});
+    }
     MarkFirstRunDone();
     Boot();
     StartGame(1);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "board/BoardTestSupport.h"
 
 extern char** environ;
@@ -211,15 +212,7 @@ TEST_F(Kill, EveryKillLeavesAStoreThatStartsTheGameAtAnActionBoundary) {
 
         pid_t child = Spawn(data);
         ASSERT_GT(child, 0);
-        // A failed check must not leave the game running.
-        struct Reap {
-            pid_t pid;
-            ~Reap() {
-                if (pid <= 0) return;
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        } reap{child};
+        ChildProcess reap(child);
         auto started = std::chrono::steady_clock::now();
         int seen = -1;
         int status = 0;
@@ -247,7 +240,7 @@ TEST_F(Kill, EveryKillLeavesAStoreThatStartsTheGameAtAnActionBoundary) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
         }
-        reap.pid = 0;
+        reap.Release();
 
         ASSERT_TRUE(fs::exists(db));
         EXPECT_EQ(IntegrityCheck(db), "ok");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FrontendTest.h"
 #include "platform/sdl/Offscreen.h"
 
@@ -156,20 +157,13 @@ TEST(Program, ASecondGameOnTheSameDataFolderLeavesWithoutWritingAnything) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid <= 0) return;
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{first};
+    ChildProcess reap(first);
     for (int i = 0; i < 1000 && !held(); ++i) usleep(10000);
     ASSERT_TRUE(held()) << "the first game never took the data folder";
     refused("beside a running game");
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
-    reap.pid = 0;
+    reap.Release();
     EXPECT_FALSE(held()) << "a killed game lets the folder go";
 
     // Refused before anything is written: not the store, not the log.
