@@ -275,7 +275,6 @@ void SudokuManager::LoadLastSave() {
     DataGame saved = GameManager::SavedGame();
     std::string why;
     if (!IsCompleteBoard(saved, &why)) {
-        // Nothing to resume: start the stored level afresh rather than show a broken board.
         // Nothing to resume: the stored level starts afresh, in play, as a new level does (behind
         // the menu it could not be reached: Continue is only offered for a clock above 0).
         engine::Log::Error("savedGame cannot be resumed (" + why + "); starting " +

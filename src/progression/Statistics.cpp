@@ -48,10 +48,12 @@ void Statistics::LoadStatistics() {
             return;
         }
     }
-    // Keep what could not be read, as it was stored, rather than overwrite it at the next save.
+    // Keep what could not be read, as it was stored, rather than lose it to the next save; the
+    // new record replaces it at once, so the next start does not back it up again.
     std::string backup = store.BackUp(kKey, kBackupKey);
     engine::Log::Error(std::string("Statistics: undecodable value of \"") + kKey + "\" (" + why + "), kept under \"" +
                        backup + "\"; starting a new record");
+    SaveStatistics();
 }
 
 void Statistics::SaveStatistics() {

@@ -265,20 +265,20 @@ TEST_F(StoreFile, ALongGameKeepsTheWalSmallAndTheDatabaseFileCurrent) {
     for (int i = 0; i < 3000; ++i) {
         store->SetString("savedGame", board + std::to_string(i));
         store->SetInt("move", i);
-        store->CommitFrame();
-        if (i % 50 == 49) {
-            ASSERT_TRUE(store->Flush());
-            largest = std::max(largest, fs::file_size(path_ + "-wal"));
-        }
+        // Each move its own commit, as in play, where frames are far apart (a busy writer would
+        // merge them).
+        ASSERT_TRUE(store->Flush());
+        largest = std::max(largest, fs::file_size(path_ + "-wal"));
     }
     // Checkpoints run during play: the WAL stays near its limit, not 3000 commits long.
     EXPECT_LT(largest, 3u << 20);
-    // And the database file itself has recent moves, without the WAL.
+    // And the database file itself has recent moves, without the WAL: every commit adds pages,
+    // so a few hundred commits at most come after the last checkpoint.
     fs::copy_file(path_, path_ + ".alone");
     Raw alone(path_ + ".alone");
     std::string move = alone.Row("move");
     ASSERT_EQ(move.rfind("0|integer|", 0), 0u) << move;
-    EXPECT_GE(std::stoi(move.substr(10)), 2500) << "the last checkpoint is recent";
+    EXPECT_GE(std::stoi(move.substr(10)), 2700) << "the last checkpoint is recent";
 
     store.reset();
     // A clean shutdown checkpoints and truncates the WAL.
