@@ -149,6 +149,9 @@ StoreValue ReadRow(sqlite3_stmt* s) {
 
 enum class OpenMode {
     ReadWrite,
+    // The same, but never making a new file: the one the values were read from may not be
+    // replaced by an empty one.
+    ReadWriteExisting,
     ReadOnly,
     // Reads the main file without locks or WAL: for a folder where not even the side files can
     // be made. It proves nothing about damage, as nothing stops a writer meanwhile.
@@ -200,6 +203,7 @@ int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::st
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
         case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case OpenMode::ReadWriteExisting: flags |= SQLITE_OPEN_READWRITE; break;
         case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
         case OpenMode::Immutable: flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI; break;
         case OpenMode::Memory: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; name = ":memory:"; break;
@@ -227,8 +231,9 @@ int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::st
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busyMs);
     // A file opened for writing can still turn out read-only (its permissions, the medium).
-    writable_ = (mode == OpenMode::ReadWrite || mode == OpenMode::Memory) && sqlite3_db_readonly(db_, "main") == 0;
-    if (writable_ && mode == OpenMode::ReadWrite) {
+    bool file = mode == OpenMode::ReadWrite || mode == OpenMode::ReadWriteExisting;
+    writable_ = (file || mode == OpenMode::Memory) && sqlite3_db_readonly(db_, "main") == 0;
+    if (writable_ && file) {
         // Closing must not copy the WAL into a file found damaged: it is moved aside as it was.
         // A clean shutdown checkpoints explicitly.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -368,9 +373,10 @@ class SqliteBackend final : public StoreBackend {
 public:
     // conn: a writable connection, or null when none could be had at open (the writer keeps
     // trying). mayWrite: false when nothing could be read from the file, which must then never
-    // be written over.
-    SqliteBackend(std::string path, std::unique_ptr<Connection> conn, bool mayWrite, bool threaded)
-        : path_(std::move(path)), conn_(std::move(conn)), mayWrite_(mayWrite) {
+    // be written over. mayCreate: nothing of the player's is at the path, so the writer may make
+    // the file.
+    SqliteBackend(std::string path, std::unique_ptr<Connection> conn, bool mayWrite, bool mayCreate, bool threaded)
+        : path_(std::move(path)), conn_(std::move(conn)), mayWrite_(mayWrite), mayCreate_(mayCreate) {
         if (conn_) {
             sqlite3_busy_timeout(conn_->Db(), kWriteBusyMs);
             WatchWal();
@@ -397,6 +403,7 @@ private:
     const std::string path_;
     std::unique_ptr<Connection> conn_;
     const bool mayWrite_;
+    const bool mayCreate_;
     int walPages_ = 0;
     std::string lastError_;
 
@@ -446,7 +453,7 @@ void SqliteBackend::Submit(StoreBatch batch) {
 int SqliteBackend::Write(const StoreBatch& batch, std::string& error) {
     if (!conn_) {
         auto conn = std::make_unique<Connection>();
-        int rc = conn->Open(path_, OpenMode::ReadWrite, kWriteBusyMs, &error);
+        int rc = conn->Open(path_, mayCreate_ ? OpenMode::ReadWrite : OpenMode::ReadWriteExisting, kWriteBusyMs, &error);
         if (rc != SQLITE_OK) return rc;
         if (!conn->Writable()) {
             error = "the file is read-only";
@@ -562,7 +569,8 @@ void SqliteBackend::Close() {
 
 std::unique_ptr<KeyValueStore> MakeStore(const std::string& path, std::unique_ptr<Connection> conn, Values values,
                                          bool mayWrite, const std::string& movedAside) {
-    auto backend = std::make_unique<SqliteBackend>(path, std::move(conn), mayWrite, true);
+    bool mayCreate = !movedAside.empty();
+    auto backend = std::make_unique<SqliteBackend>(path, std::move(conn), mayWrite, mayCreate, true);
     auto store = std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
     store->SetOrigin(path, movedAside);
     return store;
@@ -637,7 +645,7 @@ std::unique_ptr<KeyValueStore> OpenStoreInMemory() {
         Log::Error("In-memory key-value store failed: " + error);
         return std::make_unique<KeyValueStore>();
     }
-    auto backend = std::make_unique<SqliteBackend>(":memory:", std::move(conn), true, false);
+    auto backend = std::make_unique<SqliteBackend>(":memory:", std::move(conn), true, false, false);
     return std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
 }
 
