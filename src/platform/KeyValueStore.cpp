@@ -11,7 +11,7 @@ KeyValueStore* g_current = nullptr;
 }  // namespace
 
 void StoreBatch::Merge(StoreBatch later) {
-    if (later.deleteAll) {
+    if (later.deleteAll || Empty()) {
         *this = std::move(later);
         return;
     }
