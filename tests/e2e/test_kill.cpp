@@ -195,7 +195,7 @@ protected:
 }  // namespace
 
 TEST_F(Kill, EveryKillLeavesAStoreThatStartsTheGameAtAnActionBoundary) {
-    WriteScript();
+    ASSERT_NO_FATAL_FAILURE(WriteScript());
     const int actions = int(states_.size()) - 1;
     ASSERT_GT(actions, 100);
     std::mt19937 random(20241223);
