@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/desktop/CurlHttpClient.h"
+#include "platform/desktop/DataFolderLock.h"
 #include "platform/desktop/DesktopBrowser.h"
 #include "platform/desktop/DesktopDeviceInfo.h"
 #include "platform/desktop/FileAnalytics.h"
@@ -39,7 +40,32 @@
 
 namespace {
 
+// The exit status of a start that found the game already running on its data folder.
+constexpr int kAlreadyRunning = 3;
+
+// A clock set on the command line: it starts at the given moment and runs on with the engine's
+// real time, so a run without a window shows the same day and countdowns every time.
+class StartedCalendar : public engine::Calendar {
+public:
+    explicit StartedCalendar(engine::DateTime start) : start_(start) {}
+    engine::DateTime Now() const override {
+        double t = engine::Engine::Exists() ? engine::Engine::Current().RealTime() : 0;
+        return start_.AddSeconds(static_cast<std::int64_t>(t));
+    }
+
+private:
+    engine::DateTime start_;
+};
+
 std::string AssetPath(const std::string& asset) { return (std::filesystem::path(engine::Resources::Root()) / asset).string(); }
+
+// Debian's fonts-dejavu-core holds the same files as assets/fonts; they are used when there.
+std::string FontPath(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path system = std::filesystem::path(SUDOKU_SYSTEM_FONTS) / file;
+    if (std::filesystem::is_regular_file(system, ec)) return system.string();
+    return engine::Resources::RequirePath("fonts/" + file);
+}
 
 // Everything a normal run needs and owns, set up in order and torn down in reverse.
 int Run(const AppOptions& options, std::chrono::steady_clock::time_point started) {
@@ -59,8 +85,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::FrontendOptions front;
     front.started = started;
     front.printStartup = options.printStartup;
-    front.assets.regularFont = engine::Resources::RequirePath("fonts/DejaVuSans.ttf");
-    front.assets.boldFont = engine::Resources::RequirePath("fonts/DejaVuSans-Bold.ttf");
+    // Without its texts the game shows nothing worth seeing.
+    engine::Resources::RequirePath("strings/UI Text.json");
+    front.assets.regularFont = FontPath("DejaVuSans.ttf");
+    front.assets.boldFont = FontPath("DejaVuSans-Bold.ttf");
     front.assets.picturesDir = AssetPath("pictures");
     front.screenshot = options.screenshot;
     front.after = options.after.value_or(0);
@@ -74,6 +102,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     // An off-screen run without --data-dir is a look at the game: it must never touch the
     // player's saved game, so it keeps neither a store file nor a log file.
     bool keepsData = !options.Offscreen() || !options.dataDir.empty();
+    // Held until the store has closed: destroyed after it.
+    engine::DataFolderLock folderLock;
     std::unique_ptr<engine::KeyValueStore> store;
     if (keepsData) {
         std::string dir = settings.DataDir();
@@ -83,7 +113,17 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             std::fprintf(stderr, "sudoku: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
             return 1;
         }
+        // A second game on the same folder would mix its records with the first's: it leaves
+        // before it writes anything, the log included.
+        std::string lockError;
+        auto lock = folderLock.Acquire(dir, &lockError);
+        if (lock == engine::DataFolderLock::Result::HeldElsewhere) {
+            std::fprintf(stderr, "sudoku: the game is already running on the data folder %s\n", dir.c_str());
+            return kAlreadyRunning;
+        }
         engine::Log::SetFile(settings.DataPath("sudoku.log"));
+        if (lock == engine::DataFolderLock::Result::Unavailable)
+            engine::Log::Warning("Cannot lock the data folder (" + lockError + "); running without the lock");
         store = engine::OpenStoreFile(settings.DataPath("save.db"));
     } else {
         store = engine::OpenStoreInMemory();
@@ -97,6 +137,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     // The only place the desktop's own services are wired: everything else (tests above all) gets
     // the inert doubles the interfaces fall back to.
     engine::SystemCalendar calendar;
+    StartedCalendar fixedStart(options.clock.value_or(engine::DateTime::Min()));
     engine::DesktopDeviceInfo device;
     engine::DesktopBrowser browser;
     engine::CurlHttpClient http;
@@ -120,7 +161,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::ReleaseFeedUpdateService updates(settings.ReleaseFeedUrl(),
                                              engine::ReleaseFeedUpdateService::VersionCode(device.AppVersion()),
                                              settings.StoreUrl(), &servicesHttp);
-    engine::Calendar::SetCurrent(&calendar);
+    if (options.clock) engine::Calendar::SetCurrent(&fixedStart);
+    else engine::Calendar::SetCurrent(&calendar);
     engine::DeviceInfo::SetCurrent(&device);
     engine::Browser::SetCurrent(&browser);
     engine::HttpClient::SetCurrent(&http);
@@ -153,7 +195,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             engine::KeyValueStore* store;
             ~Restore() {
                 engine::SoundPlayer::SetCurrent(nullptr);
-                store->Save();
+                // The end of the run may wait for the disk, a little, while the log is still open.
+                store->Flush();
                 engine::KeyValueStore::SetCurrent(nullptr);
                 engine::Log::SetFile("");
             }

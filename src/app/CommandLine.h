@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/LaunchOptions.h"
+#include "platform/Calendar.h"
 
 // What the command line asks for.
 struct AppOptions {
@@ -23,6 +24,8 @@ struct AppOptions {
     bool verbose = false;
     // An off-screen run through the loading screen, as a window run starts.
     bool loadingScreen = false;
+    // The local time the game's clock starts at, instead of the system's.
+    std::optional<engine::DateTime> clock;
     LaunchOptions launch;
 
     // Rendered to PNG files without a window.

@@ -15,6 +15,10 @@
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
+#include "progression/AchievementsScreen.h"
+#include "progression/CollectionsScreen.h"
+#include "progression/DailyTask.h"
+#include "progression/DailyTaskView.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelCard.h"
@@ -146,6 +150,8 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     progress->SetRect(0, 0, 0, 0);
     auto* exp = progress->AddBehaviour<ExpManager>();
     auto* achievements = managers->AddBehaviour<Achievements>();
+    // After the achievements: their load reads the stored day count before the first day check.
+    auto* daily = progress->AddBehaviour<DailyTask>();
 
     LevelCard levelCard = BuildLevelCard(play.dialog);
     HomeMenuScreen homeMenu = BuildHomeMenu(home);
@@ -158,6 +164,9 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     ThemePanel themes = BuildThemePanel(home);
     ProfileScreen* profile = BuildProfileScreen(home);
     BuildStatisticsScreen(home);
+    BuildDailyTaskView(homeMenu.dailyTasks, *daily);
+    CollectionsScreen collections = BuildCollectionsScreen(home, homeMenu.collectionsTab);
+    BuildAchievementsScreen(home, *achievements);
     HowToPlay* tutorial = BuildHowToPlay(home, 1);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
@@ -166,6 +175,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
     WireThemedSets(*themeManager, themes);
     homeMenu.navigation->_settingPanel = settings.panel;
+    homeMenu.navigation->_learnSticker = collections.learnSticker;
     WireExperience(*exp, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
     achievements->HowToPlay = tutorial->node();
@@ -182,11 +192,13 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new
         // player's first one.
         first->skipFirstRun = true;
-        FirstExperience::SetisEnterFirst(false);
-        FirstExperience::SetisFirstGame(false);
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
         auto launch = [mode, level] {
+            // Cleared in the frame that loads the level, so that both are stored together: a run
+            // killed before it finds its first run still ahead, never an empty board.
+            FirstExperience::SetisEnterFirst(false);
+            FirstExperience::SetisFirstGame(false);
             GameManager::SetGameMode(mode);
             if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
             if (MainMenu::intance) {

@@ -185,8 +185,9 @@ TEST_F(Loading, OnlineWithAWorkingServerTheFreshValuesAreInForceWhenTheHomeScree
     updates.requestSucceeds = true;
     updates.info.availability = engine::UpdateAvailability::NotAvailable;
     reachability.reachable = true;
-    int updated = 0;
-    int id = RemoteConfig::OnConfigUpdate.Add([&] { ++updated; });
+    // What the screens that listen for fresh values read when told.
+    std::vector<std::int64_t> seen;
+    int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
     Launch();
     // A sign-in that does not report, so the start waits for the configuration.
     LoadFirebase::signIn = [](LoadFirebase::SignInDone) {};
@@ -204,7 +205,8 @@ TEST_F(Loading, OnlineWithAWorkingServerTheFreshValuesAreInForceWhenTheHomeScree
                                                "Starting online services.", "Set localization.", "Remote config init.",
                                                "Start remote config init.", "Connecting to game services.",
                                                "Starting game in normal mode."}));
-    EXPECT_EQ(updated, 1);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 150);
     EXPECT_EQ(ExpManager::ExpForWinGame[0], 150);
     EXPECT_EQ(ExpManager::LevelExp[2], 1200 + 2 * 100);
     EXPECT_EQ(ErrorSettings::instance->maxError, 3);
@@ -250,8 +252,8 @@ TEST_F(Loading, OnlineWithAFailingServerTheGameStartsOnSaneValuesWithinTheTimeOu
         engine::HttpRemoteConfigService service(server.Url(), &client);
         engine::RemoteConfigService::SetCurrent(&service);
         reachability.reachable = true;
-        int updated = 0;
-        int id = RemoteConfig::OnConfigUpdate.Add([&] { ++updated; });
+        std::vector<std::int64_t> seen;
+        int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
 
         Launch();
         LoadFirebase::signIn = [](LoadFirebase::SignInDone) {};
@@ -270,13 +272,14 @@ TEST_F(Loading, OnlineWithAFailingServerTheGameStartsOnSaneValuesWithinTheTimeOu
         EXPECT_EQ(RemoteConfig::GetDouble("daily_exp"), 5000);
         EXPECT_EQ(log.Contains("did not answer within 3 s"), c.hold);
         EXPECT_EQ(service.ActiveValue("exp_per_level_easy").has_value(), c.activated);
-        EXPECT_EQ(updated, c.hold ? 0 : 1);
+        // The activation ran, and told the screens, unless the answer is still to come.
+        EXPECT_EQ(log.Contains("Remote config last fetch"), !c.hold);
+        for (std::int64_t v : seen) EXPECT_EQ(v, 100);
 
         if (std::string(c.name) == "slow answer") {
             // The late values still reach the screens that listen for them.
             server.Release();
-            RunUntil([&] { return updated == 1; });
-            EXPECT_EQ(RemoteConfig::GetLong("exp_per_level_easy"), 170);
+            RunUntil([&] { return !seen.empty() && seen.back() == 170; });
         }
         RemoteConfig::OnConfigUpdate.Remove(id);
         engine::RemoteConfigService::SetCurrent(nullptr);

@@ -12,13 +12,13 @@ using namespace menutest;
 TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     MarkFirstRunDone();
     Start();
-    // The main table and the features' own files beside it.
+    // The main table and each feature's file beside it.
     std::vector<engine::Json> tables;
     std::vector<std::string> files{"strings/UI Text.json"};
-    for (const auto& part : engine::Resources::ListFolder("strings/UI Text")) files.push_back("strings/UI Text/" + part);
-    for (const auto& file : files) {
-        auto table = engine::ParseJson(*engine::Resources::ReadText(file));
-        ASSERT_TRUE(table && table->Find("entries")) << file;
+    for (const auto& f : engine::Resources::ListFolder("strings/UI Text")) files.push_back("strings/UI Text/" + f);
+    for (const auto& f : files) {
+        auto table = engine::ParseJson(*engine::Resources::ReadText(f));
+        ASSERT_TRUE(table && table->Find("entries")) << f;
         tables.push_back(*table->Find("entries"));
     }
     auto find = [&](const std::string& key) -> const engine::Json* {
@@ -32,7 +32,9 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     });
     // The texts that code writes from the table rather than a label's own entry.
     for (const char* k : {"LeveL", "Start new game", "All progress will be removed", "Opens at level", "Easy", "Medium",
-                          "Hard", "Expert", "XP", "Notes on badge", "Notes off badge", "Press back again to quit game"})
+                          "Hard", "Expert", "Achievements earned", "Progress cannot be saved", "Levels cannot be read",
+                          "Play another difficulty", "No level can be read", "XP", "Notes on badge", "Notes off badge",
+                          "Press back again to quit game"})
         keys.insert(k);
     EXPECT_GT(keys.size(), 60u);
     for (const auto& key : keys) {

@@ -26,7 +26,13 @@ namespace {
 
 class Analytics : public menutest::Menus {
 protected:
-    std::vector<std::string> Names() { return analytics.Names(); }
+    // The achievements report themselves as they are earned, with tests of their own.
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& n : analytics.Names())
+            if (n != "AchievementEarned") names.push_back(n);
+        return names;
+    }
 };
 
 }  // namespace
@@ -94,7 +100,11 @@ TEST_F(Analytics, AHintAtZeroIsARewardedOne) {
         TapCell(FirstOpenCell());
         TapNode("Tools/Hint");
         EXPECT_EQ(Names(), c.names);
-        EXPECT_EQ(analytics.Records().back().parameter, (AnalyticsParameter{"StartWatchVideo", std::string(c.shown)}));
+        const AnalyticsRecord* tap = nullptr;
+        for (const auto& r : analytics.Records())
+            if (r.name == "TapOnHint") tap = &r;
+        ASSERT_TRUE(tap);
+        EXPECT_EQ(tap->parameter, (AnalyticsParameter{"StartWatchVideo", std::string(c.shown)}));
     }
 }
 
@@ -134,7 +144,7 @@ TEST_F(Analytics, EveryOtherOperationSendsItsEventAndLogLine) {
         analytics.Clear();
         log.Clear();
         c.call();
-        ASSERT_EQ(Names(), std::vector<std::string>{c.event});
+        ASSERT_EQ(analytics.Names(), std::vector<std::string>{c.event});
         EXPECT_EQ(LogCount(c.line), 1);
     }
     EXPECT_EQ(analytics.Records()[0].parameter, (AnalyticsParameter{"difficult", std::string("Hard")}));
