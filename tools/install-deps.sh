@@ -6,9 +6,10 @@ packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth xdotool
   libpq-dev libssl-dev postgresql postgresql-common
-  sqlite3 python3)  # the screenshot corpus (tools/screens) seeds stores and compares pictures
+  sqlite3 python3  # the screenshot corpus (tools/screens) seeds stores and compares pictures
+  desktop-file-utils appstream)  # the install test checks the launcher and the metadata
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

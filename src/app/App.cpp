@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/HomeScene.h"
 #include "app/LoadManager.h"
+#include "app/WindowPlaceFile.h"
 #include "platform/Analytics.h"
 #include "platform/AppUpdate.h"
 #include "platform/Engine.h"
@@ -129,6 +130,16 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
         store = engine::OpenStoreInMemory();
     }
     engine::KeyValueStore::SetCurrent(store.get());
+
+    // The window opens where the player left it, in the player's own data folder.
+    front.appId = "com.example.Sudoku";
+    if (keepsData && !options.Offscreen()) {
+        std::string placeFile = settings.DataPath("window.json");
+        if (auto p = ReadWindowPlace(placeFile)) front.place = engine::WindowPlace{p->x, p->y, p->width, p->height, p->maximized};
+        front.onClosed = [placeFile](const engine::WindowPlace& p) {
+            WriteWindowPlace(placeFile, {p.x, p.y, p.width, p.height, p.maximized});
+        };
+    }
 
     // A run that starts on the loading screen decides there whether it plays online; one that
     // opens straight on the home screen is a look at the game and plays offline.

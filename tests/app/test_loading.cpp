@@ -4,16 +4,20 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <httplib.h>
+#include <unistd.h>
 
 #include "app/HomeScene.h"
 #include "app/LoadFirebase.h"
 #include "app/LoadManager.h"
+#include "app/WindowPlaceFile.h"
 #include "board/BoardTestSupport.h"
 #include "platform/MainThread.h"
 #include "platform/desktop/CurlHttpClient.h"
@@ -417,4 +421,28 @@ TEST_F(Loading, AnAvailableUpdateIsOfferedOnlyWhenTheStoreAllowsAnImmediateOne) 
     Launch();
     Run(1.5);
     EXPECT_EQ(updates.requests, 0);
+}
+
+TEST(WindowPlace, ReadBackAsWrittenAndRefusedWhenItIsNoPlace) {
+    auto dir = std::filesystem::temp_directory_path() / ("sudoku-window-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "window.json").string();
+    engine::LogCapture quiet;
+    EXPECT_FALSE(ReadWindowPlace(file)) << "no file yet";
+    ASSERT_TRUE(WriteWindowPlace(file, {-40, 120, 500, 880, true}));
+    auto p = ReadWindowPlace(file);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->x, -40);
+    EXPECT_EQ(p->y, 120);
+    EXPECT_EQ(p->width, 500);
+    EXPECT_EQ(p->height, 880);
+    EXPECT_TRUE(p->maximized);
+    EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+    for (const char* bad : {"", "[1,2]", R"({"x":1,"y":2,"width":0,"height":800})",
+                            R"({"x":1,"y":2,"width":500})", R"({"x":1e9,"y":2,"width":500,"height":800})",
+                            R"({"x":"1","y":2,"width":500,"height":800})"}) {
+        std::ofstream(file, std::ios::trunc) << bad;
+        EXPECT_FALSE(ReadWindowPlace(file)) << bad;
+    }
+    std::filesystem::remove_all(dir);
 }

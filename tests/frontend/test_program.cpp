@@ -209,3 +209,28 @@ TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
     std::string log = Slurp(dir / "data/sudoku.log");
     EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;
 }
+
+TEST(Program, TheWindowOpensWhereItWasLastClosed) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    // Twice: the first run moves and resizes its window as a player would; the second reports
+    // where it opened. No window manager runs under Xvfb, so the places are exactly as asked.
+    std::string script = dir / "session.sh";
+    WriteFile(script,
+              "#!/bin/sh\n"
+              "run() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
+              SUDOKU_BINARY " --data-dir " + (dir / "data") + " & pid=$!;\n"
+              "  for i in $(seq 50); do w=$(xdotool search --class com.example.Sudoku 2>/dev/null | head -1);\n"
+              "    [ -n \"$w\" ] && break; sleep 0.1; done; }\n"
+              "run; xdotool windowmove $w 130 70; xdotool windowsize $w 380 690; sleep 0.5; kill -TERM $pid; wait $pid\n"
+              "run; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n");
+    std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    int raw = std::system(("SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script + " >" + out +
+                           " 2>" + err).c_str());
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Position: 130,70"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("Geometry: 380x690"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(Slurp(dir / "data/window.json").find("\"width\":380"), std::string::npos);
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/sdl/Renderer.h"
@@ -8,6 +10,12 @@
 namespace engine {
 
 class Engine;
+
+// Where the window stands on the desktop and how large it is, in screen coordinates.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool maximized = false;
+};
 
 struct FrontendOptions {
     RendererAssets assets;
@@ -20,6 +28,12 @@ struct FrontendOptions {
     // Window runs.
     bool printStartup = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    // Where the window was when it last closed: it opens there again (unless the size is given,
+    // or no display shows that place any more), and tells onClosed where it is when it closes.
+    std::optional<WindowPlace> place;
+    std::function<void(const WindowPlace&)> onClosed;
+    // The desktop's name for the game's windows, matching its launcher.
+    std::string appId;
 };
 
 // Holds SDL for the life of the program; its end shuts down everything SDL started (the video

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -59,6 +60,12 @@ bool RepeatsWhenHeld(Key k) {
 class Window {
 public:
     Window(Engine& engine, const FrontendOptions& options) : engine_(engine), options_(options) {
+        // The window's class (X11) and app id (Wayland) name the launcher, so the desktop shows
+        // the game's icon and name on it; a value in the environment wins.
+        if (!options.appId.empty()) {
+            setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
         // Without a display SDL falls back to drivers that show nothing; a window nobody can see
@@ -78,9 +85,18 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
         int h = options.sizeGiven ? std::max(kMinHeight, options.height) : kDefaultHeight;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        if (options.place && !options.sizeGiven && OnADisplay(*options.place)) {
+            x = options.place->x;
+            y = options.place->y;
+            w = std::max(kMinWidth, options.place->width);
+            h = std::max(kMinHeight, options.place->height);
+            if (options.place->maximized) flags |= SDL_WINDOW_MAXIMIZED;
+        }
+        place_ = {x, y, w, h, false};
         // Hidden until its first frame is drawn, so nobody ever sees an empty window.
-        window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow("Sudoku", x, y, w, h, flags);
         if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -163,12 +179,18 @@ public:
             if (!shown_) {
                 shown_ = true;
                 SDL_ShowWindow(window_);
+                KeepPlace();
                 // The first frame is already drawn: send it the moment the window is mapped.
                 resend_ = true;
                 Present();
             }
         }
         engine_.Shutdown();
+        if (options_.onClosed) {
+            WindowPlace p = place_;
+            p.maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+            options_.onClosed(p);
+        }
         return 0;
     }
 
@@ -206,6 +228,25 @@ private:
         }
     }
 
+    // A maximised or minimised window keeps the place it had as a normal window, to come back to.
+    void KeepPlace() {
+        if (!window_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
+        SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+        SDL_GetWindowSize(window_, &place_.width, &place_.height);
+    }
+
+    // Whether most of the window's title strip would land on a display that is there now.
+    static bool OnADisplay(const WindowPlace& p) {
+        SDL_Rect strip{p.x, p.y, std::max(1, p.width), 40}, on{};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&strip, &bounds, &on) &&
+                on.w * 2 >= strip.w && on.h * 2 >= strip.h)
+                return true;
+        }
+        return false;
+    }
+
     void UpdateTextInput() {
         bool want = engine_.FocusedField() != nullptr;
         if (want == textInput_) return;
@@ -233,9 +274,10 @@ private:
         case SDL_APP_DIDENTERFOREGROUND: Background(false); dirty_ = resend_ = true; break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
-            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_MOVED: KeepPlace(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: dirty_ = resend_ = true; break;
+            case SDL_WINDOWEVENT_RESIZED: KeepPlace(); [[fallthrough]];
+            case SDL_WINDOWEVENT_EXPOSED: dirty_ = resend_ = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
                 minimised_ = true;
@@ -321,6 +363,7 @@ private:
     std::vector<SDL_Rect> rects_;
     bool textInput_ = false;
     bool pressed_ = false;
+    WindowPlace place_;
     std::optional<SDL_FingerID> finger_;
 };
 
