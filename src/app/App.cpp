@@ -11,8 +11,10 @@
 #include "app/HomeScene.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Identity.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -20,8 +22,11 @@
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DesktopBrowser.h"
 #include "platform/desktop/DesktopDeviceInfo.h"
+#include "platform/desktop/DesktopIdentity.h"
+#include "platform/desktop/DesktopPhotoPicker.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
 #include "platform/desktop/SqliteStore.h"
+#include "platform/desktop/StbImageLoader.h"
 #include "platform/desktop/SystemCalendar.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/SdlSoundPlayer.h"
@@ -90,8 +95,17 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::HttpClient::SetCurrent(&http);
     engine::Random::SetCurrent(&random);
     engine::RemoteConfigService::SetCurrent(&remote);
+    engine::DesktopIdentity identity;
+    engine::StbImageLoader images;
+    engine::DesktopPhotoPicker picker;
+    engine::IdentityProvider::SetCurrent(&identity);
+    engine::ImageLoader::SetCurrent(&images);
+    engine::PhotoPicker::SetCurrent(&picker);
     struct Unwire {
         ~Unwire() {
+            engine::PhotoPicker::SetCurrent(nullptr);
+            engine::ImageLoader::SetCurrent(nullptr);
+            engine::IdentityProvider::SetCurrent(nullptr);
             engine::RemoteConfigService::SetCurrent(nullptr);
             engine::Random::SetCurrent(nullptr);
             engine::HttpClient::SetCurrent(nullptr);

@@ -9,6 +9,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
+#include "online/TournamentsScreen.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
@@ -112,6 +113,7 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     HowToPlay* tutorial = BuildHowToPlay(home, 1);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
+    BuildTournamentsScreen(homeMenu.tournamentsTab, home);
 
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
     homeMenu.navigation->_settingPanel = settings.panel;

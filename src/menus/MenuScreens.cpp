@@ -148,7 +148,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.themeButton->SetActive(false);
 
     s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
-    s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
+    // The tournaments screen builds itself into its tab (online/TournamentsScreen).
+    s.tournamentsTab = kit::Group(s.dialog, "TournamentsTab", {0, 0, W, H - kNavHeight});
+    s.tournamentsTab->SetActive(false);
 
     Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, kit::Role::Card);
     kit::Box(bar, "Rule", {0, 0, W, 2}, kit::Role::CardAlt);

@@ -37,3 +37,9 @@ void AnalitycManager::ThirdPlayerLevel() { engine::Log::Info("ThirdPlayerLevel")
 void AnalitycManager::SetPlayerLevel() {}
 void AnalitycManager::OpenTournaments() { engine::Log::Info("OpenTournaments"); }
 void AnalitycManager::OpenStatisticScreen() { engine::Log::Info("OpenStatisticScreen "); }
+void AnalitycManager::StartTournamentGame() { engine::Log::Info("StartTournamentGame"); }
+void AnalitycManager::FinishTournamentGame() { engine::Log::Info("FinishTournamentGame"); }
+void AnalitycManager::LostTournamentGame() { engine::Log::Info("LostTournamentGame"); }
+void AnalitycManager::RefreshPlayerList() { engine::Log::Info("RefreshPlayerList"); }
+void AnalitycManager::ReplayTournament() { engine::Log::Info("ReplayTournament"); }
+void AnalitycManager::GetRewardForTournaments() { engine::Log::Info("GetRewardForTournaments"); }

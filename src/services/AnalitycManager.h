@@ -25,6 +25,12 @@ public:
     void SetPlayerLevel();
     void OpenTournaments();
     void OpenStatisticScreen();
+    void StartTournamentGame();
+    void FinishTournamentGame();
+    void LostTournamentGame();
+    void RefreshPlayerList();
+    void ReplayTournament();
+    void GetRewardForTournaments();
 
     ~AnalitycManager() override { if (instance == this) instance = nullptr; }
     void Awake() override { instance = this; }

@@ -83,12 +83,17 @@ TEST(Structure, TheCoreAndTheKitDependOnNothingAboveThem) {
 // another directly: the board and the menus drive each other (pause, resume, new game, the clock's
 // label), a win reaches the progression counters and the progression screens read the board's
 // settings, the board and the menus report analytics that read the board's settings and the player
-// level. Any other edge that closes a loop is a dependency that went the wrong way.
+// level; a tournament game is a board game whose penalties, finish and abandonment the board and
+// the menus call, and the tournaments start board games, pause play, clear the daily task's
+// mistake flag, open the sticker reward and report analytics. Any other edge that closes a loop is
+// a dependency that went the wrong way.
 TEST(Structure, FoldersCallEachOtherBothWaysOnlyWhereTheGameRulesDo) {
     const std::set<std::pair<std::string, std::string>> allowed = {
         {"board", "menus"},       {"menus", "board"},         {"board", "progression"}, {"progression", "board"},
         {"menus", "progression"}, {"progression", "menus"},   {"board", "services"},    {"services", "board"},
         {"services", "progression"}, {"progression", "services"}, {"menus", "services"}, {"services", "menus"},
+        {"board", "online"},      {"online", "board"},        {"menus", "online"},      {"online", "menus"},
+        {"online", "progression"}, {"online", "services"},
     };
     std::map<std::string, std::set<std::string>> graph;
     for (const auto& inc : AllIncludes()) {

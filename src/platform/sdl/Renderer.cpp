@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Pictures.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/Icons.h"
 #include "platform/sdl/Shapes.h"
@@ -71,6 +73,7 @@ struct Spin {
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    std::uint64_t serial = 0;  // of a picture made at run time
 };
 
 int HAlign(Align a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
@@ -498,7 +501,39 @@ struct Renderer::Impl {
         SDL_RenderCopyExF(r, tex, &src, &out, rotation, &pivot, SDL_FLIP_NONE);
     }
 
+    // A picture made at run time ("mem:<name>"), renewed when its pixels change.
+    CachedTexture* MadePicture(const std::string& sprite) {
+        std::uint64_t serial = 0;
+        auto image = Pictures::Find(sprite.substr(std::strlen(Pictures::kPrefix)), &serial);
+        auto it = pictures.find(sprite);
+        if (it != pictures.end() && (!image || it->second.serial != serial)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            pictures.erase(it);
+            it = pictures.end();
+        }
+        if (!image || image->Empty()) return nullptr;
+        if (it == pictures.end()) {
+            CachedTexture t;
+            t.serial = serial;
+            t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+            if (t.texture) {
+                SDL_UpdateTexture(t.texture, nullptr, image->rgba.data(), image->width * 4);
+                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+                t.w = image->width;
+                t.h = image->height;
+            }
+            it = pictures.emplace(sprite, t).first;
+        }
+        return &it->second;
+    }
+
     void DrawPicture(const Image& img, const Rect& px, const Spin& spin, float rotation) {
+        if (img.Sprite().rfind(Pictures::kPrefix, 0) == 0) {
+            if (CachedTexture* t = MadePicture(img.Sprite()); t && t->texture)
+                Blit(t->texture, t->w, t->h, px, &img, img.GetColor(), spin, rotation);
+            return;
+        }
         auto it = pictures.find(img.Sprite());
         if (it == pictures.end()) {
             std::string path = assets.picturesDir + "/" + img.Sprite() + ".png";

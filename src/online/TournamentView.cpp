@@ -1,0 +1,120 @@
+#include "online/TournamentView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/KeyValueStore.h"
+#include "platform/Widgets.h"
+#include "ui/ScreenKit.h"
+
+using engine::Node;
+
+namespace {
+
+void Show(Node* n, bool on) {
+    if (n) n->SetActive(on);
+}
+
+void SetLabel(Node* n, const std::string& text) {
+    if (n && n->GetText()) n->GetText()->SetText(text);
+}
+
+}  // namespace
+
+void TournamentView::CloseAll() {
+    for (Node* n : {_startButt, _youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult, _newTournament, _waitingForPlayer,
+                    _manyPlayer, _prizeButt, _notLoaded})
+        Show(n, false);
+}
+
+void TournamentView::StopCountdown() {
+    if (_timer) StopSequence(_timer);
+    _timer = 0;
+}
+
+void TournamentView::SetTime(const std::string& text) {
+    SetLabel(_time, text);
+    Show(_timeCaption, !text.empty());
+}
+
+void TournamentView::ClearRows() {
+    if (_parentTable)
+        while (_parentTable->ChildCount() > 0) Node::Destroy(_parentTable->Child(_parentTable->ChildCount() - 1));
+    if (_waitingAndMore)
+        while (_waitingAndMore->ChildCount() > 2) Node::Destroy(_waitingAndMore->Child(_waitingAndMore->ChildCount() - 1));
+}
+
+std::size_t TournamentView::RowCount() const { return _parentTable ? _parentTable->ChildCount() : 0; }
+
+Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo) {
+    Node* parent = undo ? _waitingAndMore : _parentTable;
+    if (!parent || !rowTemplate) return nullptr;
+    Node* row = rowTemplate(parent);
+    Node* nameText = row->Find("user_name");
+    Node* scoreText = row->Find("score");
+    Node* cup = row->Find("cup");
+    std::string shown = name;
+    if (place >= 1 && place <= 3) {
+        shown = "    " + name;
+        if (cup) {
+            cup->SetActive(true);
+            if (cup->GetImage()) cup->GetImage()->SetColor(colors[place - 1]);
+        }
+    } else {
+        if (cup) cup->SetActive(false);
+        if (place >= 4) shown = std::to_string(place) + ". " + name;
+    }
+    SetLabel(nameText, shown);
+    SetLabel(scoreText, std::to_string(score));
+    if (me) {
+        engine::Color accent = kit::Colors().accent;
+        for (Node* t : {nameText, scoreText})
+            if (t && t->GetText()) t->GetText()->SetColor(accent);
+    }
+    return row;
+}
+
+void TournamentView::BeginList(bool current, const std::string& prizeKey) {
+    ++generation_;
+    current_ = current;
+    ownPlace_ = 0;
+    ownRow_ = false;
+    prizeKey_ = prizeKey;
+}
+
+void TournamentView::NoteOwnRow(int place) {
+    ownRow_ = true;
+    ownPlace_ = place;
+    UpdateControls();
+}
+
+void TournamentView::UpdateControls() {
+    Show(_joinButt, !ownRow_);
+    Show(_tryAgainButt, ownRow_);
+    bool won = !current_ && ownPlace_ >= 1 && ownPlace_ <= 3;
+    bool taken = engine::KeyValueStore::Current().GetInt(std::string(tournament::kPrizeKey) + " " + prizeKey_, 0) == 1;
+    Show(_prizeButt, won && !taken);
+}
+
+void TournamentView::TakePrize() {
+    engine::KeyValueStore::Current().SetInt(std::string(tournament::kPrizeKey) + " " + prizeKey_, 1);
+    UpdateControls();
+}
+
+namespace tournament {
+
+void ColourGameMarks(Node* games, long long history) {
+    if (!games) return;
+    games->SetActive(true);
+    // Reversed, the first game's digit comes last, so digit k from the end is game k.
+    std::string digits = history > 0 ? std::to_string(history) : "";
+    std::reverse(digits.begin(), digits.end());
+    for (std::size_t k = 0; k < games->ChildCount(); ++k) {
+        Node* mark = games->Child(k);
+        if (!mark || !mark->GetImage() || k >= digits.size()) continue;
+        char d = digits[digits.size() - 1 - k];
+        mark->GetImage()->SetColor(d == '1' ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+    }
+}
+
+}  // namespace tournament

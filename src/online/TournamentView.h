@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Node.h"
+#include "platform/Types.h"
+
+// What the daily and the weekly view share: the screen objects of one tournament table, its
+// rows and its countdown.
+class TournamentView : public engine::Behaviour {
+public:
+    engine::Node* _newTournament = nullptr;
+    engine::Node* _parentTable = nullptr;
+    engine::Template rowTemplate;
+    // Its first two children are fixed; the player's own row goes after them when the table is full.
+    engine::Node* _waitingAndMore = nullptr;
+    engine::Node* _waitingForPlayer = nullptr;
+    engine::Node* _manyPlayer = nullptr;
+    engine::Node* _startButt = nullptr;
+    engine::Node* _youAlreadyPlay = nullptr;
+    engine::Node* _youNotAlreadyPlay = nullptr;
+    engine::Node* _waitingForResult = nullptr;
+    engine::Node* _time = nullptr;
+    std::array<engine::Color, 3> colors{};
+    engine::TaskId _timer = 0;
+
+    // The screen's own: the join and replay controls of the new-tournament panel, the prize
+    // control, and the note shown until a table has loaded.
+    engine::Node* _joinButt = nullptr;
+    engine::Node* _tryAgainButt = nullptr;
+    engine::Node* _prizeButt = nullptr;
+    engine::Node* _notLoaded = nullptr;
+    engine::Node* _timeCaption = nullptr;
+
+    void OnDisable() override { _timer = 0; }
+
+    void CloseAll();
+    // Every row of the table and every own row under it.
+    void ClearRows();
+    // A row from the template: the name by place (a cup for 1 to 3), the score, the player's own
+    // in the accent colour. Returns the row.
+    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo);
+    std::size_t RowCount() const;
+
+    // Where the player stands in the table shown, 0 when not in it.
+    int OwnPlace() const { return ownPlace_; }
+    bool HasOwnRow() const { return ownRow_; }
+    // The prize of the table shown is taken: it is not offered again.
+    void TakePrize();
+
+protected:
+    void BeginList(bool current, const std::string& prizeKey);
+    void NoteOwnRow(int place);
+    // The new-tournament panel's control and the prize follow where the player stands.
+    void UpdateControls();
+    void StopCountdown();
+    void SetTime(const std::string& text);
+    int generation_ = 0;
+
+private:
+    bool current_ = false;
+    int ownPlace_ = 0;
+    bool ownRow_ = false;
+    std::string prizeKey_;
+};
+
+namespace tournament {
+// The key under which a finished table's prize is remembered as taken.
+inline constexpr const char* kPrizeKey = "tournamentPrizeTaken";
+// Shows the row's history marks: digit k from the first game colours mark k, green for a finished
+// game, red for an abandoned one.
+void ColourGameMarks(engine::Node* games, long long history);
+}  // namespace tournament
