@@ -42,6 +42,18 @@ void TournamentView::ClearRows() {
         while (_parentTable->ChildCount() > 0) Node::Destroy(_parentTable->Child(_parentTable->ChildCount() - 1));
     if (_waitingAndMore)
         while (_waitingAndMore->ChildCount() > 2) Node::Destroy(_waitingAndMore->Child(_waitingAndMore->ChildCount() - 1));
+    FitTable();
+}
+
+void TournamentView::FitTable() {
+    Node* card = _parentTable ? _parentTable->Parent() : nullptr;
+    if (!card) return;
+    float h = 0;
+    for (std::size_t i = 0; i < _parentTable->ChildCount(); ++i) h += _parentTable->Child(i)->Size().y;
+    const float pad = _parentTable->Position().y;
+    _parentTable->SetSize({_parentTable->Size().x, h});
+    card->SetSize({card->Size().x, h + 2 * pad});
+    card->SetActive(h > 0);
 }
 
 std::size_t TournamentView::RowCount() const { return _parentTable ? _parentTable->ChildCount() : 0; }
@@ -50,6 +62,7 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
     Node* parent = undo ? _waitingAndMore : _parentTable;
     if (!parent || !rowTemplate) return nullptr;
     Node* row = rowTemplate(parent);
+    if (!undo) FitTable();
     Node* nameText = row->Find("user_name");
     Node* scoreText = row->Find("score");
     Node* cup = row->Find("cup");

@@ -43,6 +43,8 @@ public:
     // in the accent colour. Returns the row.
     engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo);
     std::size_t RowCount() const;
+    // The table's card takes the height of its rows, and hides while it has none.
+    void FitTable();
 
     // Where the player stands in the table shown, 0 when not in it.
     int OwnPlace() const { return ownPlace_; }

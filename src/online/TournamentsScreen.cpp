@@ -27,6 +27,13 @@ constexpr int kGames = WeeklyTournaments::kGamesPerWeek;
 
 const std::array<Color, 3> kCups{Color::Bytes(240, 180, 20), Color::Bytes(160, 172, 184), Color::Bytes(200, 120, 60)};
 
+kit::Flow Spaced(float spacing, engine::Insets padding = {}) {
+    kit::Flow f;
+    f.spacing = spacing;
+    f.padding = padding;
+    return f;
+}
+
 void OnClick(Node* n, std::function<void()> f) { n->AddButton().onClick.AddListener(std::move(f)); }
 
 Node* Hidden(Node* n) {
@@ -51,7 +58,7 @@ engine::Template RowTemplate(bool weekly) {
         cup->SetActive(false);
         const float nameW = weekly ? 560 : 760;
         kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left);
-        Node* games = kit::Row(row, "Games", {596, 19, kGames * 36.0f, 26}, {.spacing = 10});
+        Node* games = kit::Row(row, "Games", {596, 19, kGames * 36.0f, 26}, Spaced(10));
         for (int k = 0; k < kGames; ++k) kit::Box(games, "Game" + std::to_string(k), {0, 0, 26, 26}, Role::CardAlt, 13);
         games->SetActive(false);
         kit::Label(row, "score", {800, 0, 150, kRowH}, "", 38, Role::Text, Align::Right, true);
@@ -61,25 +68,11 @@ engine::Template RowTemplate(bool weekly) {
 
 // The nodes of one tournament's view, set on its component.
 Node* BuildView(Node* parent, const char* name, bool weekly, TournamentView*& out) {
-    Node* view = kit::Column(parent, name, {0, 0, kContentW, 1250}, {.spacing = 16});
+    Node* view = kit::Column(parent, name, {0, 0, kContentW, 1250}, Spaced(16));
     TournamentView* v = weekly ? static_cast<TournamentView*>(view->AddBehaviour<WeeklyTournaments>())
                                : static_cast<TournamentView*>(view->AddBehaviour<DailyTournaments>());
     out = v;
     const ViewTexts& texts = weekly ? kWeeklyTexts : kDailyTexts;
-
-    Node* status = kit::Box(view, "Status", {0, 0, kContentW, 200}, Role::Card, 48);
-    v->_timeCaption = Hidden(kit::KeyLabel(status, "TimeCaption", {40, 24, 520, 44}, weekly ? "Week ends in" : "Day ends in",
-                                           32, Role::Subtle, Align::Left));
-    v->_time = kit::Label(status, "Time", {40, 64, 520, 70}, "", 56, Role::Text, Align::Left, true);
-    v->_startButt = Hidden(kit::TextButton(status, "Start", {620, 40, 340, 110}, "Play", Role::Accent, Role::OnAccent,
-                                           [] { DailyTournaments::TournamentGameStart(); }));
-    v->_youAlreadyPlay = Hidden(kit::KeyLabel(status, "Played", {40, 130, 560, 40}, texts.played, 32, Role::Text, Align::Left));
-    v->_youNotAlreadyPlay =
-        Hidden(kit::KeyLabel(status, "NotPlayed", {40, 130, 560, 40}, texts.notPlayed, 32, Role::Subtle, Align::Left));
-    v->_waitingForResult =
-        Hidden(kit::KeyLabel(status, "WaitingForResult", {40, 162, 560, 34}, texts.waiting, 28, Role::Subtle, Align::Left));
-    v->_notLoaded = kit::KeyLabel(status, "NotLoaded", {40, 20, 920, 160}, "Not loaded", 36, Role::Subtle, Align::Left);
-    v->_notLoaded->GetText()->SetWrap(true);
 
     v->_newTournament = Hidden(kit::Box(view, "NewTournament", {0, 0, kContentW, 190}, Role::CardAlt, 44));
     Node* about = kit::KeyLabel(v->_newTournament, "Text", {40, 16, 920, 60}, "New tournament", 40, Role::Text, Align::Left, true);
@@ -98,12 +91,31 @@ Node* BuildView(Node* parent, const char* name, bool weekly, TournamentView*& ou
                                                   : std::function<void()>([] { DailyTournaments::instance->GetPrice(); }),
                                            40));
 
+    Node* status = kit::Box(view, "Status", {0, 0, kContentW, 226}, Role::Card, 48);
+    v->_timeCaption = Hidden(kit::KeyLabel(status, "TimeCaption", {40, 24, 520, 44}, weekly ? "Week ends in" : "Day ends in",
+                                           32, Role::Subtle, Align::Left));
+    v->_time = kit::Label(status, "Time", {40, 64, 520, 70}, "", 56, Role::Text, Align::Left, true);
+    v->_startButt = Hidden(kit::TextButton(status, "Start", {620, 28, 340, 100}, "Play", Role::Accent, Role::OnAccent,
+                                           [] { DailyTournaments::TournamentGameStart(); }));
+    v->_youAlreadyPlay = Hidden(kit::KeyLabel(status, "Played", {40, 136, 920, 40}, texts.played, 32, Role::Text, Align::Left));
+    v->_youNotAlreadyPlay =
+        Hidden(kit::KeyLabel(status, "NotPlayed", {40, 136, 920, 40}, texts.notPlayed, 32, Role::Subtle, Align::Left));
+    v->_waitingForResult =
+        Hidden(kit::KeyLabel(status, "WaitingForResult", {40, 178, 920, 34}, texts.waiting, 28, Role::Subtle, Align::Left));
+    if (weekly) {
+        auto* w = static_cast<WeeklyTournaments*>(v);
+        w->_gamesNote = Hidden(kit::Label(status, "GamesNote", {40, 136, 920, 40}, "", 32, Role::Subtle, Align::Left));
+    }
+    v->_notLoaded = kit::KeyLabel(status, "NotLoaded", {40, 20, 920, 160}, "Not loaded", 36, Role::Subtle, Align::Left);
+    v->_notLoaded->GetText()->SetWrap(true);
+
     Node* table = kit::Box(view, "Table", {0, 0, kContentW, kRowH * kTableRows + 24}, Role::Card, 40);
     v->_parentTable = kit::Column(table, "Rows", {12, 12, kContentW - 24, kRowH * kTableRows}, {});
+    v->FitTable();
     v->rowTemplate = RowTemplate(weekly);
     v->colors = kCups;
 
-    v->_waitingAndMore = kit::Column(view, "WaitingAndMore", {0, 0, kContentW, 50 + kRowH}, {.padding = {12, 0, 12, 0}});
+    v->_waitingAndMore = kit::Column(view, "WaitingAndMore", {0, 0, kContentW, 50 + kRowH}, Spaced(0, {12, 0, 12, 0}));
     v->_waitingForPlayer = Hidden(kit::KeyLabel(v->_waitingAndMore, "WaitingForPlayer", {0, 0, kContentW - 24, 50},
                                                 "Waiting for players", 32, Role::Subtle));
     v->_manyPlayer = Hidden(kit::KeyLabel(v->_waitingAndMore, "ManyPlayer", {0, 0, kContentW - 24, 50}, "Many players", 32,
@@ -215,12 +227,12 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
                                     kit::Fixed(kit::Colors().text), Align::Center, true);
     }
 
-    Node* content = kit::Column(tab, "Content", {40, 490, kContentW, 1240}, {.spacing = 16});
-    s.connectButton = Hidden(kit::Box(content, "Connect", {0, 0, kContentW, 330}, Role::Card, 48));
+    Node* content = kit::Column(tab, "Content", {40, 490, kContentW, 1240}, Spaced(16));
+    s.connectButton = Hidden(kit::Box(content, "Connect", {0, 0, kContentW, 370}, Role::Card, 48));
     kit::KeyLabel(s.connectButton, "Title", {40, 30, 920, 60}, "Connect title", 44, Role::Text, Align::Left, true);
-    Node* connectNote = kit::KeyLabel(s.connectButton, "Note", {40, 96, 920, 100}, "Connect note", 32, Role::Subtle, Align::TopLeft);
+    Node* connectNote = kit::KeyLabel(s.connectButton, "Note", {40, 96, 920, 140}, "Connect note", 32, Role::Subtle, Align::TopLeft);
     connectNote->GetText()->SetWrap(true);
-    Node* connect = kit::TextButton(s.connectButton, "Button", {40, 200, 920, 100}, "Connect", Role::Accent, Role::OnAccent, nullptr, 42);
+    Node* connect = kit::TextButton(s.connectButton, "Button", {40, 244, 920, 100}, "Connect", Role::Accent, Role::OnAccent, nullptr, 42);
     Node* loading = Hidden(kit::Group(content, "Loading", {0, 0, kContentW, 160}));
     kit::KeyLabel(loading, "Text", {0, 0, kContentW, 160}, "Loading", 44, Role::Subtle);
     Node* complete = Hidden(kit::Group(content, "LoadComplete", {0, 0, kContentW, 1250}));

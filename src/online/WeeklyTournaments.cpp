@@ -16,6 +16,7 @@
 #include "services/AnalitycManager.h"
 #include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
+#include "ui/ScreenKit.h"
 
 using engine::Log;
 
@@ -193,6 +194,7 @@ void WeeklyTournaments::LostTourGame() {
 
 void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     CloseAll();
+    Show(_gamesNote, false);
     Log::Info("Show weekly list for " + std::to_string(week) + " tournaments");
     StopCountdown();
     ClearRows();
@@ -274,6 +276,14 @@ void WeeklyTournaments::LoadedList() {
     Log::Info("gamesPlayed: " + std::to_string(gamesPlayed));
     Show(_startButt, gamesPlayed < kGamesPerWeek);
     Show(_youNotAlreadyPlay, gamesPlayed == 0);
+    const bool some = gamesPlayed > 0 && gamesPlayed < kGamesPerWeek;
+    if (_gamesNote && some && _gamesNote->GetText()) {
+        std::string text = kit::T("Weekly games played");
+        auto at = text.find("{0}");
+        if (at != std::string::npos) text.replace(at, 3, std::to_string(gamesPlayed));
+        _gamesNote->GetText()->SetText(text);
+    }
+    Show(_gamesNote, some);
 }
 
 void WeeklyTournaments::IsPlaingToday() {
@@ -282,6 +292,7 @@ void WeeklyTournaments::IsPlaingToday() {
     Show(_youAlreadyPlay, current);
     Show(_waitingForResult, current);
     Show(_youNotAlreadyPlay, false);
+    Show(_gamesNote, false);
 }
 
 void WeeklyTournaments::AddUserInList(int place, const std::string& name, long long score, long long games, bool me,

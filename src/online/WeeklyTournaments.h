@@ -54,6 +54,9 @@ public:
     // A weekly start is waiting for the week's count and score.
     static inline bool starting = false;
 
+    // The screen's own: how many of the week's games are played.
+    engine::Node* _gamesNote = nullptr;
+
     void LoadedList();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);

@@ -68,10 +68,11 @@ std::optional<PixelImage> StbImageLoader::LoadNow(const std::string& path, int m
 }
 
 void StbImageLoader::Load(const std::string& path, int maxSize, Done done) {
+    MainThread::Promise();
     std::thread([path, maxSize, done = std::move(done)]() mutable {
         std::string error;
         std::optional<PixelImage> image = LoadNow(path, maxSize, error);
-        MainThread::Post([done = std::move(done), image = std::move(image), error]() mutable {
+        MainThread::PostPromised([done = std::move(done), image = std::move(image), error]() mutable {
             done(std::move(image), error);
         });
     }).detach();
