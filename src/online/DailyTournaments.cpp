@@ -76,7 +76,7 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
     if (today) {
         long long remaining = engine::SecondsToNextMidnight(now);
         SetTime(engine::TimeSpanText(remaining));
-        _timer = StartSequence(Time(remaining));
+        StartCountdown(remaining);
         Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
     } else {
         SetTime("");

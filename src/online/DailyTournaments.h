@@ -52,4 +52,5 @@ public:
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
     engine::Sequence Time(long long remaining);
+    engine::Sequence Countdown(long long remaining) override { return Time(remaining); }
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include <cmath>
+
+#include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Widgets.h"
 #include "ui/ScreenKit.h"
@@ -30,6 +33,20 @@ void TournamentView::CloseAll() {
 void TournamentView::StopCountdown() {
     if (_timer) StopSequence(_timer);
     _timer = 0;
+    countdownOn_ = false;
+}
+
+void TournamentView::StartCountdown(long long remaining) {
+    StopCountdown();
+    countdownOn_ = true;
+    countdownEnd_ = engine::Engine::Current().Time() + double(remaining);
+    if (node() && node()->ActiveInHierarchy()) _timer = StartSequence(Countdown(remaining));
+}
+
+void TournamentView::OnEnable() {
+    if (!countdownOn_ || _timer) return;
+    const double left = countdownEnd_ - engine::Engine::Current().Time();
+    _timer = StartSequence(Countdown(static_cast<long long>(std::ceil(left))));
 }
 
 void TournamentView::SetTime(const std::string& text) {

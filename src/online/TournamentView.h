@@ -34,6 +34,9 @@ public:
     engine::Node* _notLoaded = nullptr;
     engine::Node* _timeCaption = nullptr;
 
+    // A countdown set while the view was hidden (the list arrives during the loading wait) runs
+    // from where it would be once the view shows.
+    void OnEnable() override;
     void OnDisable() override { _timer = 0; }
 
     void CloseAll();
@@ -58,10 +61,15 @@ protected:
     // The new-tournament panel's control and the prize follow where the player stands.
     void UpdateControls();
     void StopCountdown();
+    void StartCountdown(long long remaining);
+    // The view's countdown sequence, Time(remaining).
+    virtual engine::Sequence Countdown(long long remaining) = 0;
     void SetTime(const std::string& text);
     int generation_ = 0;
 
 private:
+    bool countdownOn_ = false;
+    double countdownEnd_ = 0;  // game time the countdown reaches zero
     bool current_ = false;
     int ownPlace_ = 0;
     bool ownRow_ = false;

@@ -207,7 +207,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     if (current) {
         long long remaining = tournament::SecondsToNextMonday(now);
         SetTime(engine::TimeSpanDays(remaining));
-        _timer = StartSequence(Time(remaining));
+        StartCountdown(remaining);
         Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
     } else {
         SetTime("");

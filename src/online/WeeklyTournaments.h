@@ -61,4 +61,5 @@ public:
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
     engine::Sequence Time(long long remaining);
+    engine::Sequence Countdown(long long remaining) override { return Time(remaining); }
 };
