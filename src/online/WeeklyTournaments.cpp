@@ -232,6 +232,8 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                 inTable = true;
                 gamesPlayed = tournament::HistoryDigits(history);
                 LoadedList();
+                // As for a player below the table: six games played say so.
+                if (gamesPlayed > 5) IsPlaingToday();
                 AddUserInList(place, PlayerStats::nickname(), *score, history, true, false);
                 NoteOwnRow(place);
             } else {
