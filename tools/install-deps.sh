@@ -6,6 +6,7 @@ packages=(cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  openssl  # the https test starts a local TLS server with a certificate of its own
   sqlite3 python3)  # the screenshot corpus (tools/screens) seeds stores and compares pictures
 missing=()
 for p in "${packages[@]}"; do
