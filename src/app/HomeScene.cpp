@@ -102,7 +102,8 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
 
     LevelCard levelCard = BuildLevelCard(play.dialog);
     HomeMenuScreen homeMenu = BuildHomeMenu(home);
-    BuildLevelBar(homeMenu.levelBarHolder, "LevelBar", {0, 0, 650, 130}, false);
+    engine::Vec2 barRoom = homeMenu.levelBarHolder->Size();
+    BuildLevelBar(homeMenu.levelBarHolder, "LevelBar", {0, 0, barRoom.x, barRoom.y}, false);
     NewLevelScreen notice = BuildNewLevelScreen(homeMenu.noticeLayer);
     NewGamePanel newGame = BuildNewGamePanel(home);
     PauseDialog pause = BuildPauseDialog(home);

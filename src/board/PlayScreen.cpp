@@ -24,8 +24,12 @@ using kit::Role;
 
 namespace {
 
-// Board geometry on the 1080-wide canvas: thick lines between boxes, thin ones between cells.
-constexpr float kBoardX = 24, kBoardY = 268, kBoardSide = 1032;
+using engine::Anchors;
+using engine::Place;
+using engine::Vec2;
+
+// Board geometry: thick lines between boxes, thin ones between cells.
+constexpr float kBoardSide = 1032;
 constexpr float kThick = 6, kThin = 3;
 constexpr float kBox = (kBoardSide - 4 * kThick) / 3;  // 336
 constexpr float kCell = (kBox - 2 * kThin) / 3;        // 110
@@ -34,6 +38,9 @@ const Theme& Current() { return ThemeManager::CurrentTheme(); }
 
 // Digits and notes take their colours from the board as the game goes.
 const kit::Tint kByBoard = kit::Fixed(engine::Text{}.GetColor());
+
+// Room between two parts of a column.
+void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
 
 // One cell: background, digit, notes grid and the cover used for pausing and flashes.
 Node* MakeCell(Node* parent) {
@@ -64,33 +71,39 @@ Node* MakeCell(Node* parent) {
     return cell;
 }
 
-void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, PlayScreen& out) {
-    Node* bar = kit::Group(screen, "TopBar", {0, 36, 1080, 190});
+// The difficulty at the left, the lives in the middle, the clock and the pause button at the right.
+void BuildTopBar(Node* column, SudokuManager* sm, ErrorSettings* errors, PlayScreen& out) {
+    Node* bar = kit::Group(column, "TopBar", {0, 0, engine::kCanvasWidth, 190});
 
     Node* mode = kit::Label(bar, "Mode", {40, 40, 300, 80}, "", 52, Role::Text, Align::Left, true);
 
-    Node* lives = kit::Group(bar, "Lives", {340, 10, 400, 170});
+    Node* lives = kit::Anchor(kit::Column(bar, "Lives", {}, {.spacing = 12, .padding = {0, 8, 0, 0}}),
+                              Anchors::TopCentered(10, {400, 170}));
     errors->LosePanel = lives;
     lives->SetActive(false);  // shown by the first resume of the run
-    Node* row = kit::Group(lives, "Hearts", {0, 8, 400, 64});
-    auto& layout = row->AddLayout(engine::LayoutKind::Horizontal);
-    layout.spacing = 14;
+    Node* row = kit::Row(lives, "Hearts", {0, 0, 400, 64},
+                         {.spacing = 14, .padding = {}, .along = Place::Center, .across = Place::Center});
+    constexpr Vec2 kHeart{60, 60};
     for (int k = 0; k < 5; ++k) {
-        Node* slot = kit::Icon(row, "Life" + std::to_string(k), {0, 0, 60, 60}, "icon:heart-outline", Role::Accent);
-        Node* full = kit::Icon(slot, "Full", {0, 0, 60, 60}, "icon:heart", Role::Accent);
+        Node* slot = kit::Icon(row, "Life" + std::to_string(k), {0, 0, kHeart.x, kHeart.y}, "icon:heart-outline",
+                               Role::Accent);
+        Node* full = kit::Icon(slot, "Full", {0, 0, kHeart.x, kHeart.y}, "icon:heart", Role::Accent);
         errors->_lifes.push_back(slot);
         errors->_fullLifes.push_back(full);
     }
-    errors->_errorString = kit::Label(lives, "MistakesText", {0, 84, 400, 56}, "", 36, Role::Text);
+    errors->_errorString = kit::Label(lives, "MistakesText", {0, 0, 400, 56}, "", 36, Role::Text);
 
-    Node* clock = kit::Label(bar, "Clock", {680, 40, 230, 80}, "00 : 00", 48, Role::Text, Align::Right, true);
+    Node* clock = kit::Anchor(kit::Label(bar, "Clock", {}, "00 : 00", 48, Role::Text, Align::Right, true),
+                              kit::TopRight(170, 40, {230, 80}));
 
-    // The pause button and its first-game stand-in look alike, and both refuse input while the
-    // board takes none (paused, solved, or its game-over sequence running).
+    // The pause button and its first-game stand-in share a place and look alike, and both refuse
+    // input while the board takes none (paused, solved, or its game-over sequence running).
     auto pauseLike = [bar](const std::string& name, std::function<void()> action) {
-        Node* button = kit::Box(bar, name, {944, 28, 104, 104}, Role::Secondary, 52);
+        constexpr float kSide = 104;
+        Node* button = kit::Anchor(kit::Box(bar, name, {}, Role::Secondary, kSide / 2),
+                                   kit::TopRight(32, 28, {kSide, kSide}));
         button->AddButton().onClick.AddListener(std::move(action));
-        kit::Icon(button, "Icon", {24, 24, 56, 56}, "icon:pause", Role::Text);
+        kit::Anchor(kit::Icon(button, "Icon", {}, "icon:pause", Role::Text), Anchors::Centered({56, 56}));
         return button;
     };
     out.pauseButton = pauseLike("PauseButton", [sm] {
@@ -104,14 +117,17 @@ void BuildTopBar(Node* screen, SudokuManager* sm, ErrorSettings* errors, PlayScr
     out.clockLabel = clock;
 }
 
-void BuildBoard(Node* screen, SudokuManager* sm) {
-    Node* track = kit::Box(screen, "Progress", {40, 234, 1000, 14}, Role::Secondary, 7);
-    Node* fill = kit::Box(track, "Fill", {0, 0, 1000, 14}, Role::Accent, 7);
+void BuildProgress(Node* column, SudokuManager* sm) {
+    constexpr Vec2 kTrack{1000, 14};
+    Node* track = kit::Box(column, "Progress", {0, 0, kTrack.x, kTrack.y}, Role::Secondary, kTrack.y / 2);
+    Node* fill = kit::Anchor(kit::Box(track, "Fill", {}, Role::Accent, kTrack.y / 2), Anchors::Fill());
     fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
     fill->GetImage()->SetFillAmount(0);
     sm->_progressImage = fill;
+}
 
-    Node* board = kit::Box(screen, "Board", {kBoardX, kBoardY, kBoardSide, kBoardSide}, Role::Squares, 18);
+void BuildBoard(Node* column, SudokuManager* sm) {
+    Node* board = kit::Box(column, "Board", {0, 0, kBoardSide, kBoardSide}, Role::Squares, 18);
     board->SetClipsChildren(true);
     auto& grid = board->AddLayout(engine::LayoutKind::Grid);
     grid.columns = 3;
@@ -129,27 +145,31 @@ void BuildBoard(Node* screen, SudokuManager* sm) {
     sm->cellTemplate = [](Node* parent) { return MakeCell(parent); };
 }
 
-void BuildTools(Node* screen, SudokuManager* sm) {
-    Node* tools = kit::Group(screen, "Tools", {0, 1330, 1080, 200});
+void BuildTools(Node* column, SudokuManager* sm) {
+    constexpr Vec2 kTool{220, 200};
+    Node* tools = kit::Row(column, "Tools", {0, 0, engine::kCanvasWidth, kTool.y},
+                           {.spacing = 50, .padding = {}, .along = Place::Center});
     struct Tool {
         const char* name;
         const char* icon;
         const char* caption;
+        void (*action)(SudokuManager*);
     };
-    const Tool list[] = {{"Undo", "icon:undo", "Undo"},
-                         {"Eraser", "icon:eraser", "Erase"},
-                         {"Pencil", "icon:pencil", "Notes"},
-                         {"Hint", "icon:hint", "Hint"}};
-    for (int k = 0; k < 4; ++k) {
-        float cx = 135 + k * 270.0f;
-        std::string name = list[k].name;
-        Node* tool = kit::Group(tools, list[k].name, {cx - 110, 0, 220, 200});
+    const Tool list[] = {{"Undo", "icon:undo", "Undo", [](SudokuManager* s) { s->OnUndoAction(); }},
+                         {"Eraser", "icon:eraser", "Erase", [](SudokuManager* s) { s->EraserClick(); }},
+                         {"Pencil", "icon:pencil", "Notes", [](SudokuManager* s) { s->PencilClick(); }},
+                         {"Hint", "icon:hint", "Hint", [](SudokuManager* s) { s->GetHint(true); }}};
+    for (const Tool& t : list) {
+        std::string name = t.name;
+        Node* tool = kit::Group(tools, name, {0, 0, kTool.x, kTool.y});
         tool->AddButton();
-        Node* disc = kit::Box(tool, "Disc", {48, 4, 124, 124}, Role::Secondary, 62);
+        Node* disc =
+            kit::Anchor(kit::Box(tool, "Disc", {}, Role::Secondary, 62), Anchors::TopCentered(4, {124, 124}));
         // The board colours the pencil by the notes mode.
         kit::Tint iconTint = name == "Pencil" ? kit::Fixed(Current().darkColor) : kit::Tint(Role::Text);
-        Node* icon = kit::Icon(disc, "Icon", {26, 26, 72, 72}, list[k].icon, iconTint);
-        kit::KeyLabel(tool, "Caption", {0, 136, 220, 56}, list[k].caption, 36, Role::Text);
+        Node* icon = kit::Anchor(kit::Icon(disc, "Icon", {}, t.icon, iconTint), Anchors::Centered({72, 72}));
+        kit::Anchor(kit::KeyLabel(tool, "Caption", {}, t.caption, 36, Role::Text), Anchors::Top(56, 136));
+        // The badges sit on the disc's upper right shoulder.
         if (name == "Pencil") {
             sm->pencilImage = icon;
             Node* badge = kit::Box(tool, "Badge", {140, 0, 78, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
@@ -159,116 +179,154 @@ void BuildTools(Node* screen, SudokuManager* sm) {
         }
         if (name == "Hint") {
             Node* badge = kit::Box(tool, "Badge", {140, 0, 64, 44}, Role::Accent, 22);
-            auto& t = badge->AddText();
-            t.SetFontSize(34);
-            t.SetBold(true);
-            t.SetColor(Current().lightColor);
+            auto& text = badge->AddText();
+            text.SetFontSize(34);
+            text.SetBold(true);
+            text.SetColor(Current().lightColor);
             sm->hintCount = badge;
         }
-        auto* button = tool->GetButton();
-        if (name == "Undo") button->onClick.AddListener([sm] { if (sm->AcceptsPlayerInput()) sm->OnUndoAction(); });
-        if (name == "Eraser") button->onClick.AddListener([sm] { if (sm->AcceptsPlayerInput()) sm->EraserClick(); });
-        if (name == "Pencil") button->onClick.AddListener([sm] { if (sm->AcceptsPlayerInput()) sm->PencilClick(); });
-        if (name == "Hint") button->onClick.AddListener([sm] { if (sm->AcceptsPlayerInput()) sm->GetHint(true); });
+        tool->GetButton()->onClick.AddListener([sm, action = t.action] {
+            if (sm->AcceptsPlayerInput()) action(sm);
+        });
     }
 }
 
-void BuildNumberStrip(Node* screen, SudokuManager* sm) {
-    Node* strip = kit::Group(screen, "NumberStrip", {kBoardX, 1560, kBoardSide, 190});
-    float w = kBoardSide / 9;
+void BuildNumberStrip(Node* column, SudokuManager* sm) {
+    constexpr Vec2 kKey{kBoardSide / 9, 190};
+    Node* strip = kit::Group(column, "NumberStrip", {0, 0, kBoardSide, kKey.y});
+    auto& keys = strip->AddLayout(engine::LayoutKind::Grid);
+    keys.columns = 9;
+    keys.cellSize = kKey;
+    keys.along = keys.across = Place::Start;
     for (int d = 1; d <= 9; ++d) {
         // The strip's handler takes every press, so the buttons carry only the enabled state.
-        Node* button = kit::Group(strip, "Button" + std::to_string(d), {(d - 1) * w, 0, w, 190});
+        Node* button = kit::Group(strip, "Button" + std::to_string(d), {0, 0, kKey.x, kKey.y});
         button->AddButton();
-        Node* digit = kit::Label(button, "Digit", {0, 0, w, 190}, std::to_string(d), 104, Role::Accent);
+        Node* digit =
+            kit::Anchor(kit::Label(button, "Digit", {}, std::to_string(d), 104, Role::Accent), Anchors::Fill());
         sm->_numberButtons[d - 1] = digit;
     }
     strip->AddBehaviour<NumberDragHandler>()->rt = strip;
 }
 
-Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
-    Node* overlay = kit::Box(screen, "GameCompleted", {0, 0, 1080, 1920}, kit::Fixed(kit::Colors().scrim));
-    overlay->SetActive(false);
-    overlay->AddAnimator();
-    // A column of cards: the result, then whatever joins it (the level card).
-    auto& column = overlay->AddLayout(engine::LayoutKind::Vertical);
-    column.padding = {90, 460, 90, 0};
-    column.spacing = 10;
-    column.along = engine::Place::Start;
-    column.across = engine::Place::Start;
-    Node* card = kit::Box(overlay, "Card", {90, 460, 900, 980}, Role::Card, 44);
-    kit::Icon(card, "Trophy", {370, 50, 160, 160}, "icon:trophy", Role::Accent);
-    kit::KeyLabel(card, "Title", {0, 200, 900, 90}, "Solved!", 72, Role::Text, Align::Center, true);
-    for (int k = 0; k < 4; ++k) {
-        Node* star = kit::Icon(card, "Difficulty" + std::to_string(k), {346 + k * 54.0f, 290, 46, 46}, "icon:star",
-                               kit::Fixed(sm->_noneColor));
-        sm->_difficultImages.push_back(star);
-    }
-
-    struct Row {
-        const char* name;
-        const char* caption;
-        Node** field;
-    };
-    Row rows[] = {{"Time", "Time", &sm->timeLbl}, {"BestTime", "Best time", &sm->bestTimeLbl},
-                  {"Difficulty", "Difficulty", &sm->modeLbl}};
-    for (int k = 0; k < 3; ++k) {
-        float y = 370 + k * 100.0f;
-        Node* line = kit::Box(card, rows[k].name, {70, y, 760, 86}, Role::Secondary, 24);
-        kit::KeyLabel(line, "Caption", {36, 0, 400, 86}, rows[k].caption, 40, Role::Text, Align::Left);
-        *rows[k].field = kit::Label(line, "Value", {330, 0, 394, 86}, "", 44, Role::Text, Align::Right, true);
-    }
-
-    // Filled buttons: the accent with the surface colour, or quiet ones in the secondary surface.
-    auto filled = [card](const std::string& name, float y, float h, const std::string& key) {
-        return kit::TextButton(card, name, {70, y, 760, h}, key, Role::Accent, Role::OnAccent, nullptr, 44);
-    };
-    auto quiet = [card](const std::string& name, float y, float h, const std::string& key) {
-        return kit::TextButton(card, name, {70, y, 760, h}, key, Role::Secondary, Role::Text, nullptr, 42);
-    };
-    Node* newGame = filled("NewGame", 700, 116, "New game");
-    newGame->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); });
-    Node* toMenu = quiet("Menu", 840, 100, "Menu");
-    toMenu->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
-    Node* backToTheme = quiet("BackToTheme", 840, 100, "Back to themes");
-    backToTheme->GetButton()->onClick.AddListener([] { if (MainMenu::intance) MainMenu::intance->PauseGame(); });
-    backToTheme->SetActive(false);
-    Node* continueTheme = filled("ContinueTheme", 700, 116, "Next level");
-    continueTheme->SetActive(false);
-    // After a new player's first win: back to the full interface and the menu.
-    Node* firstContinue = filled("FirstGameContinue", 770, 116, "Continue");
-    firstContinue->GetButton()->onClick.AddListener([] {
-        if (FirstExperience::instance) FirstExperience::instance->OpenInterfaceForFirst();
-        if (MainMenu::intance) MainMenu::intance->PauseGame();
-    });
-    firstContinue->SetActive(false);
-
-    sm->gameCompletedDailog = overlay;
-    sm->NewGameButton = newGame;
-    sm->MenuButton = toMenu;
-    sm->BackToThemeButton = backToTheme;
-    sm->ContinueThemeButton = continueTheme;
-    sm->firstGameContinueButton = firstContinue;
-    return overlay;
-}
-
-void BuildStartHint(Node* screen) {
+// The holder of the hint's controller goes on the screen, the banner into the column.
+void BuildStartHint(Node* screen, Node* column) {
     Node* holder = kit::Group(screen, "StartHint", {0, 0, 0, 0});
     auto* gsh = holder->AddBehaviour<GetStartHint>();
-    Node* panel = kit::Box(screen, "StartHintPanel", {60, 1772, 960, 110}, Role::Secondary, 55);
-    kit::Icon(panel, "Icon", {30, 25, 60, 60}, "icon:hint", Role::Accent);
-    kit::KeyLabel(panel, "Text", {110, 0, 740, 110}, "Stuck? Select a cell and tap Hint.", 34, Role::Text, Align::Left);
-    kit::Icon(panel, "Close", {870, 25, 60, 60}, "icon:close", Role::Text);
+    constexpr float kHeight = 110;
+    Node* panel = kit::Box(column, "StartHintPanel", {0, 0, 960, kHeight}, Role::Secondary, kHeight / 2);
+    kit::Arrange(panel, engine::LayoutKind::Horizontal, {.spacing = 20, .padding = {30, 0, 30, 0}, .across = Place::Center});
+    kit::Icon(panel, "Icon", {0, 0, 60, 60}, "icon:hint", Role::Accent);
+    kit::KeyLabel(panel, "Text", {0, 0, 740, kHeight}, "Stuck? Select a cell and tap Hint.", 34, Role::Text,
+                  Align::Left);
+    kit::Icon(panel, "Close", {0, 0, 60, 60}, "icon:close", Role::Text);
     panel->AddButton().onClick.AddListener([panel] { panel->SetActive(false); });
     panel->SetActive(false);
     gsh->Panel = panel;
+}
+
+// The completion dialog's card, from the top: the trophy, the title, the difficulty's stars, the
+// result rows and the buttons.
+void BuildResultCard(Node* dialog, SudokuManager* sm) {
+    constexpr Vec2 kCard{900, 980};
+    constexpr float kInner = 760;  // the rows and the buttons
+    Node* card = kit::Box(dialog, "Card", {0, 0, kCard.x, kCard.y}, Role::Card, 44);
+    kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {0, 50, 0, 0}, .across = Place::Center});
+
+    kit::Icon(card, "Trophy", {0, 0, 160, 160}, "icon:trophy", Role::Accent);
+    kit::KeyLabel(card, "Title", {0, 0, kCard.x, 70}, "Solved!", 72, Role::Text, Align::Center, true);
+    Gap(card, 10);
+
+    constexpr float kStar = 46;
+    Node* stars =
+        kit::Row(card, "Rating", {0, 0, kCard.x, kStar}, {.spacing = 8, .padding = {}, .along = Place::Center});
+    for (int k = 0; k < 4; ++k) {
+        Node* star = kit::Icon(stars, "Difficulty" + std::to_string(k), {0, 0, kStar, kStar}, "icon:star",
+                               kit::Fixed(sm->_noneColor));
+        sm->_difficultImages.push_back(star);
+    }
+    Gap(card, 34);
+
+    struct ResultRow {
+        const char* name;
+        const char* caption;
+        Node* SudokuManager::*value;
+    };
+    constexpr ResultRow rows[] = {{"Time", "Time", &SudokuManager::timeLbl},
+                                  {"BestTime", "Best time", &SudokuManager::bestTimeLbl},
+                                  {"Difficulty", "Difficulty", &SudokuManager::modeLbl}};
+    constexpr float kRowHeight = 86, kRowGap = 14, kTextInset = 36;
+    constexpr float kRowsHeight = std::size(rows) * kRowHeight + (std::size(rows) - 1) * kRowGap;
+    Node* table = kit::Column(card, "Rows", {0, 0, kInner, kRowsHeight}, {.spacing = kRowGap, .padding = {}});
+    for (const ResultRow& r : rows) {
+        Node* line = kit::Box(table, r.name, {0, 0, kInner, kRowHeight}, Role::Secondary, 24);
+        const Anchors text = Anchors::Fill({kTextInset, 0, kTextInset, 0});
+        kit::Anchor(kit::KeyLabel(line, "Caption", {}, r.caption, 40, Role::Text, Align::Left), text);
+        sm->*r.value = kit::Anchor(kit::Label(line, "Value", {}, "", 44, Role::Text, Align::Right, true), text);
+    }
+    Gap(card, 44);
+
+    // The buttons share places: New game or Next level above Menu or Back to themes, or the first
+    // game's Continue on its own; buttons of one place never show together.
+    struct Spot {
+        float top, height;
+    };
+    constexpr Spot kUpper{0, 116}, kLower{140, 100}, kAlone{70, 116};
+    enum class Look { Filled, Quiet };
+    struct DialogButton {
+        const char* name;
+        const char* key;
+        Look look;
+        Spot spot;
+        bool shown;
+        void (*onClick)();
+        Node* SudokuManager::*field;
+    };
+    const DialogButton buttons[] = {
+        {"NewGame", "New game", Look::Filled, kUpper, true,
+         [] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); }, &SudokuManager::NewGameButton},
+        {"Menu", "Menu", Look::Quiet, kLower, true, [] { if (MainMenu::intance) MainMenu::intance->PauseGame(); },
+         &SudokuManager::MenuButton},
+        {"BackToTheme", "Back to themes", Look::Quiet, kLower, false,
+         [] { if (MainMenu::intance) MainMenu::intance->PauseGame(); }, &SudokuManager::BackToThemeButton},
+        {"ContinueTheme", "Next level", Look::Filled, kUpper, false, nullptr, &SudokuManager::ContinueThemeButton},
+        // After a new player's first win: back to the full interface and the menu.
+        {"FirstGameContinue", "Continue", Look::Filled, kAlone, false,
+         [] {
+             if (FirstExperience::instance) FirstExperience::instance->OpenInterfaceForFirst();
+             if (MainMenu::intance) MainMenu::intance->PauseGame();
+         },
+         &SudokuManager::firstGameContinueButton},
+    };
+    Node* area = kit::Group(card, "Buttons", {0, 0, kInner, kLower.top + kLower.height});
+    for (const DialogButton& b : buttons) {
+        bool filled = b.look == Look::Filled;
+        Node* button = kit::TextButton(area, b.name, {0, b.spot.top, kInner, b.spot.height}, b.key,
+                                       filled ? Role::Accent : Role::Secondary, filled ? Role::OnAccent : Role::Text,
+                                       b.onClick, filled ? 44 : 42);
+        button->SetActive(b.shown);
+        sm->*b.field = button;
+    }
+}
+
+Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
+    Node* overlay =
+        kit::Anchor(kit::Box(screen, "GameCompleted", {}, kit::Fixed(kit::Colors().scrim)), Anchors::Fill());
+    overlay->SetActive(false);
+    overlay->AddAnimator();
+    // A column of cards: the result, then whatever joins it (the level card).
+    constexpr float kCardsTop = 460;
+    kit::Arrange(overlay, engine::LayoutKind::Vertical, {.spacing = 10, .padding = {0, kCardsTop, 0, 0}, .across = Place::Center});
+    BuildResultCard(overlay, sm);
+    sm->gameCompletedDailog = overlay;
+    return overlay;
 }
 
 }  // namespace
 
 PlayScreen BuildPlayScreen(Node& parent) {
     PlayScreen out;
-    Node* screen = kit::Box(&parent, "PlayScreen", {0, 0, 1080, 1920}, Role::Page);
+    Node* screen = kit::Anchor(kit::Box(&parent, "PlayScreen", {}, Role::Page), Anchors::Fill());
     out.screen = screen;
 
     // The controllers sit on a node of their own that is never hidden, so their sequences run
@@ -285,11 +343,26 @@ PlayScreen BuildPlayScreen(Node& parent) {
 
     out.sm = sm;
 
-    BuildTopBar(screen, sm, errors, out);
-    BuildBoard(screen, sm);
-    BuildTools(screen, sm);
-    BuildNumberStrip(screen, sm);
-    BuildStartHint(screen);
+    // The screen from the top down, each band under the room above it: a band that grows pushes
+    // the ones below. The start hint's banner keeps its place while hidden.
+    Node* column = kit::Anchor(
+        kit::Column(screen, "Bands", {}, {.padding = {}, .across = Place::Center, .keepHiddenPlaces = true}),
+        Anchors::Fill());
+    const struct {
+        float gapAbove;
+        std::function<void()> build;
+    } bands[] = {
+        {36, [&] { BuildTopBar(column, sm, errors, out); }},
+        {8, [&] { BuildProgress(column, sm); }},
+        {20, [&] { BuildBoard(column, sm); }},
+        {30, [&] { BuildTools(column, sm); }},
+        {30, [&] { BuildNumberStrip(column, sm); }},
+        {22, [&] { BuildStartHint(screen, column); }},
+    };
+    for (const auto& band : bands) {
+        Gap(column, band.gapAbove);
+        band.build();
+    }
     out.dialog = BuildCompletionDialog(screen, sm);
     return out;
 }

@@ -16,8 +16,10 @@
 #include "themes/ThemeManager.h"
 
 using engine::Align;
+using engine::Anchors;
 using engine::Color;
 using engine::Node;
+using engine::Vec2;
 
 namespace {
 
@@ -51,7 +53,7 @@ void BoardColour(Node* n, Slot slot, bool text) {
 // A small board: nine boxes of nine cells with thicker box lines.
 Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>& look) {
     float side = cell * 9 + 6 * 2 + 2 * 6 + 12;
-    Node* grid = kit::Box(parent, "Grid", {(engine::kCanvasWidth - side) / 2, y, side, side}, kit::Role::Text, 16);
+    Node* grid = kit::Anchor(kit::Box(parent, "Grid", {}, kit::Role::Text, 16), Anchors::TopCentered(y, {side, side}));
     for (int i = 0; i < 81; ++i) {
         int r = i / 9, c = i % 9;
         float cx = 6 + c * (cell + 2) + (c / 3) * 4, cy = 6 + r * (cell + 2) + (r / 3) * 4;
@@ -74,25 +76,26 @@ CellLook Plain(int i) { return {kPuzzle[i] == '0' ? char(0) : kPuzzle[i]}; }
 
 // Digits 1 to 9 as the number strip under the board shows them.
 Node* Strip(Node* parent, float y, int pressed) {
-    Node* strip = parent->CreateChild("Strip");
-    strip->SetRect(90, y, 900, 110);
+    constexpr Vec2 kKey{88, 110};
+    Node* strip = kit::Anchored(parent, "Strip", Anchors::TopCentered(y, {900, kKey.y}));
+    kit::Arrange(strip, engine::LayoutKind::Horizontal, {.spacing = 12, .padding = {}});
     for (int d = 1; d <= 9; ++d) {
         kit::Tint bg = d == pressed ? kit::Tint(kit::Role::Accent) : kit::Tint(kit::Role::Secondary);
         kit::Tint ink = d == pressed ? kit::Role::Card : kit::Role::Accent;
-        Node* key = kit::Box(strip, "Digit" + std::to_string(d), {(d - 1) * 100.0f, 0, 88, 110}, bg, 20);
-        kit::Label(key, "Text", {0, 0, 88, 110}, std::to_string(d), 60, ink, Align::Center, true);
+        Node* key = kit::Box(strip, "Digit" + std::to_string(d), {0, 0, kKey.x, kKey.y}, bg, 20);
+        kit::Label(key, "Text", {0, 0, kKey.x, kKey.y}, std::to_string(d), 60, ink, Align::Center, true);
     }
     return strip;
 }
 
 Node* Tools(Node* parent, float y) {
-    Node* row = parent->CreateChild("Tools");
-    row->SetRect(90, y, 900, 220);
+    constexpr Vec2 kTool{225, 220};
+    Node* row = kit::Anchored(parent, "Tools", Anchors::TopCentered(y, {4 * kTool.x, kTool.y}));
+    kit::Arrange(row, engine::LayoutKind::Horizontal, {});
     const char* icons[4] = {"icon:undo", "icon:eraser", "icon:pencil", "icon:hint"};
     const char* names[4] = {"Undo", "Erase", "Notes", "Hint"};
     for (int k = 0; k < 4; ++k) {
-        Node* tool = row->CreateChild(names[k]);
-        tool->SetRect(k * 225.0f, 0, 225, 220);
+        Node* tool = kit::Group(row, names[k], {0, 0, kTool.x, kTool.y});
         kit::Box(tool, "Disc", {52, 0, 120, 120}, kit::Tint(kit::Role::Secondary), 60);
         kit::Icon(tool, "Icon", {77, 25, 70, 70}, icons[k], kit::Role::Text);
         kit::KeyLabel(tool, "Caption", {0, 130, 225, 80}, names[k], 38, kit::Role::Text);
@@ -101,8 +104,9 @@ Node* Tools(Node* parent, float y) {
 }
 
 // One cell with pencil notes, as notes look on the board.
-Node* NotesCell(Node* parent, float x, float y) {
-    Node* cell = kit::Box(parent, "NotesCell", {x, y, 210, 210}, kit::Fixed({}), 16);
+Node* NotesCell(Node* parent, float y) {
+    Node* cell =
+        kit::Anchor(kit::Box(parent, "NotesCell", {}, kit::Fixed({}), 16), Anchors::TopCentered(y, {210, 210}));
     BoardColour(cell, &Theme::boxNormalColor, false);
     const char* notes = "12 4  7 9";
     for (int k = 0; k < 9; ++k) {
@@ -116,8 +120,7 @@ Node* NotesCell(Node* parent, float x, float y) {
 
 // The levels picture: a part-filled bar and the difficulties it opens.
 Node* Ladder(Node* parent, float y) {
-    Node* box = parent->CreateChild("Levels");
-    box->SetRect(90, y, 900, 700);
+    Node* box = kit::Anchored(parent, "Levels", Anchors::TopCentered(y, {900, 700}));
     kit::Icon(box, "Star", {350, 0, 200, 200}, "icon:star", kit::Role::Accent);
     Node* track = kit::Box(box, "Track", {100, 240, 700, 40}, kit::Role::CardAlt, 20);
     kit::Box(track, "Fill", {0, 0, 420, 40}, kit::Role::Accent, 20);
@@ -163,7 +166,7 @@ std::vector<PageText> Pages(int variant) {
         Strip(p, 770, kSolution[18] - '0');
     };
     auto tools = [](Node* p) {
-        NotesCell(p, 435, 120);
+        NotesCell(p, 120);
         Tools(p, 480);
     };
     auto levels = [](Node* p) { Ladder(p, 120); };
@@ -185,6 +188,36 @@ std::vector<PageText> Pages(int variant) {
     return {{"Tutorial Short Rule Title", "Tutorial Short Rule Text", rule},
             {"Tutorial Short Controls Title", "Tutorial Short Controls Text", controls},
             {"Tutorial Short Ready Title", "Tutorial Short Ready Text", levels}};
+}
+
+// A page from the top: room for the Skip button, then the picture, the title and the text in a
+// column; its button stands at the bottom, the dots just above it.
+constexpr float kTopRoom = 170, kPartGap = 30, kPictureRoom = 840;
+// Room for a title of two lines: the Russian ones often take both.
+constexpr float kTitleHeight = 170, kTextHeight = 300;
+constexpr float kTitleMargin = 60, kTextMargin = 80, kButtonMargin = 140;
+constexpr float kButtonHeight = 140, kButtonAbove = 120;
+constexpr float kDot = 28, kDotGap = 20, kDotsOverButton = 52;
+
+Node* BuildPage(Node* viewport, int k, const PageText& content, const char* buttonKey, std::function<void()> onButton) {
+    const float W = engine::kCanvasWidth, H = engine::kCanvasHeight;
+    // Side by side one page width apart; the tutorial slides them.
+    Node* page = kit::Group(viewport, "Page" + std::to_string(k), {k * W, 0, W, H});
+    kit::Flow flow{.spacing = kPartGap, .padding = {0, kTopRoom, 0, 0}, .across = engine::Place::Center};
+    Node* body = kit::Anchor(kit::Column(page, "Body", {}, flow), Anchors::Fill());
+    Node* picture = kit::Group(body, "Picture", {0, 0, W, kPictureRoom});
+    content.picture(picture);
+    Node* title = kit::KeyLabel(body, "Title", {0, 0, W - 2 * kTitleMargin, kTitleHeight}, content.title, 60,
+                                kit::Role::Text, Align::Bottom, true);
+    title->GetText()->SetWrap(true);
+    Node* text = kit::KeyLabel(body, "Text", {0, 0, W - 2 * kTextMargin, kTextHeight}, content.text, 44,
+                               kit::Role::Subtle, Align::Top);
+    text->GetText()->SetWrap(true);
+    const Vec2 button{W - 2 * kButtonMargin, kButtonHeight};
+    kit::Anchor(kit::TextButton(page, "Continue", {0, 0, button.x, button.y}, buttonKey, kit::Role::Accent,
+                                kit::Role::OnAccent, std::move(onButton), 52),
+                Anchors::BottomCentered(kButtonAbove, button));
+    return page;
 }
 
 }  // namespace
@@ -259,42 +292,32 @@ void HowToPlay::CloseLearning() {
 }
 
 HowToPlay* BuildHowToPlay(Node* parent, int variant) {
-    const float W = engine::kCanvasWidth, H = engine::kCanvasHeight;
-    Node* root = kit::Box(parent, variant == 1 ? "HowToPlay" : "HowToPlaySecond", {0, 0, W, H}, kit::Role::Page);
+    const char* name = variant == 1 ? "HowToPlay" : "HowToPlaySecond";
+    Node* root = kit::Anchor(kit::Box(parent, name, {}, kit::Role::Page), Anchors::Fill());
     // Hidden before its component comes, so building it does not count as showing it.
     root->SetActive(false);
-    Node* viewport = root->CreateChild("Pages");
-    viewport->SetRect(0, 0, W, H);
+    Node* viewport = kit::Anchored(root, "Pages", Anchors::Fill());
     viewport->SetClipsChildren(true);
     auto* tutorial = root->AddBehaviour<HowToPlay>();
 
     auto pages = Pages(variant);
     int count = static_cast<int>(pages.size());
     for (int k = 0; k < count; ++k) {
-        Node* page = viewport->CreateChild("Page" + std::to_string(k));
-        page->SetRect(k * W, 0, W, H);
-        Node* picture = page->CreateChild("Picture");
-        picture->SetRect(0, 170, W, 880);
-        pages[k].picture(picture);
-        // Room for a title of two lines: the Russian ones often take both.
-        kit::KeyLabel(page, "Title", {60, 1040, W - 120, 170}, pages[k].title, 60, kit::Role::Text, Align::Bottom, true)
-            ->GetText()->SetWrap(true);
-        Node* text = kit::KeyLabel(page, "Text", {80, 1240, W - 160, 300}, pages[k].text, 44, kit::Role::Subtle, Align::Top);
-        text->GetText()->SetWrap(true);
         int next = k + 1;
-        kit::TextButton(page, "Continue", {140, 1660, W - 280, 140}, next == count ? "Start playing" : "Next", kit::Role::Accent,
-                        kit::Role::OnAccent, [tutorial, next] { tutorial->Continue(next); }, 52);
-        tutorial->Panels.push_back(page);
+        tutorial->Panels.push_back(BuildPage(viewport, k, pages[k], next == count ? "Start playing" : "Next",
+                                             [tutorial, next] { tutorial->Continue(next); }));
     }
 
-    Node* dots = root->CreateChild("Dots");
-    float dotsW = count * 28.0f + (count - 1) * 20.0f;
-    dots->SetRect((W - dotsW) / 2, 1580, dotsW, 28);
+    Node* dots = kit::Anchored(root, "Dots", Anchors::Bottom(kDot, kButtonAbove + kButtonHeight + kDotsOverButton));
+    kit::Arrange(dots, engine::LayoutKind::Horizontal, {.spacing = kDotGap, .padding = {}, .along = engine::Place::Center});
     for (int k = 0; k < count; ++k)
-        tutorial->dots.push_back(kit::Box(dots, "Dot" + std::to_string(k), {k * 48.0f, 0, 28, 28}, kit::Role::CardAlt, 14));
+        tutorial->dots.push_back(
+            kit::Box(dots, "Dot" + std::to_string(k), {0, 0, kDot, kDot}, kit::Role::CardAlt, kDot / 2));
 
-    kit::TextButton(root, "Skip", {W - 380, 50, 340, 100}, "Skip", kit::Role::CardAlt, kit::Role::Accent,
-                    [tutorial] { tutorial->Skip(); }, 42);
+    constexpr Vec2 kSkip{340, 100};
+    kit::Anchor(kit::TextButton(root, "Skip", {0, 0, kSkip.x, kSkip.y}, "Skip", kit::Role::CardAlt, kit::Role::Accent,
+                                [tutorial] { tutorial->Skip(); }, 42),
+                kit::TopRight(40, 50, kSkip));
     Navigation::RegisterPanel(root, PanelKind::Tutorial);
     return tutorial;
 }

@@ -1,5 +1,6 @@
 #include "menus/MenuScreens.h"
 
+#include <iterator>
 #include <string>
 
 #include "board/GameManager.h"
@@ -17,8 +18,11 @@
 #include "ui/ScreenKit.h"
 
 using engine::Align;
+using engine::Anchors;
 using engine::Color;
 using engine::Node;
+using engine::Rect;
+using engine::Vec2;
 
 namespace {
 
@@ -55,7 +59,6 @@ private:
 };
 
 constexpr float W = engine::kCanvasWidth;
-constexpr float H = engine::kCanvasHeight;
 constexpr float kNavHeight = 180;
 
 // The new-game sheet stays light in every theme: its captions take a fixed dark grey once open.
@@ -70,42 +73,154 @@ Color SheetAccent() {
     return ContrastRatio(a, kSheetRow) >= 4.5 ? a : BuiltInThemes().front().accentColor;
 }
 
-Node* Tile(Node* row, const std::string& name, const std::string& sprite, const std::string& key) {
-    Node* tile = kit::Box(row, name, {0, 0, 313, 250}, kit::Role::Card, 44);
+// Keeps a piece where the anchors put it in its parent.
+Node* Tie(Node* n, const Anchors& a) {
+    n->SetAnchors(a);
+    return n;
+}
+
+// For builders that shape their parts by the size they are given (buttons, switches); the place
+// comes from anchors or a layout.
+Rect Sized(Vec2 size) { return {0, 0, size.x, size.y}; }
+
+// Pieces held to one side of their parent, `inset` in from that edge: a band as tall as the
+// parent, a piece centred from top to bottom, or one whose top is at y.
+Anchors LeftBand(float inset, float w) { return {0, 0, 0, 1, {inset, 0, inset + w, 0}}; }
+Anchors RightBand(float inset, float w) { return {1, 0, 1, 1, {-inset - w, 0, -inset, 0}}; }
+Anchors MiddleLeft(float inset, Vec2 size) { return {0, 0.5f, 0, 0.5f, {inset, -size.y / 2, inset + size.x, size.y / 2}}; }
+Anchors MiddleRight(float inset, Vec2 size) {
+    return {1, 0.5f, 1, 0.5f, {-inset - size.x, -size.y / 2, -inset, size.y / 2}};
+}
+Anchors TopRight(float inset, float y, Vec2 size) { return {1, 0, 1, 0, {-inset - size.x, y, -inset, y + size.y}}; }
+// As wide as the parent less `inset` on each side, h high from y.
+Anchors Across(float y, float h, float inset) { return {0, 0, 1, 0, {inset, y, -inset, y + h}}; }
+
+// The height a column of n rows of equal height takes, with its padding.
+float ColumnHeight(const kit::Flow& flow, std::size_t n, float rowHeight) {
+    float rows = n * rowHeight + (n > 0 ? (n - 1) * flow.spacing : 0);
+    return flow.padding.top + rows + flow.padding.bottom;
+}
+
+// Room between two pieces of a column.
+void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
+
+// The tabs' pages take the dialog above the tab bar.
+Anchors AboveNavBar() { return Anchors::Fill({0, 0, 0, kNavHeight}); }
+
+struct TileItem {
+    const char* name;
+    const char* sprite;
+    const char* key;
+    Node* HomeMenuScreen::*button;
+};
+// The Themes tile shows once the player's level opens the themes; the others close up around it.
+const TileItem kTiles[] = {
+    {"Statistics", "icon:chart", "Statistics", &HomeMenuScreen::statisticsButton},
+    {"Themes", "icon:palette", "Themes", &HomeMenuScreen::themeButton},
+    {"HowToPlay", "icon:cards", "How to play", &HomeMenuScreen::tutorialButton},
+};
+constexpr Vec2 kTileSize{313, 250};
+
+struct TabItem {
+    const char* sprite;
+    const char* key;
+};
+const TabItem kTabs[] = {{"icon:home", "Home"}, {"icon:cards", "Collections"}, {"icon:trophy", "Tournaments"}};
+
+// Easy, Medium, Hard, Expert: the game modes in order.
+struct DifficultyItem {
+    const char* name;
+    const char* about;
+};
+const DifficultyItem kDifficulties[] = {
+    {"Easy", "About Easy"}, {"Medium", "About Medium"}, {"Hard", "About Hard"}, {"Expert", "About Expert"}};
+constexpr float kDifficultyRowHeight = 170;
+
+// The pause dialog's buttons, top to bottom; the first is the one to press.
+struct PauseAction {
+    const char* name;
+    const char* key;
+    float height;
+    float gapAbove;
+    bool primary;
+    float fontSize;
+    Node* PauseDialog::*button;
+    void (*onClick)();
+};
+const PauseAction kPauseActions[] = {
+    {"Resume", "Resume", 120, 40, true, 50, &PauseDialog::resumeButton, [] { Menu()->ResumeGame(); }},
+    {"Restart", "Restart", 110, 30, false, 46, &PauseDialog::restartButton, [] { Menu()->RestartGame(); }},
+    {"Menu", "Main menu", 110, 25, false, 46, &PauseDialog::menuButton, [] { Menu()->PauseGame(); }},
+};
+
+Node* Tile(Node* row, const TileItem& item) {
+    Node* tile = kit::Box(row, item.name, Sized(kTileSize), kit::Role::Card, 44);
     tile->AddButton();
-    kit::Icon(tile, "Icon", {106, 40, 100, 100}, sprite, kit::Role::Accent);
-    Node* caption = kit::KeyLabel(tile, "Text", {10, 150, 293, 90}, key, 36, kit::Role::Text);
+    // Half a unit left of the tile's centre: centring it exactly redraws the icons' edges.
+    kit::Icon(tile, "Icon", {106, 40, 100, 100}, item.sprite, kit::Role::Accent);
+    Node* caption = Tie(kit::KeyLabel(tile, "Text", {}, item.key, 36, kit::Role::Text), Across(150, 90, 10));
     caption->GetText()->SetWrap(true);
     return tile;
 }
 
-Node* Tab(Node* bar, int i, const std::string& sprite, const std::string& key, Node** icon, Node** text) {
+Node* Tab(Node* bar, int i, float width, Node** icon, Node** text) {
     auto pal = kit::Colors();
-    Node* tab = bar->CreateChild("Tab" + std::to_string(i));
-    tab->SetRect(i * (W / 3), 0, W / 3, kNavHeight);
+    Node* tab = kit::Group(bar, "Tab" + std::to_string(i), {0, 0, width, kNavHeight});
     tab->AddButton();
-    *icon = kit::Icon(tab, "Icon", {W / 6 - 40, 28, 80, 80}, sprite, kit::Fixed(pal.subtle));
-    *text = kit::KeyLabel(tab, "Text", {0, 112, W / 3, 50}, key, 34, kit::Fixed(pal.subtle));
+    *icon = Tie(kit::Icon(tab, "Icon", {}, kTabs[i].sprite, kit::Fixed(pal.subtle)), Anchors::TopCentered(28, {80, 80}));
+    *text = Tie(kit::KeyLabel(tab, "Text", {}, kTabs[i].key, 34, kit::Fixed(pal.subtle)), Anchors::Top(50, 112));
     return tab;
 }
 
-Node* SettingRow(Node* card, float y, const std::string& key, Node** toggle) {
-    Node* row = card->CreateChild(key);
-    row->SetRect(40, y, 920, 130);
-    Node* label = kit::KeyLabel(row, "Text", {0, 0, 720, 130}, key, 42, kit::Role::Text, Align::Left);
-    label->GetText()->SetWrap(true);
-    *toggle = kit::Switch(row, "Switch", {760, 30, 160, 70});
-    return row;
+struct SwitchItem {
+    const char* key;
+    Node* SettingsPanel::*toggle;
+};
+const SwitchItem kSwitches[] = {
+    {"Sound", &SettingsPanel::soundToggle},
+    {"Highlight duplicates", &SettingsPanel::duplicateToggle},
+    {"Highlight identical numbers", &SettingsPanel::identicalNumToggle},
+    {"Remove notes automatically", &SettingsPanel::autoToggle},
+};
+
+// An accent icon goes with a caption in the text colour; a warning colours both.
+struct LinkItem {
+    const char* name;
+    const char* sprite;
+    const char* key;
+    bool warning;
+    Node* SettingsPanel::*button;
+    void (*onClick)();
+};
+const LinkItem kLinks[] = {
+    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton,
+     [] { Achievements::instance->StartLearning(); }},
+    {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
+    {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
+};
+constexpr float kSettingRowHeight = 130;
+
+// A card holding rows of equal height in a column, as tall as they need; returns the column.
+Node* ListCard(Node* parent, const std::string& name, const kit::Flow& flow, std::size_t rows, float rowHeight) {
+    Node* card = kit::Box(parent, name, {0, 0, 0, ColumnHeight(flow, rows, rowHeight)}, kit::Role::Card, 48);
+    return Tie(kit::Column(card, "Rows", {}, flow), Anchors::Fill());
 }
 
-// An accent icon goes with a caption in the text colour; any other icon colour is the caption's too.
-Node* LinkRow(Node* card, float y, const std::string& name, const std::string& sprite, const std::string& key,
-              kit::Tint icon, kit::Tint caption) {
-    Node* row = card->CreateChild(name);
-    row->SetRect(40, y, 920, 130);
-    row->AddButton();
-    kit::Icon(row, "Icon", {0, 30, 70, 70}, sprite, icon);
-    kit::KeyLabel(row, "Text", {100, 0, 820, 130}, key, 42, caption, Align::Left);
+Node* SettingRow(Node* rows, const SwitchItem& item) {
+    Node* row = kit::Group(rows, item.key, {0, 0, 0, kSettingRowHeight});
+    Node* label = Tie(kit::KeyLabel(row, "Text", {}, item.key, 42, kit::Role::Text, Align::Left), LeftBand(0, 720));
+    label->GetText()->SetWrap(true);
+    constexpr Vec2 kSwitchSize{160, 70};
+    return Tie(kit::Switch(row, "Switch", Sized(kSwitchSize)), MiddleRight(0, kSwitchSize));
+}
+
+Node* LinkRow(Node* rows, const LinkItem& item) {
+    Node* row = kit::Group(rows, item.name, {0, 0, 0, kSettingRowHeight});
+    row->AddButton().onClick.AddListener(item.onClick);
+    const kit::Tint warning = kit::Fixed(Color::Bytes(214, 69, 65));
+    Tie(kit::Icon(row, "Icon", {}, item.sprite, item.warning ? warning : kit::Role::Accent), MiddleLeft(0, {70, 70}));
+    Tie(kit::KeyLabel(row, "Text", {}, item.key, 42, item.warning ? warning : kit::Role::Text, Align::Left),
+        Anchors::Fill({100, 0, 0, 0}));
     return row;
 }
 
@@ -113,38 +228,45 @@ Node* LinkRow(Node* card, float y, const std::string& name, const std::string& s
 
 HomeMenuScreen BuildHomeMenu(Node* parent) {
     HomeMenuScreen s;
-    s.dialog = kit::Box(parent, "MenuDialog", {0, 0, W, H}, kit::Role::Page);
+    s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
 
-    s.homeTab = s.dialog->CreateChild("HomeTab");
-    s.homeTab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(s.homeTab, "Title", {60, 70, 700, 110}, "Sudoku", 76, kit::Role::Text, Align::Left, true);
-    s.settingsButton = kit::IconButton(s.homeTab, "Settings", {930, 70, 110, 110}, "icon:settings", kit::Role::Text, nullptr);
+    // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
+    s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {},
+                                {.padding = {40, 70, 40, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
+                    AboveNavBar());
+    constexpr float kBlockGap = 50, kButtonGap = 30;
 
-    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {40, 230, 1000, 330}, kit::Role::Card, 48);
+    Node* titleRow = kit::Group(s.homeTab, "TitleRow", {0, 0, 0, 110});
+    kit::KeyLabel(titleRow, "Title", {20, 0, 700, 110}, "Sudoku", 76, kit::Role::Text, Align::Left, true);
+    s.settingsButton = Tie(kit::IconButton(titleRow, "Settings", Sized({110, 110}), "icon:settings", kit::Role::Text, nullptr),
+                           RightBand(0, 110));
+    Gap(s.homeTab, kBlockGap);
+
+    s.playerCard = kit::Box(s.homeTab, "PlayerCard", {0, 0, 0, 330}, kit::Role::Card, 48);
     s.playerCard->AddButton();
-    Node* badge = kit::Box(s.playerCard, "Badge", {50, 60, 210, 210}, kit::Role::Accent, 105);
-    s.levelNumber = kit::Label(badge, "Level", {0, 0, 210, 210}, "0", 96, kit::Role::OnAccent, Align::Center, true);
+    Node* badge = Tie(kit::Box(s.playerCard, "Badge", {}, kit::Role::Accent, 105), MiddleLeft(50, {210, 210}));
+    s.levelNumber = Tie(kit::Label(badge, "Level", {}, "0", 96, kit::Role::OnAccent, Align::Center, true), Anchors::Fill());
     kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, kit::Role::Text, Align::Left, true);
-    s.levelBarHolder = s.playerCard->CreateChild("LevelBarHolder");
-    s.levelBarHolder->SetRect(300, 140, 650, 130);
+    // The level bar is built into the holder by the home scene.
+    s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
+    Gap(s.homeTab, kBlockGap);
 
-    s.continueButton = kit::Box(s.homeTab, "Continue", {40, 610, 1000, 200}, kit::Role::Accent, 56);
+    s.continueButton = kit::Box(s.homeTab, "Continue", {0, 0, 0, 200}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
-    kit::KeyLabel(s.continueButton, "Text", {0, 30, 1000, 80}, "Continue", 58, kit::Role::OnAccent, Align::Center, true);
+    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
+        Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
-    s.continueCaption = kit::Label(s.continueButton, "Mode", {0, 115, 1000, 55}, "", 40, soft);
+    s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
+    Gap(s.homeTab, kButtonGap);
 
-    s.newGameButton = kit::Box(s.homeTab, "NewGame", {40, 840, 1000, 160}, kit::Role::Card, 56);
+    s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);
     s.newGameButton->AddButton();
-    kit::KeyLabel(s.newGameButton, "Text", {0, 0, 1000, 160}, "New game", 54, kit::Role::Accent, Align::Center, true);
+    Tie(kit::KeyLabel(s.newGameButton, "Text", {}, "New game", 54, kit::Role::Accent, Align::Center, true), Anchors::Fill());
+    Gap(s.homeTab, kBlockGap);
 
-    Node* tiles = s.homeTab->CreateChild("Tiles");
-    tiles->SetRect(40, 1050, 1000, 250);
-    auto& layout = tiles->AddLayout(engine::LayoutKind::Horizontal);
-    layout.spacing = 30;
-    s.statisticsButton = Tile(tiles, "Statistics", "icon:chart", "Statistics");
-    s.themeButton = Tile(tiles, "Themes", "icon:palette", "Themes");
-    s.tutorialButton = Tile(tiles, "HowToPlay", "icon:cards", "How to play");
+    Node* tiles = kit::Row(s.homeTab, "Tiles", {0, 0, 0, kTileSize.y},
+                           {.spacing = 30, .padding = {}, .along = engine::Place::Center, .across = engine::Place::Center});
+    for (const TileItem& item : kTiles) s.*item.button = Tile(tiles, item);
     s.themeButton->SetActive(false);
 
     s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
@@ -152,15 +274,18 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.tournamentsTab = kit::Group(s.dialog, "TournamentsTab", {0, 0, W, H - kNavHeight});
     s.tournamentsTab->SetActive(false);
 
-    Node* bar = kit::Box(s.dialog, "NavBar", {0, H - kNavHeight, W, kNavHeight}, kit::Role::Card);
-    kit::Box(bar, "Rule", {0, 0, W, 2}, kit::Role::CardAlt);
-    const char* sprites[3] = {"icon:home", "icon:cards", "icon:trophy"};
-    const char* keys[3] = {"Home", "Collections", "Tournaments"};
-    for (int i = 0; i < 3; ++i) s.tabButtons[i] = Tab(bar, i, sprites[i], keys[i], &s.tabIcons[i], &s.tabTexts[i]);
-    s.tournamentsLock = kit::Icon(s.tabButtons[2], "Lock", {W / 6 + 22, 18, 44, 44}, "icon:lock", kit::Role::Subtle);
+    Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));
+    Tie(kit::Box(bar, "Rule", {}, kit::Role::CardAlt), Anchors::Top(2));
+    Node* tabs = Tie(kit::Row(bar, "Tabs", {}, {.padding = {}, .across = engine::Place::Stretch}), Anchors::Fill());
+    static_assert(std::size(kTabs) == std::tuple_size_v<decltype(s.tabButtons)>);
+    const float tabWidth = W / std::size(kTabs);
+    for (int i = 0; i < static_cast<int>(std::size(kTabs)); ++i)
+        s.tabButtons[i] = Tab(tabs, i, tabWidth, &s.tabIcons[i], &s.tabTexts[i]);
+    // Over the top-right corner of the tab's icon.
+    s.tournamentsLock =
+        Tie(kit::Icon(s.tabButtons[2], "Lock", {}, "icon:lock", kit::Role::Subtle), {0.5f, 0, 0.5f, 0, {22, 18, 66, 62}});
 
-    s.noticeLayer = s.dialog->CreateChild("Notices");
-    s.noticeLayer->SetRect(0, 0, W, H);
+    s.noticeLayer = kit::Anchored(s.dialog, "Notices", Anchors::Fill());
 
     // The tabs.
     Navigation* nav = s.dialog->AddBehaviour<Navigation>();
@@ -198,14 +323,17 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 }
 
 Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const char* titleKey) {
-    Node* tab = parent->CreateChild(name);
-    tab->SetRect(0, 0, W, H - kNavHeight);
-    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, titleKey, 76, kit::Role::Text, Align::Left, true);
-    Node* card = kit::Box(tab, "Card", {40, 420, 1000, 700}, kit::Role::Card, 56);
-    kit::Box(card, "Disc", {350, 90, 300, 300}, kit::Role::CardAlt, 150);
-    kit::Icon(card, "Icon", {425, 165, 150, 150}, sprite, kit::Role::Accent);
-    kit::KeyLabel(card, "Soon", {40, 430, 920, 90}, "Coming soon", 56, kit::Role::Text, Align::Center, true);
-    Node* note = kit::KeyLabel(card, "Note", {80, 530, 840, 140}, "Coming soon note", 40, kit::Role::Subtle, Align::Top);
+    Node* tab = kit::Anchored(parent, name, AboveNavBar());
+    Tie(kit::KeyLabel(tab, "Title", {}, titleKey, 76, kit::Role::Text, Align::Left, true), Across(70, 110, 60));
+    Node* card = Tie(kit::Box(tab, "Card", {}, kit::Role::Card, 56), Anchors::Centered({1000, 700}, {0, -100}));
+    Node* lines = Tie(kit::Column(card, "Content", {}, {.padding = {0, 90, 0, 0}, .across = engine::Place::Center}),
+                      Anchors::Fill());
+    Node* disc = kit::Box(lines, "Disc", Sized({300, 300}), kit::Role::CardAlt, 150);
+    Tie(kit::Icon(disc, "Icon", {}, sprite, kit::Role::Accent), Anchors::Centered({150, 150}));
+    Gap(lines, 40);
+    kit::KeyLabel(lines, "Soon", Sized({920, 90}), "Coming soon", 56, kit::Role::Text, Align::Center, true);
+    Gap(lines, 10);
+    Node* note = kit::KeyLabel(lines, "Note", Sized({840, 140}), "Coming soon note", 40, kit::Role::Subtle, Align::Top);
     note->GetText()->SetWrap(true);
     tab->SetActive(false);
     return tab;
@@ -214,35 +342,53 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
 NewGamePanel BuildNewGamePanel(Node* parent) {
     auto pal = kit::Colors();
     NewGamePanel s;
-    s.background = kit::Box(parent, "NewGamePanel", {0, 0, W, H}, kit::Fixed(pal.scrim));
-    s.menu = kit::Box(s.background, "Sheet", {0, 700, W, H - 700 + 60}, kit::Fixed(kSheet), 56);
+    s.background = Tie(kit::Box(parent, "NewGamePanel", {}, kit::Fixed(pal.scrim)), Anchors::Fill());
+    // The sheet reaches below the screen's edge, so only its top corners are round.
+    constexpr float kSheetHeight = 1220, kTucked = 60;
+    s.menu = Tie(kit::Box(s.background, "Sheet", {}, kit::Fixed(kSheet), 56), Anchors::Bottom(kSheetHeight + kTucked, -kTucked));
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
-    kit::KeyLabel(s.menu, "Title", {60, 50, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
-    s.closeButton = kit::IconButton(s.menu, "Close", {940, 40, 100, 100}, "icon:close", kit::Fixed(kOpenText), nullptr);
+    Node* content = Tie(kit::Column(s.menu, "Content", {}, {.padding = {40, 40, 40, 0}, .across = engine::Place::Stretch}),
+                        Anchors::Fill());
+    Node* header = kit::Group(content, "Header", {0, 0, 0, 100});
+    kit::KeyLabel(header, "Title", {20, 10, 820, 90}, "New game", 60, kit::Fixed(kOpenText), Align::Left, true);
+    s.closeButton = Tie(kit::IconButton(header, "Close", Sized({100, 100}), "icon:close", kit::Fixed(kOpenText), nullptr),
+                        RightBand(0, 100));
+    Gap(content, 10);
+    // One of the two lines shows, in the same place.
+    Node* message = kit::Group(content, "Message", {0, 0, 0, 80});
+    const Anchors line = Anchors::Fill({20, 0, 20, 0});
     Color warn = Color::Bytes(214, 69, 65);
-    s.warning = kit::KeyLabel(s.menu, "Warning", {60, 150, 960, 80}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left);
+    s.warning = Tie(kit::KeyLabel(message, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left), line);
     s.warning->GetText()->SetWrap(true);
-    s.notWarning = kit::KeyLabel(s.menu, "Choose", {60, 150, 960, 80}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left);
-    const char* names[4] = {"Easy", "Medium", "Hard", "Expert"};
-    const char* notes[4] = {"About Easy", "About Medium", "About Hard", "About Expert"};
-    for (int d = 0; d < 4; ++d) {
+    s.notWarning =
+        Tie(kit::KeyLabel(message, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left), line);
+    Gap(content, 20);
+
+    const kit::Flow rowsFlow{.spacing = 20, .padding = {}, .across = engine::Place::Stretch};
+    Node* rows = kit::Column(content, "Difficulties",
+                             {0, 0, 0, ColumnHeight(rowsFlow, std::size(kDifficulties), kDifficultyRowHeight)}, rowsFlow);
+    static_assert(std::size(kDifficulties) == std::tuple_size_v<decltype(s.startButtons)>);
+    for (int d = 0; d < static_cast<int>(std::size(kDifficulties)); ++d) {
+        const DifficultyItem& item = kDifficulties[d];
         bool open = d == 0;
-        Node* row = kit::Box(s.menu, std::string("Start") + names[d], {40, 250 + d * 190.0f, 1000, 170}, kit::Fixed(kSheetRow), 40);
+        Node* row = kit::Box(rows, std::string("Start") + item.name, {0, 0, 0, kDifficultyRowHeight}, kit::Fixed(kSheetRow), 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
         // The veil dims a locked row; its icon takes the accent like an open one.
-        s.icons[d] = kit::Icon(row, "Icon", {40, 45, 80, 80}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent()));
-        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, names[d], 50, kit::Fixed(open ? kOpenText : kLockedText),
-                                      Align::Left, true);
-        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, notes[d], 34, kit::Fixed(kLockedText), Align::Left);
+        s.icons[d] = Tie(kit::Icon(row, "Icon", {}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent())),
+                         MiddleLeft(40, {80, 80}));
+        s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50,
+                                      kit::Fixed(open ? kOpenText : kLockedText), Align::Left, true);
+        s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, item.about, 34, kit::Fixed(kLockedText), Align::Left);
         s.openTexts[d]->SetActive(open);
         s.lockTexts[d] = kit::Label(row, "LockText", {150, 95, 560, 55}, "", 34, kit::Fixed(kLockedText), Align::Left);
         s.lockTexts[d]->SetActive(!open);
-        s.expLabels[d] = kit::Label(row, "Exp", {680, 0, 280, 170}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true);
+        s.expLabels[d] =
+            Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
         s.expLabels[d]->SetActive(open);
         Color veil = kSheet;
         veil.a = 0.35f;
-        s.locks[d] = kit::Box(row, "Lock", {0, 0, 1000, 170}, kit::Fixed(veil), 40);
+        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
         s.locks[d]->SetActive(!open);
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
@@ -257,24 +403,28 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
 PauseDialog BuildPauseDialog(Node* parent) {
     PauseDialog s;
     Node* card = nullptr;
-    const float w = 900, h = 860;
-    s.panel = kit::ModalCard(parent, "PauseDialog", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    kit::Box(card, "Disc", {w / 2 - 80, 50, 160, 160}, kit::Role::CardAlt, 80);
-    kit::Icon(card, "Icon", {w / 2 - 45, 85, 90, 90}, "icon:pause", kit::Role::Accent);
-    kit::KeyLabel(card, "Title", {40, 230, w - 80, 90}, "Paused", 64, kit::Role::Text, Align::Center, true);
-    s.status = kit::Label(card, "Status", {40, 320, w - 80, 60}, "", 42, kit::Role::Subtle);
-    s.resumeButton = kit::TextButton(card, "Resume", {70, 420, w - 140, 120}, "Resume", kit::Role::Accent, kit::Role::OnAccent, nullptr, 50);
-    s.restartButton = kit::TextButton(card, "Restart", {70, 570, w - 140, 110}, "Restart", kit::Role::CardAlt, kit::Role::Accent, nullptr);
-    s.menuButton = kit::TextButton(card, "Menu", {70, 705, w - 140, 110}, "Main menu", kit::Role::CardAlt, kit::Role::Accent, nullptr);
+    s.panel = Tie(kit::ModalCard(parent, "PauseDialog", {}, &card), Anchors::Fill());
+    Tie(card, Anchors::Centered({900, 860}));
+    Node* lines = Tie(kit::Column(card, "Content", {}, {.padding = {0, 50, 0, 0}, .across = engine::Place::Center}),
+                      Anchors::Fill());
+    Node* disc = kit::Box(lines, "Disc", Sized({160, 160}), kit::Role::CardAlt, 80);
+    Tie(kit::Icon(disc, "Icon", {}, "icon:pause", kit::Role::Accent), Anchors::Centered({90, 90}));
+    Gap(lines, 20);
+    kit::KeyLabel(lines, "Title", Sized({820, 90}), "Paused", 64, kit::Role::Text, Align::Center, true);
+    s.status = kit::Label(lines, "Status", Sized({820, 60}), "", 42, kit::Role::Subtle);
+    for (const PauseAction& action : kPauseActions) {
+        Gap(lines, action.gapAbove);
+        s.*action.button = kit::TextButton(lines, action.name, Sized({760, action.height}), action.key,
+                                           action.primary ? kit::Role::Accent : kit::Role::CardAlt,
+                                           action.primary ? kit::Role::OnAccent : kit::Role::Accent, action.onClick,
+                                           action.fontSize);
+    }
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
         int mode = GameManager::GameMode();
         status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
                                    GameManager::GetTimeString(GameManager::GameTime()));
     });
-    OnClick(s.resumeButton, [] { Menu()->ResumeGame(); });
-    OnClick(s.restartButton, [] { Menu()->RestartGame(); });
-    OnClick(s.menuButton, [] { Menu()->PauseGame(); });
     s.panel->SetActive(false);
     return s;
 }
@@ -284,24 +434,29 @@ ThemePanel BuildThemePanel(Node* parent) {
     Node* card = nullptr;
     const auto& themes = BuiltInThemes();
     const auto& names = BuiltInThemeNames();
-    const float w = 960, rowH = 150;
-    const float h = 200 + rowH * themes.size() + 40;
-    s.panel = kit::ModalCard(parent, "ThemePanel", {(W - w) / 2, (H - h) / 2, w, h}, &card);
+    // One row per theme under the title; the card is as tall as its rows need.
+    const kit::Flow list{.spacing = 20, .padding = {40, 180, 40, 80}, .across = engine::Place::Stretch};
+    constexpr float kRowHeight = 130;
+    s.panel = Tie(kit::ModalCard(parent, "ThemePanel", {}, &card), Anchors::Fill());
+    Tie(card, Anchors::Centered({960, ColumnHeight(list, themes.size(), kRowHeight)}));
     kit::KeyLabel(card, "Title", {50, 50, 760, 90}, "Themes", 60, kit::Role::Text, Align::Left, true);
-    s.closeButton = kit::IconButton(card, "Close", {w - 140, 40, 100, 100}, "icon:close", kit::Role::Text, nullptr);
+    s.closeButton = Tie(kit::IconButton(card, "Close", Sized({100, 100}), "icon:close", kit::Role::Text, nullptr),
+                        TopRight(40, 40, {100, 100}));
+    Node* rows = Tie(kit::Column(card, "Rows", {}, list), Anchors::Fill());
     auto* tm = ThemeManager::intance;
     for (std::size_t i = 0; i < themes.size(); ++i) {
         const Theme& t = themes[i];
         // The item's own background is the theme manager's to colour: white, or the accent when picked.
-        Node* item = kit::Box(card, "Theme" + std::to_string(i), {40, 180 + rowH * i, w - 80, rowH - 20}, kit::Fixed(Color::White()), 36);
-        Node* face = kit::Box(item, "Face", {8, 8, w - 96, rowH - 36}, kit::Fixed(t.backgroundMain), 30);
-        for (int k = 0; k < 3; ++k) {
-            Color swatch = k == 0 ? t.accentColor : k == 1 ? t.lightColor : t.darkColor;
-            kit::Box(face, "Swatch" + std::to_string(k), {24 + k * 70.0f, 17, 80, 80}, kit::Fixed(swatch), 40);
-        }
-        kit::KeyLabel(face, "Name", {260, 0, 440, rowH - 36}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor),
-                                   Align::Left, true);
-        Node* mark = kit::Icon(face, "Selected", {w - 200, 27, 70, 70}, "icon:check", kit::Fixed(t.accentColor));
+        Node* item = kit::Box(rows, "Theme" + std::to_string(i), {0, 0, 0, kRowHeight}, kit::Fixed(Color::White()), 36);
+        Node* face = Tie(kit::Box(item, "Face", {}, kit::Fixed(t.backgroundMain), 30), Anchors::Fill(engine::Insets::All(8)));
+        // The theme's three colours as overlapping discs.
+        const kit::Flow overlapping{.spacing = -10, .padding = {24, 0, 0, 0}, .across = engine::Place::Center};
+        Node* swatches = Tie(kit::Row(face, "Swatches", {}, overlapping), Anchors::Fill());
+        const Color colours[] = {t.accentColor, t.lightColor, t.darkColor};
+        for (int k = 0; k < 3; ++k) kit::Box(swatches, "Swatch" + std::to_string(k), Sized({80, 80}), kit::Fixed(colours[k]), 40);
+        Tie(kit::KeyLabel(face, "Name", {}, i < names.size() ? names[i] : "", 44, kit::Fixed(t.darkColor), Align::Left, true),
+            LeftBand(260, 440));
+        Node* mark = Tie(kit::Icon(face, "Selected", {}, "icon:check", kit::Fixed(t.accentColor)), TopRight(34, 27, {70, 70}));
         mark->SetActive(false);
         if (tm) {
             tm->backgrounds.emplace_back(item);
@@ -325,19 +480,14 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* body = nullptr;
     s.panel = kit::Page(parent, "SettingsPanel", "Settings", [] { Navigation::Instance->CloseSettings(); }, &body,
                         &s.closeButton);
-    Node* switches = kit::Box(body, "Switches", {40, 20, 1000, 600}, kit::Role::Card, 48);
-    SettingRow(switches, 20, "Sound", &s.soundToggle);
-    SettingRow(switches, 160, "Highlight duplicates", &s.duplicateToggle);
-    SettingRow(switches, 300, "Highlight identical numbers", &s.identicalNumToggle);
-    SettingRow(switches, 440, "Remove notes automatically", &s.autoToggle);
-    Node* links = kit::Box(body, "Links", {40, 660, 1000, 460}, kit::Role::Card, 48);
-    s.tutorialButton = LinkRow(links, 20, "HowToPlay", "icon:cards", "How to play", kit::Role::Accent, kit::Role::Text);
-    s.rateButton = LinkRow(links, 165, "Rate", "icon:star", "Rate the game", kit::Role::Accent, kit::Role::Text);
-    const kit::Tint danger = kit::Fixed(Color::Bytes(214, 69, 65));
-    s.resetButton = LinkRow(links, 310, "Reset", "icon:close", "Reset progress", danger, danger);
-    OnClick(s.tutorialButton, [] { Achievements::instance->StartLearning(); });
-    OnClick(s.rateButton, [] { Menu()->OpenMarket(); });
-    OnClick(s.resetButton, [] { Menu()->ResetAndStartNewGame(); });
+    const kit::Flow cardsFlow{.spacing = 40, .padding = {40, 20, 40, 0}, .across = engine::Place::Stretch};
+    Node* cards = Tie(kit::Column(body, "Cards", {}, cardsFlow), Anchors::Fill());
+    Node* switches = ListCard(cards, "Switches", {.spacing = 10, .padding = {40, 20, 40, 30}, .across = engine::Place::Stretch},
+                              std::size(kSwitches), kSettingRowHeight);
+    for (const SwitchItem& item : kSwitches) s.*item.toggle = SettingRow(switches, item);
+    Node* links = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
+                           std::size(kLinks), kSettingRowHeight);
+    for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;

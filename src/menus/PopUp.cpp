@@ -32,17 +32,26 @@ void PopUp::HidePopUp() {
 bool PopUp::IsShowing() const { return node()->ActiveInHierarchy(); }
 
 PopUp* BuildPopUp(Node* parent) {
+    using engine::Anchors;
     Node* card = nullptr;
-    const float w = 900, h = 720;
-    Node* panel = kit::ModalCard(parent, "PopUp", {(engine::kCanvasWidth - w) / 2, (engine::kCanvasHeight - h) / 2, w, h}, &card);
+    Node* panel = kit::ModalCard(parent, "PopUp", {}, &card);
+    panel->SetAnchors(Anchors::Fill());
+    card->SetAnchors(Anchors::Centered({900, 720}));
     auto* popUp = panel->AddBehaviour<PopUp>();
-    popUp->_header = kit::Label(card, "Header", {50, 50, w - 100, 110}, "", 60, kit::Role::Text, Align::Center, true);
+    // The texts hang from the card's top, the answers stand on its bottom edge.
+    popUp->_header = kit::Label(card, "Header", {}, "", 60, kit::Role::Text, Align::Center, true);
+    popUp->_header->SetAnchors(Anchors::TopCentered(50, {800, 110}));
     popUp->_header->GetText()->SetWrap(true);
-    popUp->_body = kit::Label(card, "Body", {60, 180, w - 120, 260}, "", 44, kit::Role::Subtle, Align::Center);
+    popUp->_body = kit::Label(card, "Body", {}, "", 44, kit::Role::Subtle, Align::Center);
+    popUp->_body->SetAnchors(Anchors::TopCentered(180, {780, 260}));
     popUp->_body->GetText()->SetWrap(true);
-    popUp->_yesButton = kit::TextButton(card, "Yes", {60, h - 250, w - 120, 110}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
-    popUp->_noButton = kit::TextButton(card, "No", {60, h - 125, w - 120, 100}, "No", kit::Fixed(engine::Color::Clear()), kit::Role::Accent,
-                                       [popUp] { popUp->HidePopUp(); });
+    constexpr engine::Vec2 kYes{780, 110}, kNo{780, 100};
+    popUp->_yesButton =
+        kit::TextButton(card, "Yes", {0, 0, kYes.x, kYes.y}, "Yes", kit::Role::Accent, kit::Role::OnAccent, nullptr);
+    popUp->_yesButton->SetAnchors(Anchors::BottomCentered(140, kYes));
+    popUp->_noButton = kit::TextButton(card, "No", {0, 0, kNo.x, kNo.y}, "No", kit::Fixed(engine::Color::Clear()),
+                                       kit::Role::Accent, [popUp] { popUp->HidePopUp(); });
+    popUp->_noButton->SetAnchors(Anchors::BottomCentered(25, kNo));
     Navigation::RegisterPanel(panel, PanelKind::Panel);
     panel->SetActive(false);
     return popUp;

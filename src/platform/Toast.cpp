@@ -6,17 +6,18 @@ namespace engine {
 
 namespace {
 constexpr const char* kToastName = "Toast";
-}
+constexpr Vec2 kSize{860, 120};
+constexpr float kAboveBottom = 240;
+}  // namespace
 
 void Toast::Show(const std::string& text, float seconds) {
     Engine& e = Engine::Current();
     if (Node* old = e.Overlay().Find(kToastName)) Node::Destroy(old);
     Node* toast = e.Overlay().CreateChild(kToastName);
-    float w = 860, h = 120;
-    toast->SetRect((kCanvasWidth - w) / 2, kCanvasHeight - 360, w, h);
+    toast->SetAnchors(Anchors::BottomCentered(kAboveBottom, kSize));
     auto& bg = toast->AddImage();
     bg.SetColor(Color::Bytes(40, 40, 46, 230));
-    bg.SetCornerRadius(h / 2);
+    bg.SetCornerRadius(kSize.y / 2);
     auto& t = toast->AddText();
     t.SetText(text);
     t.SetColor(Color::White());

@@ -90,18 +90,23 @@ engine::Sequence LevelBar::UpdateMaskSmoothly() {
 }
 
 LevelBar* BuildLevelBar(engine::Node* parent, const std::string& name, engine::Rect r, bool sweep) {
-    float captionH = 56, trackH = r.h - captionH - 10;
-    engine::Node* frame = parent->CreateChild(name);
-    frame->SetRect(r.x, r.y, r.w, r.h);
-    engine::Node* caption = kit::Label(frame, "Level", {0, 0, r.w, captionH}, "", 40, kit::Role::Text, engine::Align::Left, true);
-    engine::Node* track = kit::Box(frame, "Track", {0, captionH + 10, r.w, trackH}, kit::Role::CardAlt, trackH / 2);
+    // The caption along the top; the track takes the rest, below a gap.
+    constexpr float kCaptionHeight = 56, kGap = 10;
+    float trackH = r.h - kCaptionHeight - kGap;
+    engine::Node* frame = kit::Group(parent, name, r);
+    engine::Node* caption = kit::Label(frame, "Level", {}, "", 40, kit::Role::Text, engine::Align::Left, true);
+    caption->SetAnchors(engine::Anchors::Top(kCaptionHeight));
+    engine::Node* track = kit::Box(frame, "Track", {}, kit::Role::CardAlt, trackH / 2);
+    track->SetAnchors(engine::Anchors::Fill({.top = kCaptionHeight + kGap}));
     // Under a sweep the bar's own fill only marks where the overlay is heading.
     kit::Tint target(kit::Role::Accent, sweep ? 0.3f : 1.0f);
-    engine::Node* fill = kit::Box(track, "Bar", {0, 0, r.w, trackH}, target, trackH / 2);
+    engine::Node* fill = kit::Box(track, "Bar", {}, target, trackH / 2);
+    fill->SetAnchors(engine::Anchors::Fill());
     fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
     engine::Image* overlay = nullptr;
     if (sweep) {
-        engine::Node* over = kit::Box(fill, "CompleteBar", {0, 0, r.w, trackH}, kit::Role::Accent, trackH / 2);
+        engine::Node* over = kit::Box(fill, "CompleteBar", {}, kit::Role::Accent, trackH / 2);
+        over->SetAnchors(engine::Anchors::Fill());
         overlay = over->GetImage();
         overlay->SetFillMethod(engine::FillMethod::Horizontal);
     }

@@ -13,19 +13,24 @@ using engine::Align;
 using engine::Node;
 
 LevelCard BuildLevelCard(Node* dialog) {
+    // The dialog's column places the card; its size is its own.
+    constexpr engine::Vec2 kCard{900, 300};
+    constexpr float kInset = 50;  // the stars and the bar from the card's left edge
+    constexpr float kStar = 76, kStarGap = 14;
     LevelCard s;
-    s.card = kit::Box(dialog, "LevelCard", {90, 1450, 900, 300}, kit::Role::Card, 44);
-    Node* gained = kit::Label(s.card, "Gained", {560, 30, 300, 60}, "", 40, kit::Role::Accent, Align::Right, true);
+    s.card = kit::Box(dialog, "LevelCard", {0, 0, kCard.x, kCard.y}, kit::Role::Card, 44);
+    Node* gained = kit::Anchor(kit::Label(s.card, "Gained", {}, "", 40, kit::Role::Accent, Align::Right, true),
+                               kit::TopRight(40, 30, {300, 60}));
     gained->AddBehaviour<kit::LocalizedText>("XP", [](const std::string& unit) {
         return "+" + std::to_string(ExpManager::instance ? ExpManager::instance->getExp : 0) + " " + unit;
     });
-    s.bar = BuildLevelBar(s.card, "LevelBar", {50, 120, 800, 140}, true);
-    Node* group = s.card->CreateChild("Stars");
-    group->SetRect(50, 20, 400, 80);
+    s.bar = BuildLevelBar(s.card, "LevelBar", {kInset, 120, kCard.x - 2 * kInset, 140}, true);
+    // The stars fly into the bar and come back to their places, so no row layout holds them.
+    Node* group = kit::Group(s.card, "Stars", {kInset, 20, 400, 80});
     s.stars = group->AddBehaviour<ParentStars>();
     for (int i = 0; i < 4; ++i) {
-        Node* star = kit::Icon(group, "Star" + std::to_string(i), {i * 90.0f, 0, 76, 76}, "icon:star",
-                               kit::Fixed(engine::Color::Bytes(245, 166, 35)));
+        Node* star = kit::Icon(group, "Star" + std::to_string(i), {i * (kStar + kStarGap), 0, kStar, kStar},
+                               "icon:star", kit::Fixed(engine::Color::Bytes(245, 166, 35)));
         auto* anim = star->AddBehaviour<GetExpAnim>();
         anim->Image = star->GetImage();
         anim->LevelBar = s.bar->node();

@@ -1,5 +1,8 @@
 #include "progression/NewLevelScreen.h"
 
+#include <iterator>
+#include <string>
+
 #include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
@@ -10,11 +13,41 @@ using engine::Node;
 
 namespace {
 
-Node* Notice(Node* list, const std::string& name, const std::string& sprite, const std::string& key, float width,
-             float height = 150) {
-    Node* row = kit::Box(list, name, {0, 0, width, height}, kit::Role::CardAlt, 36);
-    kit::Icon(row, "Icon", {30, (height - 80) / 2, 80, 80}, sprite, kit::Role::Accent);
-    Node* text = kit::KeyLabel(row, "Text", {135, 10, width - 165, height - 20}, key, 38, kit::Role::Text, Align::Left);
+// A notice: an icon beside its text, on a rounded strip.
+struct NoticeSpec {
+    const char* name;
+    const char* sprite;
+    const char* key;
+    float height = 150;
+};
+
+// The longest notice: four lines in Russian.
+constexpr NoticeSpec kLevelOne{"LevelOne", "icon:chart", "Level one notice", 260};
+// In the order of the feature entries.
+constexpr NoticeSpec kFeatures[] = {
+    {"Medium", "icon:play", "Unlocked Medium"},
+    {"Tournaments", "icon:trophy", "Unlocked Tournaments"},
+    {"Hard", "icon:play", "Unlocked Hard"},
+    {"Themes", "icon:palette", "Unlocked Themes"},
+    {"Expert", "icon:play", "Unlocked Expert"},
+};
+static_assert(std::size(kFeatures) == std::tuple_size_v<decltype(NewLevelScreen::features)>);
+
+constexpr engine::Vec2 kCard{900, 1100};
+constexpr float kListWidth = 800, kListHeight = 480;
+
+// Empty room in the card's column, where a gap differs from the others.
+void Gap(Node* column, float height) { kit::Group(column, "Gap", {0, 0, 0, height}); }
+
+Node* Notice(Node* list, const NoticeSpec& spec) {
+    constexpr float kIcon = 80, kSide = 30, kGap = 25, kTextMargin = 10;
+    Node* row = kit::Box(list, spec.name, {0, 0, kListWidth, spec.height}, kit::Role::CardAlt, 36);
+    kit::Flow flow{.spacing = kGap, .padding = {kSide, kTextMargin, kSide, kTextMargin}, .across = engine::Place::Center};
+    kit::Arrange(row, engine::LayoutKind::Horizontal, flow);
+    kit::Icon(row, "Icon", {0, 0, kIcon, kIcon}, spec.sprite, kit::Role::Accent);
+    float textW = kListWidth - 2 * kSide - kIcon - kGap;
+    Node* text =
+        kit::KeyLabel(row, "Text", {0, 0, textW, spec.height - 2 * kTextMargin}, spec.key, 38, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     row->SetActive(false);
     return row;
@@ -25,30 +58,29 @@ Node* Notice(Node* list, const std::string& name, const std::string& sprite, con
 NewLevelScreen BuildNewLevelScreen(Node* parent) {
     NewLevelScreen s;
     Node* card = nullptr;
-    const float w = 900, h = 1100;
-    s.panel = kit::ModalCard(parent, "NewLevelPanel", {(engine::kCanvasWidth - w) / 2, 410, w, h}, &card);
-    kit::Icon(card, "Star", {w / 2 - 90, 50, 180, 180}, "icon:star", kit::Role::Accent);
-    kit::KeyLabel(card, "Title", {40, 250, w - 80, 90}, "New level", 66, kit::Role::Text, Align::Center, true);
-    Node* level = kit::Label(card, "Level", {40, 340, w - 80, 70}, "", 46, kit::Role::Subtle);
+    s.panel = kit::ModalCard(parent, "NewLevelPanel", {0, 0, kCard.x, kCard.y}, &card);
+    card->SetAnchors(engine::Anchors::Centered(kCard));
+    // Top to bottom: the star, the title with the level under it, the notices, the button.
+    kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {0, 50, 0, 40}, .across = engine::Place::Center});
+    const float textW = kCard.x - 80;
+    kit::Icon(card, "Star", {0, 0, 180, 180}, "icon:star", kit::Role::Accent);
+    Gap(card, 20);
+    kit::KeyLabel(card, "Title", {0, 0, textW, 90}, "New level", 66, kit::Role::Text, Align::Center, true);
+    Node* level = kit::Label(card, "Level", {0, 0, textW, 70}, "", 46, kit::Role::Subtle);
     level->AddBehaviour<kit::LocalizedText>("LeveL", [](const std::string& s) {
         return s + " " + std::to_string(PlayerStats::lvl());
     });
+    Gap(card, 30);
 
-    Node* list = card->CreateChild("Notices");
-    list->SetRect(50, 440, w - 100, 480);
-    auto& layout = list->AddLayout(engine::LayoutKind::Vertical);
-    layout.spacing = 24;
-    float rowW = w - 100;
-    // The longest notice: four lines in Russian.
-    s.levelOne.push_back(Notice(list, "LevelOne", "icon:chart", "Level one notice", rowW, 260));
-    s.features[0] = Notice(list, "Medium", "icon:play", "Unlocked Medium", rowW);
-    s.features[1] = Notice(list, "Tournaments", "icon:trophy", "Unlocked Tournaments", rowW);
-    s.features[2] = Notice(list, "Hard", "icon:play", "Unlocked Hard", rowW);
-    s.features[3] = Notice(list, "Themes", "icon:palette", "Unlocked Themes", rowW);
-    s.features[4] = Notice(list, "Expert", "icon:play", "Unlocked Expert", rowW);
+    // The notices that show sit together in the middle of their room.
+    kit::Flow centred{.spacing = 24, .along = engine::Place::Center, .across = engine::Place::Center};
+    Node* list = kit::Column(card, "Notices", {0, 0, kListWidth, kListHeight}, centred);
+    s.levelOne.push_back(Notice(list, kLevelOne));
+    for (std::size_t k = 0; k < s.features.size(); ++k) s.features[k] = Notice(list, kFeatures[k]);
+    Gap(card, 30);
 
     Node* panel = s.panel;
-    s.closeButton = kit::TextButton(card, "Close", {w / 2 - 250, h - 150, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
+    s.closeButton = kit::TextButton(card, "Close", {0, 0, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
                                     [panel] { panel->SetActive(false); });
     Navigation::RegisterPanel(s.panel, PanelKind::Notice);
     s.panel->SetActive(false);

@@ -1,5 +1,6 @@
 #include "progression/ProfileScreen.h"
 
+#include <iterator>
 #include <string>
 
 #include "menus/MainMenu.h"
@@ -34,14 +35,31 @@ int FeatureLevel(int k) {
     return ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[k] : kDefaults[k];
 }
 
-Node* UnlockRow(Node* parent, int r, const char* key, const char* sprite) {
-    Node* row = parent->CreateChild("Row" + std::to_string(r));
-    row->SetRect(0, 90, 920, 130);
-    kit::Icon(row, "Lock", {0, 20, 90, 90}, "icon:lock", kit::Role::Subtle);
-    kit::Icon(row, "Feature", {110, 20, 90, 90}, sprite, kit::Role::Accent);
-    Node* text = kit::Label(row, "Text", {225, 0, 695, 130}, "", 40, kit::Role::Text, Align::Left);
+// What opens next, in the order the features open.
+struct Unlock {
+    const char* key;
+    const char* sprite;
+};
+constexpr Unlock kUnlocks[] = {
+    {"Opens Medium", "icon:play"}, {"Opens Tournaments", "icon:trophy"}, {"Opens Hard", "icon:play"},
+    {"Opens Themes", "icon:palette"}, {"Opens Expert", "icon:play"},
+};
+
+constexpr float kCardWidth = 1000, kCardRadius = 48;
+constexpr engine::Vec2 kLadder{kCardWidth, 960};
+
+// A lock beside the feature's icon, then the text; the row is one of the card's full width.
+Node* UnlockRow(Node* rows, int r, float width) {
+    constexpr float kHeight = 130, kIcon = 90, kIconGap = 20, kTextGap = 25, kIconsW = 2 * kIcon + kIconGap;
+    Node* row = kit::Row(rows, "Row" + std::to_string(r), {0, 0, width, kHeight},
+                         {.spacing = kTextGap, .across = engine::Place::Center});
+    Node* icons = kit::Row(row, "Icons", {0, 0, kIconsW, kIcon}, {.spacing = kIconGap});
+    kit::Icon(icons, "Lock", {0, 0, kIcon, kIcon}, "icon:lock", kit::Role::Subtle);
+    kit::Icon(icons, "Feature", {0, 0, kIcon, kIcon}, kUnlocks[r].sprite, kit::Role::Accent);
+    float textW = width - kIconsW - kTextGap;
+    Node* text = kit::Label(row, "Text", {0, 0, textW, kHeight}, "", 40, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
-    text->AddBehaviour<kit::LocalizedText>(key, [r](const std::string& s) {
+    text->AddBehaviour<kit::LocalizedText>(kUnlocks[r].key, [r](const std::string& s) {
         return Replace(s, "{0}", std::to_string(FeatureLevel(r)));
     });
     row->SetActive(r == 0);
@@ -94,42 +112,64 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     back->GetButton()->onClick.AddListener([self] { self->Close(); });
     Navigation::RegisterPanel(page, PanelKind::Panel);
 
-    // Who and where: avatar, name, level and experience.
-    Node* card = kit::Box(body, "PlayerCard", {40, 20, 1000, 430}, kit::Role::Card, 48);
-    Node* avatar = kit::Box(card, "Avatar", {50, 50, 200, 200}, kit::Role::Accent, 100);
-    self->initial = kit::Label(avatar, "Initial", {0, 0, 200, 200}, "", 100, kit::Role::OnAccent, Align::Center, true)->GetText();
-    // The level sits on the avatar as a badge.
-    Node* ring = kit::Box(card, "Badge", {180, 170, 100, 100}, kit::Role::Card, 50);
-    Node* badge = kit::Box(ring, "Disc", {8, 8, 84, 84}, kit::Role::Text, 42);
-    Node* number = kit::Label(badge, "LevelNumber", {0, 0, 84, 84}, "", 40, kit::Role::Card, Align::Center, true);
-    self->levelNumber = number->AddBehaviour<LevelNumber>();
-    self->nickname = kit::Label(card, "Nickname", {310, 60, 640, 80}, "", 56, kit::Role::Text, Align::Left, true)->GetText();
-    self->experience = kit::Label(card, "Experience", {310, 150, 640, 60}, "", 40, kit::Role::Subtle, Align::Left)->GetText();
-    self->bar = BuildLevelBar(card, "LevelBar", {50, 290, 900, 110}, false);
+    // The cards stand in a column: one that grows pushes the ones below it. The next-unlock card
+    // hides once everything is open, and the ladder stays where it was.
+    kit::Arrange(body, engine::LayoutKind::Vertical,
+                 {.spacing = 30, .padding = {40, 20, 40, 0}, .keepHiddenPlaces = true});
 
-    // What opens next; row r once r entries are open.
-    Node* unlock = kit::Box(body, "NewFunctions", {40, 480, 1000, 250}, kit::Role::Card, 48);
-    kit::KeyLabel(unlock, "Header", {40, 20, 920, 60}, "Next unlock", 40, kit::Role::Subtle, Align::Left, true);
-    Node* rows = unlock->CreateChild("Rows");
-    rows->SetRect(40, 10, 920, 240);
-    self->unlockRows.push_back(UnlockRow(rows, 0, "Opens Medium", "icon:play"));
-    self->unlockRows.push_back(UnlockRow(rows, 1, "Opens Tournaments", "icon:trophy"));
-    self->unlockRows.push_back(UnlockRow(rows, 2, "Opens Hard", "icon:play"));
-    self->unlockRows.push_back(UnlockRow(rows, 3, "Opens Themes", "icon:palette"));
-    self->unlockRows.push_back(UnlockRow(rows, 4, "Opens Expert", "icon:play"));
+    // Who and where: the avatar with its level badge beside the name and experience, the level
+    // bar below them.
+    constexpr float kInset = 50, kAvatar = 200, kBadge = 100, kBadgeRing = 8, kNamesGap = 60;
+    constexpr float kInner = kCardWidth - 2 * kInset;
+    // The badge overhangs the avatar's lower right by this much.
+    constexpr engine::Vec2 kOverhang{30, 20};
+    constexpr engine::Rect kBadgeRect{kAvatar + kOverhang.x - kBadge, kAvatar + kOverhang.y - kBadge, kBadge, kBadge};
+    Node* card = kit::Box(body, "PlayerCard", {0, 0, kCardWidth, 430}, kit::Role::Card, kCardRadius);
+    kit::Arrange(card, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {kInset, kInset, kInset, 30}});
+    Node* who = kit::Row(card, "Who", {0, 0, kInner, kAvatar + kOverhang.y}, {.spacing = kNamesGap});
+    Node* avatar = kit::Box(who, "Avatar", {0, 0, kAvatar, kAvatar}, kit::Role::Accent, kAvatar / 2);
+    Node* initial = kit::Label(avatar, "Initial", {}, "", 100, kit::Role::OnAccent, Align::Center, true);
+    initial->SetAnchors(engine::Anchors::Fill());
+    self->initial = initial->GetText();
+    Node* ring = kit::Box(avatar, "Badge", kBadgeRect, kit::Role::Card, kBadge / 2);
+    Node* disc = kit::Box(ring, "Disc", {}, kit::Role::Text, kBadge / 2 - kBadgeRing);
+    disc->SetAnchors(engine::Anchors::Fill(engine::Insets::All(kBadgeRing)));
+    Node* number = kit::Label(disc, "LevelNumber", {}, "", 40, kit::Role::Card, Align::Center, true);
+    number->SetAnchors(engine::Anchors::Fill());
+    self->levelNumber = number->AddBehaviour<LevelNumber>();
+    float namesW = kInner - kAvatar - kNamesGap;
+    Node* names = kit::Column(who, "Names", {0, 0, namesW, kAvatar}, {.spacing = 10, .padding = {.top = 10}});
+    Node* nickname = kit::Label(names, "Nickname", {0, 0, namesW, 80}, "", 56, kit::Role::Text, Align::Left, true);
+    Node* experience = kit::Label(names, "Experience", {0, 0, namesW, 60}, "", 40, kit::Role::Subtle, Align::Left);
+    self->nickname = nickname->GetText();
+    self->experience = experience->GetText();
+    self->bar = BuildLevelBar(card, "LevelBar", {0, 0, kInner, 110}, false);
+
+    // What opens next; row r once r entries are open. Only one row shows at a time.
+    constexpr float kSide = 40;
+    Node* unlock = kit::Box(body, "NewFunctions", {0, 0, kCardWidth, 250}, kit::Role::Card, kCardRadius);
+    kit::Arrange(unlock, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {kSide, 20, kSide, 20}});
+    float rowW = kCardWidth - 2 * kSide;
+    kit::KeyLabel(unlock, "Header", {0, 0, rowW, 60}, "Next unlock", 40, kit::Role::Subtle, Align::Left, true);
+    Node* rows = kit::Column(unlock, "Rows", {0, 0, rowW, 130}, {});
+    for (int r = 0; r < static_cast<int>(std::size(kUnlocks)); ++r)
+        self->unlockRows.push_back(UnlockRow(rows, r, rowW));
     self->newFunctions = unlock;
 
     // The ladder: one panel per level in a clipped viewport.
-    Node* viewport = kit::Box(body, "Ladder", {40, 760, 1000, 960}, kit::Role::CardAlt, 48);
+    Node* viewport = kit::Box(body, "Ladder", {0, 0, kLadder.x, kLadder.y}, kit::Role::CardAlt, kCardRadius);
     viewport->SetClipsChildren(true);
-    Node* content = viewport->CreateChild("Content");
-    content->SetRect(0, 0, 1000, 960);
+    // The ladder moves its content itself, so the content is not anchored.
+    Node* content = kit::Group(viewport, "Content", {0, 0, kLadder.x, kLadder.y});
     auto* ladder = page->AddBehaviour<ProgressLevel>();
     ladder->_content = content;
     ladder->_view = page;
-    ladder->selectedTop = (960 - ProgressLevel::kSelectedHeight) / 2;
+    ladder->selectedTop = (kLadder.y - ProgressLevel::kSelectedHeight) / 2;
+    // ProgressLevel sets each panel's top and height; its side inset and width stay as built.
+    constexpr float kPanelInset = 40;
     for (int i = 0; i < kLadderPanels; ++i) {
-        Node* panel = kit::Box(content, "Level_" + std::to_string(i), {40, 0, 920, ProgressLevel::kPanelHeight},
+        Node* panel = kit::Box(content, "Level_" + std::to_string(i),
+                               {kPanelInset, 0, kLadder.x - 2 * kPanelInset, ProgressLevel::kPanelHeight},
                                kit::Fixed(Color::White()), 28);
         Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, kit::Fixed(kLadderAccent), Align::Right, true);
         xp->SetActive(false);

@@ -1,5 +1,6 @@
 #include "progression/StatisticsScreen.h"
 
+#include <span>
 #include <string>
 
 #include "menus/MainMenu.h"
@@ -14,27 +15,61 @@ using engine::Node;
 
 namespace {
 
-// A card with a header and rows of caption and figure; returns the figures' texts in order.
-std::vector<engine::Text*> StatCard(Node* body, const std::string& name, float y, const std::string& headerKey,
-                                    const std::string& sprite, std::initializer_list<const char*> rows) {
-    const float rowH = 100;
-    float h = 120 + rowH * rows.size() + 20;
-    Node* card = kit::Box(body, name, {40, y, 1000, h}, kit::Role::Card, 48);
-    kit::Icon(card, "Icon", {40, 35, 64, 64}, sprite, kit::Role::Accent);
-    kit::KeyLabel(card, "Header", {125, 25, 835, 84}, headerKey, 48, kit::Role::Text, Align::Left, true);
-    std::vector<engine::Text*> values;
-    float ry = 120;
-    int i = 0;
-    for (const char* key : rows) {
-        Node* row = card->CreateChild(std::string("Row") + std::to_string(i++));
-        row->SetRect(40, ry, 920, rowH);
-        if (i > 1) kit::Box(row, "Rule", {0, 0, 920, 2}, kit::Role::CardAlt);
-        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, 660, rowH}, key, 40, kit::Role::Subtle, Align::Left);
+// A row of a card: its caption and the text of Statistics that shows its figure.
+struct StatRow {
+    const char* captionKey;
+    engine::Text* Statistics::*figure;
+};
+
+struct StatCardSpec {
+    const char* name;
+    const char* headerKey;
+    const char* sprite;
+    std::span<const StatRow> rows;
+};
+
+constexpr StatRow kGames[] = {
+    {"Games played", &Statistics::_gamesPlayed},
+    {"Games won", &Statistics::_gamesWon},
+    {"Wins without mistakes", &Statistics::_gamesPlayedWithoutMistakes},
+    {"Win rate", &Statistics::_winLoss},
+};
+constexpr StatRow kTimes[] = {
+    {"Best time", &Statistics::_bestTime},
+    {"Average time", &Statistics::_averageTime},
+};
+constexpr StatRow kSeries[] = {
+    {"Current series", &Statistics::_series},
+    {"Best series", &Statistics::_bestSeries},
+};
+constexpr StatCardSpec kCards[] = {
+    {"Games", "Games", "icon:chart", kGames},
+    {"Time", "Time", "icon:star", kTimes},
+    {"Series", "Series", "icon:trophy", kSeries},
+};
+
+constexpr float kCardWidth = 1000, kSide = 40, kHeadHeight = 120, kRowHeight = 100, kCardBottom = 20;
+constexpr float kRowWidth = kCardWidth - 2 * kSide, kCaptionWidth = 660;
+
+// A card: a header band with an icon, then one row of caption and figure per entry, each row
+// but the first under a rule. The card is as tall as its rows.
+void StatCard(Node* cards, const StatCardSpec& spec, Statistics* stats) {
+    float h = kHeadHeight + kRowHeight * spec.rows.size() + kCardBottom;
+    Node* card = kit::Box(cards, spec.name, {0, 0, kCardWidth, h}, kit::Role::Card, 48);
+    kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
+    Node* head = kit::Group(card, "Head", {0, 0, kRowWidth, kHeadHeight});
+    kit::Icon(head, "Icon", {0, 35, 64, 64}, spec.sprite, kit::Role::Accent);
+    kit::KeyLabel(head, "Header", {85, 25, kRowWidth - 85, 84}, spec.headerKey, 48, kit::Role::Text, Align::Left, true);
+    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
+        Node* row = kit::Group(card, "Row" + std::to_string(i), {0, 0, kRowWidth, kRowHeight});
+        if (i > 0) kit::Box(row, "Rule", {0, 0, kRowWidth, 2}, kit::Role::CardAlt);
+        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, kCaptionWidth, kRowHeight}, spec.rows[i].captionKey, 40,
+                                      kit::Role::Subtle, Align::Left);
         caption->GetText()->SetWrap(true);
-        values.push_back(kit::Label(row, "Value", {660, 0, 260, rowH}, "0", 48, kit::Role::Text, Align::Right, true)->GetText());
-        ry += rowH;
+        Node* figure = kit::Label(row, "Value", {kCaptionWidth, 0, kRowWidth - kCaptionWidth, kRowHeight}, "0", 48,
+                                  kit::Role::Text, Align::Right, true);
+        stats->*spec.rows[i].figure = figure->GetText();
     }
-    return values;
 }
 
 }  // namespace
@@ -75,21 +110,12 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
     Navigation::RegisterPanel(page, PanelKind::Panel);
 
-    auto games = StatCard(body, "Games", 20, "Games", "icon:chart",
-                          {"Games played", "Games won", "Wins without mistakes", "Win rate"});
-    stats->_gamesPlayed = games[0];
-    stats->_gamesWon = games[1];
-    stats->_gamesPlayedWithoutMistakes = games[2];
-    stats->_winLoss = games[3];
-    auto times = StatCard(body, "Time", 580, "Time", "icon:star", {"Best time", "Average time"});
-    stats->_bestTime = times[0];
-    stats->_averageTime = times[1];
+    // The cards stand in a column: a card that gains a row pushes the ones below it.
+    kit::Arrange(body, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {40, 20, 40, 0}});
+    for (const StatCardSpec& card : kCards) StatCard(body, card, stats);
     // A time shows a dash until the first win gives it a value.
-    times[0]->SetText("--:--");
-    times[1]->SetText("--:--");
-    auto series = StatCard(body, "Series", 940, "Series", "icon:trophy", {"Current series", "Best series"});
-    stats->_series = series[0];
-    stats->_bestSeries = series[1];
+    stats->_bestTime->SetText("--:--");
+    stats->_averageTime->SetText("--:--");
 
     page->SetActive(false);
     if (screenOut) *screenOut = screen;

@@ -121,9 +121,7 @@ Node* Group(Node* parent, const std::string& name, Rect r) {
     return n;
 }
 
-namespace {
-Node* Flowing(Node* parent, const std::string& name, Rect r, Flow flow, engine::LayoutKind kind) {
-    Node* n = Group(parent, name, r);
+Node* Arrange(Node* n, engine::LayoutKind kind, Flow flow) {
     auto& l = n->AddLayout(kind);
     l.spacing = flow.spacing;
     l.padding = flow.padding;
@@ -132,20 +130,26 @@ Node* Flowing(Node* parent, const std::string& name, Rect r, Flow flow, engine::
     l.keepHiddenPlaces = flow.keepHiddenPlaces;
     return n;
 }
-}  // namespace
 
 Node* Column(Node* parent, const std::string& name, Rect r, Flow flow) {
-    return Flowing(parent, name, r, flow, engine::LayoutKind::Vertical);
+    return Arrange(Group(parent, name, r), engine::LayoutKind::Vertical, flow);
 }
 
 Node* Row(Node* parent, const std::string& name, Rect r, Flow flow) {
-    return Flowing(parent, name, r, flow, engine::LayoutKind::Horizontal);
+    return Arrange(Group(parent, name, r), engine::LayoutKind::Horizontal, flow);
+}
+
+Node* Anchor(Node* n, engine::Anchors anchors) {
+    n->SetAnchors(anchors);
+    return n;
+}
+
+engine::Anchors TopRight(float right, float top, engine::Vec2 size) {
+    return {1, 0, 1, 0, {-right - size.x, top, -right, top + size.y}};
 }
 
 Node* Anchored(Node* parent, const std::string& name, engine::Anchors anchors) {
-    Node* n = parent->CreateChild(name);
-    n->SetAnchors(anchors);
-    return n;
+    return Anchor(parent->CreateChild(name), anchors);
 }
 
 Node* Box(Node* parent, const std::string& name, Rect r, Tint c, float radius) {
@@ -188,7 +192,8 @@ Node* TextButton(Node* parent, const std::string& name, Rect r, const std::strin
     Node* n = Box(parent, name, r, fill, r.h / 2);
     auto& b = n->AddButton();
     if (onClick) b.onClick.AddListener(std::move(onClick));
-    KeyLabel(n, "Text", {0, 0, r.w, r.h}, key, fontSize, textColor, engine::Align::Center, true);
+    KeyLabel(n, "Text", {}, key, fontSize, textColor, engine::Align::Center, true)
+        ->SetAnchors(engine::Anchors::Fill());
     return n;
 }
 
@@ -197,8 +202,9 @@ Node* IconButton(Node* parent, const std::string& name, Rect r, const std::strin
     Node* n = Group(parent, name, r);
     auto& b = n->AddButton();
     if (onClick) b.onClick.AddListener(std::move(onClick));
+    // The picture keeps a fifth of the button's width clear on every side.
     float pad = r.w * 0.2f;
-    Icon(n, "Icon", {pad, pad, r.w - 2 * pad, r.h - 2 * pad}, sprite, c);
+    Icon(n, "Icon", {}, sprite, c)->SetAnchors(engine::Anchors::Fill(engine::Insets::All(pad)));
     return n;
 }
 
@@ -208,13 +214,16 @@ Node* Switch(Node* parent, const std::string& name, Rect r) {
     n->SetRect(r.x, r.y, r.w, r.h);
     auto& toggle = n->AddToggle();
     // The track's colour follows the value, so it is fixed here and repainted below.
-    Node* track = Box(n, "Track", {0, 0, r.w, r.h}, Fixed(pal.cardAlt), r.h / 2);
-    float k = r.h - 12;
-    Node* knob = Box(track, "Knob", {6, 6, k, k}, Fixed(Color::White()), k / 2);
+    Node* track = Box(n, "Track", {}, Fixed(pal.cardAlt), r.h / 2);
+    track->SetAnchors(engine::Anchors::Fill());
+    // The knob is a disc inset in the track, at its start when off and at its end when on.
+    constexpr float kInset = 6;
+    float k = r.h - 2 * kInset;
+    Node* knob = Box(track, "Knob", {kInset, kInset, k, k}, Fixed(Color::White()), k / 2);
     auto draw = [track, knob, r, k](bool on) {
         auto p = Colors();
         track->GetImage()->SetColor(on ? p.accent : p.cardAlt);
-        knob->SetPosition({on ? r.w - k - 6 : 6, 6});
+        knob->SetPosition({on ? r.w - k - kInset : kInset, kInset});
     };
     draw(toggle.IsOn());
     toggle.onValueChanged.AddListener(draw);
@@ -240,24 +249,28 @@ void Pop(Node* panel) {
 }
 
 Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut) {
+    constexpr float kCardRadius = 48;
     auto pal = Colors();
     Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Fixed(pal.scrim));
-    Node* c = Box(panel, "Card", card, Role::Card, 48);
+    Node* c = Box(panel, "Card", card, Role::Card, kCardRadius);
     if (cardOut) *cardOut = c;
     return panel;
 }
 
 Node* Page(Node* parent, const std::string& name, const std::string& titleKey, std::function<void()> onBack,
            Node** bodyOut, Node** backOut) {
+    constexpr float kBarHeight = 170, kButton = 100, kEdge = 24, kGap = 16;
     Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
-    Node* bar = page->CreateChild("TitleBar");
-    bar->SetRect(0, 0, engine::kCanvasWidth, 170);
-    Node* back = IconButton(bar, "Back", {24, 35, 100, 100}, "icon:back", Role::Text, std::move(onBack));
+    // The back button, then the title; the title keeps as much room on its right as the button
+    // takes on its left, so it stays centred on the page.
+    Node* bar =
+        Row(page, "TitleBar", {}, {.spacing = kGap, .padding = {kEdge, 0, kEdge, 0}, .across = engine::Place::Center});
+    bar->SetAnchors(engine::Anchors::Top(kBarHeight));
+    Node* back = IconButton(bar, "Back", {0, 0, kButton, kButton}, "icon:back", Role::Text, std::move(onBack));
     if (backOut) *backOut = back;
-    KeyLabel(bar, "Title", {140, 35, engine::kCanvasWidth - 280, 100}, titleKey, 56, Role::Text, engine::Align::Center,
-             true);
-    Node* body = page->CreateChild("Body");
-    body->SetRect(0, 170, engine::kCanvasWidth, engine::kCanvasHeight - 170);
+    float titleW = engine::kCanvasWidth - 2 * (kEdge + kButton + kGap);
+    KeyLabel(bar, "Title", {0, 0, titleW, kButton}, titleKey, 56, Role::Text, engine::Align::Center, true);
+    Node* body = Anchored(page, "Body", engine::Anchors::Fill({.top = kBarHeight}));
     if (bodyOut) *bodyOut = body;
     return page;
 }

@@ -96,7 +96,7 @@ engine::Node* Group(engine::Node* parent, const std::string& name, engine::Rect 
 // keep their places.
 struct Flow {
     float spacing = 0;
-    engine::Insets padding;
+    engine::Insets padding = {};
     engine::Place along = engine::Place::Start;
     engine::Place across = engine::Place::Start;
     bool keepHiddenPlaces = false;
@@ -105,6 +105,13 @@ struct Flow {
 // they are added, each at its own size: a child that grows pushes the ones after it.
 engine::Node* Column(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
 engine::Node* Row(engine::Node* parent, const std::string& name, engine::Rect r, Flow flow);
+// Lays out the children of a node another builder made (a card, a page's body) as Column or Row
+// does; returns the node.
+engine::Node* Arrange(engine::Node* n, engine::LayoutKind kind, Flow flow);
+// Ties a node a builder made to its parent's size (see engine::Anchors); returns the node.
+engine::Node* Anchor(engine::Node* n, engine::Anchors anchors);
+// Ties a piece of this size to its parent's top right corner, `right` in from the right edge.
+engine::Anchors TopRight(float right, float top, engine::Vec2 size);
 // A group tied to its parent's size (see engine::Anchors).
 engine::Node* Anchored(engine::Node* parent, const std::string& name, engine::Anchors anchors);
 engine::Node* Box(engine::Node* parent, const std::string& name, engine::Rect r, Tint c, float radius = 0);

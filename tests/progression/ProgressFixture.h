@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
@@ -128,6 +129,21 @@ inline std::string Notices(const ExpScene& s) {
     for (int k = 0; k < 5; ++k)
         if (s.notice.features[k]->ActiveSelf()) out += " " + std::to_string(k);
     return out;
+}
+
+// Each node inside room and starting where the one before it ends or lower, as the cards and rows
+// of a column must stand however tall each one is.
+inline void ExpectStacked(const std::vector<engine::Node*>& nodes, engine::Rect room) {
+    float top = room.y;
+    for (engine::Node* n : nodes) {
+        ASSERT_TRUE(n);
+        engine::Rect r = n->WorldRect();
+        EXPECT_GE(r.y, top) << n->Name() << " overlaps the one before it";
+        EXPECT_GE(r.x, room.x) << n->Name();
+        EXPECT_LE(r.x + r.w, room.x + room.w) << n->Name();
+        EXPECT_LE(r.y + r.h, room.y + room.h) << n->Name() << " leaves its room";
+        top = r.y + r.h;
+    }
 }
 
 inline int ShownRow(const ExpScene& s) {

@@ -187,6 +187,32 @@ TEST_F(ProgressTest, LadderRaisesThePlayersPanelAndKeepsItInView) {
     EXPECT_EQ(ladder->_content->Position(), (engine::Vec2{0, 63 * 150}));
 }
 
+TEST_F(ProgressTest, ProfileAndNoticeContentsStandInsideTheirCardsWithoutOverlapping) {
+    auto s = BuildExpScene(Eng().Root());
+    s.profile->Open();
+    Frame();
+    engine::Node* page = s.profile->page;
+    ExpectStacked({page->Find("PlayerCard"), page->Find("NewFunctions"), page->Find("Ladder")}, page->WorldRect());
+    engine::Node* player = page->Find("PlayerCard");
+    engine::Node* bar = player->Find("LevelBar");
+    ExpectStacked({player->Find("Badge"), bar}, player->WorldRect());
+    ExpectStacked({player->Find("Nickname"), player->Find("Experience"), bar}, player->WorldRect());
+    ASSERT_EQ(ShownRow(s), 0);
+    engine::Node* unlock = s.profile->newFunctions;
+    ExpectStacked({unlock->Find("Header"), s.profile->unlockRows[0]}, unlock->WorldRect());
+
+    // The tallest pair of notices a level can bring.
+    s.notice.panel->SetActive(true);
+    s.notice.levelOne[0]->SetActive(true);
+    s.notice.features[1]->SetActive(true);
+    Frame();
+    engine::Node* card = s.notice.panel->Find("Card");
+    engine::Node* list = card->Find("Notices");
+    ExpectStacked({card->Find("Star"), card->Find("Title"), card->Find("Level"), list, s.notice.closeButton},
+                  card->WorldRect());
+    ExpectStacked({s.notice.levelOne[0], s.notice.features[1]}, list->WorldRect());
+}
+
 TEST_F(ProgressTest, ProfileOpensAndClosesThroughTheLadderFlag) {
     PlayerStats::lvl(7);
     auto s = BuildExpScene(Eng().Root());

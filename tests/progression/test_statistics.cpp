@@ -159,3 +159,20 @@ TEST_F(StatisticsTest, MissingFieldsKeepTheirDefaults) {
     EXPECT_EQ(stats->StatisticsData.Series, 0);
     EXPECT_FALSE(KeyValueStore::Current().HasKey(Statistics::kBackupKey));
 }
+
+TEST_F(StatisticsTest, CardsAndTheirRowsStandOneBelowTheOtherInsideThePage) {
+    Build();
+    screen->Open();
+    Frame();
+    std::vector<engine::Node*> cards;
+    for (const char* name : {"Games", "Time", "Series"}) {
+        engine::Node* card = screen->page->Find(name);
+        ASSERT_TRUE(card) << name;
+        cards.push_back(card);
+        std::vector<engine::Node*> rows{card->Find("Header")};
+        for (int i = 0; engine::Node* row = card->Find("Row" + std::to_string(i)); ++i) rows.push_back(row);
+        EXPECT_GE(rows.size(), 3u) << name;
+        ExpectStacked(rows, card->WorldRect());
+    }
+    ExpectStacked(cards, screen->page->WorldRect());
+}
