@@ -271,7 +271,7 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 
     s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
     // The tournaments screen builds itself into its tab (online/TournamentsScreen).
-    s.tournamentsTab = kit::Group(s.dialog, "TournamentsTab", {0, 0, W, H - kNavHeight});
+    s.tournamentsTab = kit::Anchored(s.dialog, "TournamentsTab", AboveNavBar());
     s.tournamentsTab->SetActive(false);
 
     Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));
