@@ -142,8 +142,8 @@ void BuildNicknamePanel(Node* parent, TournamentsScreen& s) {
 
 void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
     Node* card = nullptr;
-    const float w = 960, h = 1180, cell = 260, gap = 30;
-    s.avatarPanel = kit::ModalCard(parent, "AvatarPanel", {(W - w) / 2, 370, w, h}, &card);
+    const float w = 960, h = 1240, cell = 260, gap = 30;
+    s.avatarPanel = kit::ModalCard(parent, "AvatarPanel", {(W - w) / 2, 340, w, h}, &card);
     card->AddButton();
     kit::KeyLabel(card, "Title", {50, 40, 700, 90}, "Avatar", 60, Role::Text, Align::Left, true);
     s.avatarClose = kit::IconButton(card, "Close", {w - 140, 35, 100, 100}, "icon:close", Role::Text, nullptr);
@@ -169,7 +169,7 @@ void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
         OnClick(choice, [avatar, picked] { avatar->SwapAvatar(picked); });
         s.avatarChoices.push_back(choice);
     }
-    s.choosePhotoButton = kit::TextButton(card, "ChoosePhoto", {50, h - 150, w - 100, 110}, "Choose photo", Role::Accent,
+    s.choosePhotoButton = kit::TextButton(card, "ChoosePhoto", {50, h - 145, w - 100, 110}, "Choose photo", Role::Accent,
                                           Role::OnAccent, [avatar] { avatar->PickMyAvatar(); });
     avatar->_panel = s.avatarPanel;
     Navigation::RegisterPanel(s.avatarPanel, PanelKind::Panel);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,7 +87,7 @@ public:
             held_.push_back({path, headers, body, std::move(done)});
             return;
         }
-        Reply(std::move(done), Handle(path, headers, body));
+        Reply(std::move(done), Answer(path, headers, body));
     }
     void Get(const std::string& url, const engine::HttpHeaders& headers, Done done) override {
         Reply(std::move(done), {true, 404, "", {}});
@@ -96,7 +98,7 @@ public:
         auto held = std::move(held_);
         held_.clear();
         for (auto& h : held) {
-            if (h.path == path) Reply(std::move(h.done), Handle(h.path, h.headers, h.body));
+            if (h.path == path) Reply(std::move(h.done), Answer(h.path, h.headers, h.body));
             else held_.push_back(std::move(h));
         }
     }
@@ -105,7 +107,13 @@ public:
         for (const auto& r : requests) n += r.url.find(path) != std::string::npos;
         return n;
     }
+    // The server's answer to one request, for a test that serves it over a real socket too.
+    engine::HttpResponse Answer(const std::string& path, const engine::HttpHeaders& headers, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        return Handle(path, headers, body);
+    }
     std::string Var(const std::string& login, const std::string& name) {
+        std::lock_guard lock(mutex_);
         auto& v = accounts[login].vars;
         return v.count(name) ? v[name] : "<none>";
     }
@@ -118,6 +126,7 @@ private:
         Done done;
     };
     std::vector<Held> held_;
+    std::mutex mutex_;
     std::map<std::string, std::string> tokens_;
 
     static void Reply(Done done, engine::HttpResponse r) {
