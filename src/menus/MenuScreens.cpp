@@ -268,8 +268,12 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
                            {.spacing = 30, .padding = {}, .along = engine::Place::Center, .across = engine::Place::Center});
     for (const TileItem& item : kTiles) s.*item.button = Tile(tiles, item);
     s.themeButton->SetActive(false);
+    Gap(s.homeTab, kButtonGap);
+    // The home scene builds the daily tasks' view here.
+    s.dailyTasks = kit::Group(s.homeTab, "DailyTasks", {0, 0, 0, 380});
 
-    s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
+    // The collections screen fills this tab.
+    s.collectionsTab = kit::Anchored(s.dialog, "CollectionsTab", AboveNavBar());
     // The tournaments screen builds itself into its tab (online/TournamentsScreen).
     s.tournamentsTab = kit::Anchored(s.dialog, "TournamentsTab", AboveNavBar());
     s.tournamentsTab->SetActive(false);

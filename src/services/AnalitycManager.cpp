@@ -43,3 +43,8 @@ void AnalitycManager::LostTournamentGame() { engine::Log::Info("LostTournamentGa
 void AnalitycManager::RefreshPlayerList() { engine::Log::Info("RefreshPlayerList"); }
 void AnalitycManager::ReplayTournament() { engine::Log::Info("ReplayTournament"); }
 void AnalitycManager::GetRewardForTournaments() { engine::Log::Info("GetRewardForTournaments"); }
+void AnalitycManager::AchievementEarned(const std::string& section) {
+    engine::Log::Info("AchievementEarned section " + section);
+}
+void AnalitycManager::DailyTaskComplete() { engine::Log::Info("DailyTaskComplete"); }
+void AnalitycManager::OpenAchievementScreen() { engine::Log::Info("OpenAchievementScreen "); }

@@ -31,6 +31,9 @@ public:
     void RefreshPlayerList();
     void ReplayTournament();
     void GetRewardForTournaments();
+    void AchievementEarned(const std::string& section);
+    void DailyTaskComplete();
+    void OpenAchievementScreen();
 
     ~AnalitycManager() override { if (instance == this) instance = nullptr; }
     void Awake() override { instance = this; }

@@ -1,6 +1,7 @@
 // The daily tournament: the start, the running score and its penalties, the finish and the
 // abandonment, the score across a restart, and the table's states and rows.
 #include "OnlineTestSupport.h"
+#include "progression/Packs.h"
 
 using namespace onlinetest;
 
@@ -178,6 +179,10 @@ TEST_F(Daily, YesterdaysTableOffersTheNewTournamentAndThePrize) {
     ASSERT_TRUE(View("Daily")->Find("NewTournament/Prize")->ActiveInHierarchy());
     Press("TournamentsTab/Content/LoadComplete/Daily/NewTournament/Prize");
     EXPECT_TRUE(log.Contains("GetRewardForTournaments"));
+    // The prize is a sticker draw on the rewards' panel.
+    ASSERT_TRUE(Packs::instance && Packs::instance->_giveRewardPanel);
+    EXPECT_TRUE(Packs::instance->_giveRewardPanel->ActiveInHierarchy());
+    menu->ClosePanel(Packs::instance->_giveRewardPanel);
     EXPECT_FALSE(View("Daily")->Find("NewTournament/Prize")->ActiveInHierarchy());
     // The player took part, so the panel offers to try again; it joins today's tournament.
     ASSERT_TRUE(View("Daily")->Find("NewTournament/TryAgain")->ActiveInHierarchy());

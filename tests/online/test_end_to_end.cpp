@@ -1,7 +1,11 @@
 // Online play over a real socket: the desktop's curl client and identity, two players with data
 // folders of their own, and a game server on 127.0.0.1 that keeps accounts, tokens and variables
 // in memory (the reference server's protocol, as the fake in OnlineTestSupport.h speaks it).
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -158,10 +162,19 @@ TEST_F(EndToEnd, AnAbandonedWeeklyGameIsCharged) {
 }
 
 TEST_F(EndToEnd, AServerThatIsDownGivesTheEmptyLookWithoutHanging) {
-    // A port nothing listens on.
-    httplib::Server closed;
-    const int port = closed.bind_to_any_port("127.0.0.1");
-    closed.stop();
+    // A port that was just free: nothing listens there, so every connection is refused.
+    int port = 0;
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        close(fd);
+    }
     engine::Settings::Current().Set(engine::Settings::kServerUrl, "http://127.0.0.1:" + std::to_string(port));
     StartAs("Ann");
     OpenTab();
