@@ -16,18 +16,29 @@ void ChangeAvatar::Setpath(const std::string& v) { engine::KeyValueStore::Curren
 
 ChangeAvatar::~ChangeAvatar() {
     if (dropListener_) engine::FileDrops::Remove(dropListener_);
-    if (!MySprite.empty()) engine::Pictures::Remove(MySprite.substr(std::string(engine::Pictures::kPrefix).size()));
+    DropPicture();
     if (instance == this) instance = nullptr;
 }
 
 void ChangeAvatar::Awake() {
     instance = this;
+    // A wiped store holds no choice: back to the first preset, the photo forgotten.
+    wiped_ = engine::ScopedReset("Avatar", [this] {
+        DropPicture();
+        MySprite.clear();
+        texture = {};
+        Start();
+    });
     dropListener_ = engine::FileDrops::Listen([this](const std::string& dropped) {
         if (!_panel || !_panel->ActiveInHierarchy()) return;
         // A picture dropped onto the avatar panel is the photo slot's pick.
         SetpickedAvatar(-1);
         OnPicked(dropped, kPhotoSize);
     });
+}
+
+void ChangeAvatar::DropPicture() {
+    if (!MySprite.empty()) engine::Pictures::Remove(MySprite.substr(std::string(engine::Pictures::kPrefix).size()));
 }
 
 ChangeAvatar::Square ChangeAvatar::CentredSquare(int width, int height) {
@@ -118,7 +129,7 @@ void ChangeAvatar::CreateImage(const std::string& file, int maxSize, std::functi
             texture = std::move(*image);
             const Square sq = CentredSquare(texture.width, texture.height);
             // A new name for every photo, so whatever drew the last one draws this one afresh.
-            if (!MySprite.empty()) engine::Pictures::Remove(MySprite.substr(std::string(engine::Pictures::kPrefix).size()));
+            DropPicture();
             const std::string name = "avatar-photo-" + std::to_string(++photos_);
             engine::Pictures::Put(name, texture.Crop(sq.x, sq.y, sq.side, sq.side));
             done(engine::Pictures::kPrefix + name);

@@ -6,6 +6,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Pictures.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 class Node;
@@ -59,7 +60,10 @@ public:
 
 private:
     void HideStrokes();
+    // Frees the photo's picture.
+    void DropPicture();
     void ShowStroke(std::size_t i);
     int dropListener_ = 0;
+    engine::ScopedReset wiped_;
     int photos_ = 0;
 };

@@ -49,7 +49,10 @@ DailyTournaments::~DailyTournaments() {
     if (instance == this) instance = nullptr;
 }
 
-void DailyTournaments::Awake() { instance = this; }
+void DailyTournaments::Awake() {
+    TournamentView::Awake();
+    instance = this;
+}
 
 int DailyTournaments::GameDay() {
     auto& store = engine::KeyValueStore::Current();

@@ -32,6 +32,7 @@ std::optional<std::string> Nickname::Clean(const std::string& nickname) {
 void Nickname::Start() {
     if (!Name && node()) Name = node()->GetText();
     ShowStored();
+    wiped_ = engine::ScopedReset("Nickname label", [this] { ShowStored(); });
 }
 
 void Nickname::OnEnable() {

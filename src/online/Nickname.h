@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 class Node;
@@ -32,4 +33,5 @@ public:
 
 private:
     void ShowStored();
+    engine::ScopedReset wiped_;
 };

@@ -22,7 +22,7 @@ using engine::Log;
 
 namespace {
 
-// The answers and credentials live for the run, as the tab does.
+// The answers and the credentials; a wiped store signs the player out with its identity.
 const engine::RegisterReset kSlots{"ServerController slots", [] {
     ServerController::registerResault = {};
     ServerController::authResault.reset();
@@ -32,7 +32,7 @@ const engine::RegisterReset kSlots{"ServerController slots", [] {
     ServerController::date = {};
     ServerController::dateTime = engine::DateTime::Min();
     ServerController::listOpen = 0;
-}, engine::StateKind::Run};
+}};
 
 std::string BaseUrl() {
     std::string url = engine::Settings::Current().ServerUrl();

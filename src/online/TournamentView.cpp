@@ -43,6 +43,19 @@ void TournamentView::StartCountdown(long long remaining) {
     if (node() && node()->ActiveInHierarchy()) _timer = StartSequence(Countdown(remaining));
 }
 
+void TournamentView::Awake() {
+    wiped_ = engine::ScopedReset("Tournament table", [this] {
+        StopCountdown();
+        ClearRows();
+        CloseAll();
+        SetTime("");
+        BeginList(false, "");
+        Show(_joinButt, true);
+        Show(_tryAgainButt, false);
+        Show(_notLoaded, true);
+    });
+}
+
 void TournamentView::OnEnable() {
     if (!countdownOn_ || _timer) return;
     const double left = countdownEnd_ - engine::Engine::Current().Time();

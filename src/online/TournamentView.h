@@ -5,6 +5,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
+#include "platform/StateRegistry.h"
 #include "platform/Types.h"
 
 // What the daily and the weekly view share: the screen objects of one tournament table, its
@@ -37,6 +38,8 @@ public:
     // A countdown set while the view was hidden (the list arrives during the loading wait) runs
     // from where it would be once the view shows.
     void OnEnable() override;
+    // A wiped store empties the table: it showed the old player's standing.
+    void Awake() override;
     void OnDisable() override { _timer = 0; }
 
     void CloseAll();
@@ -68,6 +71,7 @@ protected:
     int generation_ = 0;
 
 private:
+    engine::ScopedReset wiped_;
     bool countdownOn_ = false;
     double countdownEnd_ = 0;  // game time the countdown reaches zero
     bool current_ = false;

@@ -58,7 +58,10 @@ WeeklyTournaments::~WeeklyTournaments() {
     if (instance == this) instance = nullptr;
 }
 
-void WeeklyTournaments::Awake() { instance = this; }
+void WeeklyTournaments::Awake() {
+    TournamentView::Awake();
+    instance = this;
+}
 
 int WeeklyTournaments::GameWeek() {
     auto& store = engine::KeyValueStore::Current();

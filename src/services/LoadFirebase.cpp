@@ -3,9 +3,9 @@
 #include "platform/StateRegistry.h"
 
 namespace {
-// The identity is the run's: a new run signs in again.
+// A new run signs in again; a wiped store took the identity with it.
 const engine::RegisterReset kIdentity{"LoadFirebase identity", [] {
     LoadFirebase::AuthCode.clear();
     LoadFirebase::UserId.clear();
-}, engine::StateKind::Run};
+}};
 }  // namespace

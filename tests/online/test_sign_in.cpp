@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "OnlineTestSupport.h"
+#include "online/TournamentsScreen.h"
 #include "platform/desktop/DesktopIdentity.h"
 
 using namespace onlinetest;
@@ -181,6 +182,35 @@ TEST(DesktopIdentity, ARandomIdOfThisInstallationKeptInTheStore) {
     EXPECT_EQ(got[2].authCode, got[1].authCode);
     EXPECT_NE(engine::DesktopIdentity::RandomHex128(), engine::DesktopIdentity::RandomHex128());
     engine::KeyValueStore::SetCurrent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SignIn, AWipeForgetsTheSignInTheTablesTheScoreAndTheAvatar) {
+    server.accounts["p1"].password = "secret";
+    server.accounts["p1"].vars["score 769"] = "900";
+    identity.Set("p1", "secret");
+    store->SetString("PlayerNickname", "Nadia");
+    store->SetInt("pickedAvatar", 4);
+    MarkFirstRunDone();
+    Start();
+    OpenTournaments();
+    ASSERT_TRUE(ServerController::authResault);
+    ASSERT_EQ(Rows("Daily").size(), 1u);
+    DailyTournaments::Score = 640;
+    menu->ResetGame();
+    Frame();
+    EXPECT_FALSE(ServerController::authResault);
+    EXPECT_TRUE(LoadFirebase::UserId.empty());
+    EXPECT_EQ(DailyTournaments::Score, 0);
+    EXPECT_FALSE(DailyTournaments::restored);
+    EXPECT_EQ(ServerController::dateTime, engine::DateTime::Min());
+    EXPECT_TRUE(Rows("Daily").empty());
+    EXPECT_TRUE(View("Daily")->Find("Status/NotLoaded")->ActiveSelf());
+    EXPECT_EQ(TextOf("TournamentsTab/Player/Nickname"), "Guest");
+    EXPECT_EQ(Find("TournamentsTab/Player/Avatar/Picture")->GetImage()->Sprite(), AvatarPresets()[0]);
 }
 
 }  // namespace
