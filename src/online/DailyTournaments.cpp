@@ -31,18 +31,6 @@ const engine::RegisterReset kStatics{"DailyTournaments", [] {
     DailyTournaments::restored = false;
 }};
 
-void Show(engine::Node* n, bool on) {
-    if (n) n->SetActive(on);
-}
-
-void Report(void (AnalitycManager::*event)()) {
-    if (AnalitycManager::instance) (AnalitycManager::instance->*event)();
-}
-
-void LogFailure(const ServerResult<SetResault>& r) {
-    if (!r.Ok()) Log::Error(r.error);
-}
-
 }  // namespace
 
 DailyTournaments::~DailyTournaments() {
@@ -55,9 +43,7 @@ void DailyTournaments::Awake() {
 }
 
 int DailyTournaments::GameDay() {
-    auto& store = engine::KeyValueStore::Current();
-    if (store.HasKey(kGameDayKey)) return store.GetInt(kGameDayKey, 0);
-    return tournament::DayNumber(ServerController::TournamentClock());
+    return tournament::StoredOr(kGameDayKey, tournament::DayNumber(ServerController::TournamentClock()));
 }
 
 void DailyTournaments::RestoreAfterRestart() {
@@ -69,38 +55,23 @@ void DailyTournaments::RestoreAfterRestart() {
 
 void DailyTournaments::ShowList(const std::string& field, const ::GetList& list) {
     CloseAll();
-    StopCountdown();
-    ClearRows();
     const engine::DateTime now = ServerController::dateTime;
-    const bool today = tournament::IsToday(now, lastTournament);
-    BeginList(today, field);
     const std::size_t count = list.items.size();
-    Log::Info("user count: " + std::to_string(count));
-    if (today) {
-        long long remaining = engine::SecondsToNextMidnight(now);
-        SetTime(engine::TimeSpanText(remaining));
-        StartCountdown(remaining);
-        Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
-    } else {
-        SetTime("");
-        Show(_newTournament, true);
-    }
+    BeginShow(tournament::IsToday(now, lastTournament), field, count, engine::SecondsToNextMidnight(now));
     LoadedList();
     bool inTable = false;
     try {
         for (std::size_t i = 0; i < count; ++i) {
             const User& item = list.items[i];
             const int place = int(i) + 1;
-            if (item.variables.empty()) throw std::runtime_error("a list item without variables");
-            auto score = tournament::ParseNumber(item.variables[0].value);
-            if (!score) throw std::runtime_error("a score that is not a number: " + item.variables[0].value);
-            if (!LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId) {
+            const long long score = ScoreOf(item);
+            if (IsMe(item)) {
                 inTable = true;
                 IsPlaingToday();
-                AddUserInList(place, PlayerStats::nickname(), *score, true, false);
+                AddUserInList(place, PlayerStats::nickname(), score, true, false);
                 NoteOwnRow(place);
             } else {
-                AddUserInList(place, item.user_name, *score, false, false);
+                AddUserInList(place, item.user_name, score, false, false);
             }
         }
         if (!inTable) {
@@ -116,9 +87,8 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
                         return;
                     }
                     self->IsPlaingToday();
-                    const bool full = count >= 10;
-                    const int place = full ? -1 : int(count) + 1;
-                    self->AddUserInList(place, PlayerStats::nickname(), *score, true, full);
+                    const int place = PlaceAfter(count);
+                    self->AddUserInList(place, PlayerStats::nickname(), *score, true, place == -1);
                     self->NoteOwnRow(place);
                 } else {
                     Show(self->_startButt, true);
@@ -151,13 +121,6 @@ void DailyTournaments::AddUserInList(int place, const std::string& name, long lo
     AddRow(place, name, score, me, undo);
 }
 
-engine::Sequence DailyTournaments::Time(long long remaining) {
-    for (;;) {
-        --remaining;
-        SetTime(engine::TimeSpanText(remaining));
-        co_await engine::WaitSeconds{1};
-    }
-}
 
 void DailyTournaments::TournamentGameStart() {
     if (ServerController::listOpen + 1 == 2) {
@@ -169,7 +132,7 @@ void DailyTournaments::TournamentGameStart() {
     ThemeManager::isGameForTheme = -1;
     const int day = tournament::DayNumber(ServerController::TournamentClock());
     ServerController::SetField("last_tournament", day, 60);
-    Report(&AnalitycManager::StartTournamentGame);
+    tournament::Report(tournament::Event::Start);
     lastTournament = day;
     engine::KeyValueStore::Current().SetInt(kGameDayKey, day);
     Score = MaxScore;
@@ -183,14 +146,14 @@ void DailyTournaments::TournamentGameStart() {
 }
 
 void DailyTournaments::EndTourGame() {
-    Report(&AnalitycManager::FinishTournamentGame);
-    ServerController::SetField("score " + std::to_string(GameDay()), Score, 60, LogFailure);
+    tournament::Report(tournament::Event::Finish);
+    ServerController::SetField("score " + std::to_string(GameDay()), Score, 60, tournament::LogFailure);
     WeeklyTournaments::SetisTournamentGame(0);
 }
 
 void DailyTournaments::LostTourGame() {
-    Report(&AnalitycManager::LostTournamentGame);
-    ServerController::SetField("score " + std::to_string(GameDay()), 0, 60, LogFailure);
+    tournament::Report(tournament::Event::Lost);
+    ServerController::SetField("score " + std::to_string(GameDay()), 0, 60, tournament::LogFailure);
     if (MainMenu::intance) MainMenu::intance->PauseGame();
 }
 
@@ -199,7 +162,7 @@ void DailyTournaments::LoadNewTour() {
         if (WeeklyTournaments::instance) WeeklyTournaments::instance->LoadNewTour();
         return;
     }
-    Report(&AnalitycManager::RefreshPlayerList);
+    tournament::Report(tournament::Event::Refresh);
     const int day = tournament::DayNumber(ServerController::dateTime);
     ServerController::SetField("last_tournament", day, 60);
     lastTournament = day;
@@ -214,9 +177,9 @@ void DailyTournaments::LoadNewTour() {
 }
 
 void DailyTournaments::GetPrice() {
-    Report(&AnalitycManager::GetRewardForTournaments);
+    tournament::Report(tournament::Event::Reward);
     TakePrize();
     if (Packs::instance) Packs::instance->ShowGiveReward();
 }
 
-void DailyTournaments::TryAgain() { Report(&AnalitycManager::ReplayTournament); }
+void DailyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

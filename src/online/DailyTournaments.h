@@ -5,6 +5,7 @@
 #include "online/ServerRecords.h"
 #include "online/TournamentScore.h"
 #include "online/TournamentView.h"
+#include "platform/Calendar.h"
 
 // The daily tournament: one shared puzzle a server day, a score that starts high and loses points
 // for conflicting digits, hints and seconds, and the day's top ten.
@@ -51,6 +52,5 @@ public:
     void LoadedList();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
-    engine::Sequence Time(long long remaining);
-    engine::Sequence Countdown(long long remaining) override { return Time(remaining); }
+    std::string TimeText(long long remaining) const override { return engine::TimeSpanText(remaining); }
 };

@@ -5,18 +5,20 @@
 
 #include <cmath>
 
+#include <stdexcept>
+
+#include "online/TournamentDates.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "services/AnalitycManager.h"
+#include "services/LoadFirebase.h"
 #include "platform/Widgets.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;
 
 namespace {
-
-void Show(Node* n, bool on) {
-    if (n) n->SetActive(on);
-}
 
 void SetLabel(Node* n, const std::string& text) {
     if (n && n->GetText()) n->GetText()->SetText(text);
@@ -40,7 +42,7 @@ void TournamentView::StartCountdown(long long remaining) {
     StopCountdown();
     countdownOn_ = true;
     countdownEnd_ = engine::Engine::Current().Time() + double(remaining);
-    if (node() && node()->ActiveInHierarchy()) _timer = StartSequence(Countdown(remaining));
+    if (node() && node()->ActiveInHierarchy()) _timer = StartSequence(Time(remaining));
 }
 
 void TournamentView::Awake() {
@@ -56,10 +58,18 @@ void TournamentView::Awake() {
     });
 }
 
+engine::Sequence TournamentView::Time(long long remaining) {
+    for (;;) {
+        --remaining;
+        SetTime(TimeText(remaining));
+        co_await engine::WaitSeconds{1};
+    }
+}
+
 void TournamentView::OnEnable() {
     if (!countdownOn_ || _timer) return;
     const double left = countdownEnd_ - engine::Engine::Current().Time();
-    _timer = StartSequence(Countdown(static_cast<long long>(std::ceil(left))));
+    _timer = StartSequence(Time(static_cast<long long>(std::ceil(left))));
 }
 
 void TournamentView::SetTime(const std::string& text) {
@@ -117,6 +127,30 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
     return row;
 }
 
+void TournamentView::BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining) {
+    StopCountdown();
+    ClearRows();
+    BeginList(current, prizeKey);
+    engine::Log::Info("user count: " + std::to_string(count));
+    if (current) {
+        SetTime(TimeText(remaining));
+        StartCountdown(remaining);
+        Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
+    } else {
+        SetTime("");
+        Show(_newTournament, true);
+    }
+}
+
+long long TournamentView::ScoreOf(const User& item) {
+    if (item.variables.empty()) throw std::runtime_error("a list item without variables");
+    auto score = tournament::ParseNumber(item.variables[0].value);
+    if (!score) throw std::runtime_error("a score that is not a number: " + item.variables[0].value);
+    return *score;
+}
+
+bool TournamentView::IsMe(const User& item) { return !LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId; }
+
 void TournamentView::BeginList(bool current, const std::string& prizeKey) {
     ++generation_;
     current_ = current;
@@ -145,6 +179,28 @@ void TournamentView::TakePrize() {
 }
 
 namespace tournament {
+
+void Report(Event e) {
+    auto* a = AnalitycManager::instance;
+    if (!a) return;
+    switch (e) {
+    case Event::Start: a->StartTournamentGame(); break;
+    case Event::Finish: a->FinishTournamentGame(); break;
+    case Event::Lost: a->LostTournamentGame(); break;
+    case Event::Refresh: a->RefreshPlayerList(); break;
+    case Event::Replay: a->ReplayTournament(); break;
+    case Event::Reward: a->GetRewardForTournaments(); break;
+    }
+}
+
+void LogFailure(const ServerResult<SetResault>& r) {
+    if (!r.Ok()) engine::Log::Error(r.error);
+}
+
+int StoredOr(const char* key, int otherwise) {
+    auto& store = engine::KeyValueStore::Current();
+    return store.HasKey(key) ? store.GetInt(key, 0) : otherwise;
+}
 
 void ColourGameMarks(Node* games, long long history) {
     if (!games) return;

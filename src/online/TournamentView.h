@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "online/ServerController.h"
+#include "online/ServerRecords.h"
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
@@ -59,14 +61,28 @@ public:
     void TakePrize();
 
 protected:
+    // The first steps of showing a list: everything hidden, the old rows gone, the countdown
+    // (remaining seconds) when the tournament is the current one, else the new-tournament panel.
+    void BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining);
     void BeginList(bool current, const std::string& prizeKey);
+    // The countdown's text for a number of seconds.
+    virtual std::string TimeText(long long remaining) const = 0;
+    // The first variable of a list item, the score; throws for an item that has none.
+    static long long ScoreOf(const User& item);
+    // Whether a list item is the player's own.
+    static bool IsMe(const User& item);
+    // The place of the player's row after `count` rows: -1 below a full table.
+    static int PlaceAfter(std::size_t count) { return count >= 10 ? -1 : int(count) + 1; }
+    static void Show(engine::Node* n, bool on) {
+        if (n) n->SetActive(on);
+    }
     void NoteOwnRow(int place);
     // The new-tournament panel's control and the prize follow where the player stands.
     void UpdateControls();
     void StopCountdown();
     void StartCountdown(long long remaining);
-    // The view's countdown sequence, Time(remaining).
-    virtual engine::Sequence Countdown(long long remaining) = 0;
+    // The countdown: a second off and shown every second of game time, past zero too.
+    engine::Sequence Time(long long remaining);
     void SetTime(const std::string& text);
     int generation_ = 0;
 
@@ -81,6 +97,14 @@ private:
 };
 
 namespace tournament {
+// Events of the tournaments, as the analytics reports them.
+enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
+void Report(Event e);
+// The continuation of a server write whose answer is not used but whose failure is logged.
+void LogFailure(const ServerResult<SetResault>& r);
+// A number kept in the store, or `otherwise` when the key is absent.
+int StoredOr(const char* key, int otherwise);
+
 // The key under which a finished table's prize is remembered as taken.
 inline constexpr const char* kPrizeKey = "tournamentPrizeTaken";
 // Shows the row's history marks: digit k from the first game colours mark k, green for a finished

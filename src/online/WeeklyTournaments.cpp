@@ -34,18 +34,6 @@ const engine::RegisterReset kStatics{"WeeklyTournaments", [] {
     WeeklyTournaments::starting = false;
 }};
 
-void Show(engine::Node* n, bool on) {
-    if (n) n->SetActive(on);
-}
-
-void Report(void (AnalitycManager::*event)()) {
-    if (AnalitycManager::instance) (AnalitycManager::instance->*event)();
-}
-
-void LogFailure(const ServerResult<SetResault>& r) {
-    if (!r.Ok()) Log::Error(r.error);
-}
-
 std::string ScoreName(int week) { return "score_weekly " + std::to_string(week); }
 std::string GamesName(int week) { return "games_weekly " + std::to_string(week); }
 
@@ -64,9 +52,7 @@ void WeeklyTournaments::Awake() {
 }
 
 int WeeklyTournaments::GameWeek() {
-    auto& store = engine::KeyValueStore::Current();
-    if (store.HasKey(kGameWeekKey)) return store.GetInt(kGameWeekKey, 0);
-    return tournament::WeekId(ServerController::TournamentClock());
+    return tournament::StoredOr(kGameWeekKey, tournament::WeekId(ServerController::TournamentClock()));
 }
 
 void WeeklyTournaments::RestoreAfterRestart() {
@@ -108,7 +94,7 @@ void WeeklyTournaments::TournamentGameStart() {
     }
     const int week = tournament::WeekId(ServerController::TournamentClock());
     ServerController::SetField("last_tournament_weekly", week, 120);
-    Report(&AnalitycManager::StartTournamentGame);
+    tournament::Report(tournament::Event::Start);
     lastTournament = week;
     starting = true;
 
@@ -166,7 +152,7 @@ void WeeklyTournaments::TournamentGameStart() {
 }
 
 void WeeklyTournaments::EndTourGame() {
-    Report(&AnalitycManager::FinishTournamentGame);
+    tournament::Report(tournament::Event::Finish);
     Log::Info("End weekly tournament game. You score: " + std::to_string(int(Score)));
     const int week = GameWeek();
     const int score = Score;
@@ -175,22 +161,22 @@ void WeeklyTournaments::EndTourGame() {
             Log::Error("Weekly game not recorded: the week's games could not be read");
             return;
         }
-        ServerController::SetField(GamesName(week), r * 10 + 1, 120, LogFailure);
-        ServerController::SetField(ScoreName(week), score, 120, LogFailure);
+        ServerController::SetField(GamesName(week), r * 10 + 1, 120, tournament::LogFailure);
+        ServerController::SetField(ScoreName(week), score, 120, tournament::LogFailure);
     });
     SetisTournamentGame(0);
 }
 
 void WeeklyTournaments::LostTourGame() {
-    Report(&AnalitycManager::LostTournamentGame);
+    tournament::Report(tournament::Event::Lost);
     Score -= kAbandonCost;
     const int week = GameWeek();
     const int score = Score;
     GetCountGames(week, [week, score](bool ok, long long r) {
         if (!ok) return;
         Log::Info("Weekly games before this one: " + std::to_string(r));
-        ServerController::SetField(ScoreName(week), score, 120, LogFailure);
-        ServerController::SetField(GamesName(week), r * 10 + 2, 120, LogFailure);
+        ServerController::SetField(ScoreName(week), score, 120, tournament::LogFailure);
+        ServerController::SetField(GamesName(week), r * 10 + 2, 120, tournament::LogFailure);
     });
     if (MainMenu::intance) MainMenu::intance->PauseGame();
 }
@@ -199,31 +185,17 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     CloseAll();
     Show(_gamesNote, false);
     Log::Info("Show weekly list for " + std::to_string(week) + " tournaments");
-    StopCountdown();
-    ClearRows();
     const engine::DateTime now = ServerController::dateTime;
-    const bool current = tournament::IsThisWeek(now, lastTournament);
-    BeginList(current, ScoreName(lastTournament));
     const std::size_t count = list.items.size();
-    Log::Info("user count: " + std::to_string(count));
+    BeginShow(tournament::IsThisWeek(now, lastTournament), ScoreName(lastTournament), count,
+              tournament::SecondsToNextMonday(now));
     Log::Info("dateTime - lastTournament=  " + std::to_string(tournament::WeekId(now) - lastTournament));
-    if (current) {
-        long long remaining = tournament::SecondsToNextMonday(now);
-        SetTime(engine::TimeSpanDays(remaining));
-        StartCountdown(remaining);
-        Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
-    } else {
-        SetTime("");
-        Show(_newTournament, true);
-    }
     bool inTable = false;
     try {
         for (std::size_t i = 0; i < count; ++i) {
             const User& item = list.items[i];
             const int place = int(i) + 1;
-            if (item.variables.empty()) throw std::runtime_error("a list item without variables");
-            auto score = tournament::ParseNumber(item.variables[0].value);
-            if (!score) throw std::runtime_error("a score that is not a number: " + item.variables[0].value);
+            const long long score = ScoreOf(item);
             // A player with a score and no history yet has played no finished game.
             long long history = 0;
             if (item.variables.size() > 1 && !item.variables[1].value.empty()) {
@@ -231,16 +203,16 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                 if (!h) throw std::runtime_error("a history that is not a number: " + item.variables[1].value);
                 history = *h;
             }
-            if (!LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId) {
+            if (IsMe(item)) {
                 inTable = true;
                 gamesPlayed = tournament::HistoryDigits(history);
                 LoadedList();
                 // As for a player below the table: six games played say so.
                 if (gamesPlayed > 5) IsPlaingToday();
-                AddUserInList(place, PlayerStats::nickname(), *score, history, true, false);
+                AddUserInList(place, PlayerStats::nickname(), score, history, true, false);
                 NoteOwnRow(place);
             } else {
-                AddUserInList(place, item.user_name, *score, history, false, false);
+                AddUserInList(place, item.user_name, score, history, false, false);
             }
         }
         if (!inTable) {
@@ -259,9 +231,8 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                             Log::Error("Own weekly score is not a number: " + r.record.value);
                             return;
                         }
-                        const bool full = count >= 10;
-                        const int place = full ? -1 : int(count) + 1;
-                        self->AddUserInList(place, PlayerStats::nickname(), *score, history, true, full);
+                        const int place = PlaceAfter(count);
+                        self->AddUserInList(place, PlayerStats::nickname(), *score, history, true, place == -1);
                         self->NoteOwnRow(place);
                     } else {
                         Show(self->_startButt, gamesPlayed < kGamesPerWeek);
@@ -306,16 +277,9 @@ void WeeklyTournaments::AddUserInList(int place, const std::string& name, long l
     if (row) tournament::ColourGameMarks(row->Find("Games"), games);
 }
 
-engine::Sequence WeeklyTournaments::Time(long long remaining) {
-    for (;;) {
-        --remaining;
-        SetTime(engine::TimeSpanDays(remaining));
-        co_await engine::WaitSeconds{1};
-    }
-}
 
 void WeeklyTournaments::LoadNewTour() {
-    Report(&AnalitycManager::RefreshPlayerList);
+    tournament::Report(tournament::Event::Refresh);
     const int week = tournament::WeekId(ServerController::dateTime);
     ServerController::SetField("last_tournament_weekly", week, 120);
     lastTournament = week;
@@ -329,9 +293,9 @@ void WeeklyTournaments::LoadNewTour() {
 }
 
 void WeeklyTournaments::GetPrice() {
-    Report(&AnalitycManager::GetRewardForTournaments);
+    tournament::Report(tournament::Event::Reward);
     TakePrize();
     if (Packs::instance) Packs::instance->ShowGiveReward();
 }
 
-void WeeklyTournaments::TryAgain() { Report(&AnalitycManager::ReplayTournament); }
+void WeeklyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

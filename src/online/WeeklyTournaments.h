@@ -6,6 +6,7 @@
 #include "online/ServerRecords.h"
 #include "online/TournamentScore.h"
 #include "online/TournamentView.h"
+#include "platform/Calendar.h"
 
 // The weekly tournament: up to six games an ISO week, rising in difficulty, their scores adding
 // up; and the tournament kind the whole game reads.
@@ -60,6 +61,5 @@ public:
     void LoadedList();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
-    engine::Sequence Time(long long remaining);
-    engine::Sequence Countdown(long long remaining) override { return Time(remaining); }
+    std::string TimeText(long long remaining) const override { return engine::TimeSpanDays(remaining); }
 };

@@ -176,7 +176,9 @@ TEST(DesktopIdentity, ARandomIdOfThisInstallationKeptInTheStore) {
     EXPECT_EQ(got[1].playerId.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(got[1].playerId, got[1].authCode);
     const char* user = std::getenv("USER");
-    if (user && *user) EXPECT_EQ(got[1].playerId.find(user), std::string::npos);
+    if (user && *user) {
+        EXPECT_EQ(got[1].playerId.find(user), std::string::npos);
+    }
     signIn(false);
     EXPECT_EQ(got[2].playerId, got[1].playerId);
     EXPECT_EQ(got[2].authCode, got[1].authCode);
