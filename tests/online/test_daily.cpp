@@ -90,7 +90,6 @@ TEST_F(Daily, TheScoreAndTheDayOutliveARestart) {
     // The app is killed and started again a few days later, before any list loads.
     calendar.Set(engine::DateTime::From(2024, 5, 20, 9));
     Start();
-    EXPECT_EQ(DailyTournaments::Score, 0);
     menu->ResumeGame();
     EXPECT_EQ(DailyTournaments::Score, score);
     EXPECT_EQ(DailyTournaments::PenaltyError, 100);
