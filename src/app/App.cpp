@@ -128,7 +128,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::DesktopDeviceInfo device;
     engine::DesktopBrowser browser;
     engine::CurlHttpClient http;
-    engine::Random random(engine::Random::TimeSeed());
+    // A run on a clock given on the command line draws the same numbers every time too, so its
+    // pictures repeat exactly.
+    engine::Random random(options.clock ? static_cast<std::uint64_t>(options.clock->UnixSeconds())
+                                        : engine::Random::TimeSeed());
     engine::HttpRemoteConfigService remote(settings.RemoteConfigUrl());
     if (options.clock) engine::Calendar::SetCurrent(&fixedStart);
     else engine::Calendar::SetCurrent(&calendar);
