@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Generator.h"
-#include "Grader.h"
-#include "Solver.h"
+#include "logic/Grader.h"
+#include "logic/Solver.h"
 
 namespace {
 
