@@ -8,6 +8,7 @@
 #include "board/SudokuManager.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
+#include "menus/RestartButton.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/ExpManager.h"
@@ -231,8 +232,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
 
     // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
+    constexpr float kHomeEdge = 40;
     s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {},
-                                {.padding = {40, 70, 40, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
+                                {.padding = {kHomeEdge, 70, kHomeEdge, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
                     AboveNavBar());
     constexpr float kBlockGap = 50, kButtonGap = 30;
 
@@ -251,12 +253,18 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
     Gap(s.homeTab, kBlockGap);
 
-    s.continueButton = kit::Box(s.homeTab, "Continue", {0, 0, 0, 200}, kit::Role::Accent, 56);
+    // Continue, with Restart beside it; either keeps its place while the other is hidden.
+    constexpr float kResumeHeight = 200, kResumeGap = 30;
+    Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight},
+                               {.spacing = kResumeGap, .padding = {}, .keepHiddenPlaces = true});
+    const float continueWidth = W - 2 * kHomeEdge - kResumeGap - kResumeHeight;
+    s.continueButton = kit::Box(resumeRow, "Continue", {0, 0, continueWidth, kResumeHeight}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
     Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
         Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
+    s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
     Gap(s.homeTab, kButtonGap);
 
     s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);

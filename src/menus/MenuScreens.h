@@ -27,6 +27,7 @@ struct HomeMenuScreen {
     engine::Node* levelBarHolder = nullptr;
     engine::Node* continueButton = nullptr;
     engine::Node* continueCaption = nullptr;  // difficulty and clock
+    engine::Node* restartButton = nullptr;
     engine::Node* newGameButton = nullptr;
     engine::Node* statisticsButton = nullptr;
     engine::Node* themeButton = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/ScreenKit.h"
 
+#include "platform/Engine.h"
 #include "platform/Localization.h"
 
 using engine::Color;
@@ -243,6 +244,23 @@ private:
 }  // namespace
 
 void OnShow(Node* n, std::function<void()> f) { n->AddBehaviour<ShowHook>(std::move(f)); }
+
+void LongPress::OnPointerDown(const engine::PointerEvent&) {
+    Cancel();
+    fired_ = false;
+    pending_ = Invoke(seconds_, [this] {
+        pending_ = 0;
+        fired_ = true;
+        action_();
+    });
+}
+
+void LongPress::OnPointerUp(const engine::PointerEvent&) { Cancel(); }
+
+void LongPress::Cancel() {
+    if (pending_) engine::Engine::Current().Tasks().CancelInvoke(pending_);
+    pending_ = 0;
+}
 
 void Pop(Node* panel) {
     if (panel) panel->AddAnimator().Play("Open");
