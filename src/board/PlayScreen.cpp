@@ -15,6 +15,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "platform/Node.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
@@ -46,6 +47,8 @@ void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
 // One cell: background, digit, notes grid and the cover used for pausing and flashes.
 Node* MakeCell(Node* parent) {
     Node* cell = kit::Group(parent, "cell", {0, 0, kCell, kCell});
+    // The arrows walk the cells; Tab goes through the other controls.
+    kit::SkipFocus(cell);
     Block* b = cell->AddBehaviour<Block>();
     cell->AddImage().SetColor(Current().boxNormalColor);
     b->bg = cell;
@@ -347,7 +350,10 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
                                        b.onClick, filled ? 44 : 42);
         button->SetActive(b.shown);
         sm->*b.field = button;
+        if (filled) kit::MainButton(button);
     }
+    // Escape leaves the dialog by its quiet button (or the first game's Continue).
+    kit::BackButtons(dialog, {sm->MenuButton, sm->BackToThemeButton, sm->firstGameContinueButton});
 }
 
 Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {

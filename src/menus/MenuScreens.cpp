@@ -16,6 +16,7 @@
 #include "progression/StatisticsScreen.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -315,7 +316,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     nav->_continueButton = s.continueButton;
     nav->OpenMenu(0);
 
-    // The home tab.
+    // The home tab. Return with nothing focused carries on the game, or starts one.
+    kit::MainButton(s.continueButton);
+    kit::MainButton(s.newGameButton);
     OnClick(s.settingsButton, [nav] { nav->OpenSettings(); });
     OnClick(s.continueButton, [] { Menu()->ResumeGame(); });
     OnClick(s.newGameButton, [] { Menu()->OpenNewMenu(); });
@@ -399,6 +402,7 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
     OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
+    kit::BackButtons(s.background, {s.closeButton});
     OnClick(s.background, [] { Menu()->CloseNewMenu(); });
     s.background->AddBehaviour<NewGameTexts>(s);
     Navigation::RegisterPanel(s.background, PanelKind::Panel);
@@ -424,7 +428,9 @@ PauseDialog BuildPauseDialog(Node* parent) {
                                            action.primary ? kit::Role::Accent : kit::Role::CardAlt,
                                            action.primary ? kit::Role::OnAccent : kit::Role::Accent, action.onClick,
                                            action.fontSize);
+        if (action.primary) kit::MainButton(s.*action.button);
     }
+    kit::BackButtons(s.panel, {s.resumeButton});
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
         int mode = GameManager::GameMode();
@@ -476,6 +482,7 @@ ThemePanel BuildThemePanel(Node* parent) {
         s.items.push_back(item);
     }
     s.closeButton->GetButton()->onClick.AddListener([] { Menu()->ToggleThemeMenu(false); });
+    kit::BackButtons(s.panel, {s.closeButton});
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Localization.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Color;
 using engine::Node;
@@ -290,6 +291,7 @@ Node* Page(Node* parent, const std::string& name, const std::string& titleKey, s
     KeyLabel(bar, "Title", {0, 0, titleW, kButton}, titleKey, 56, Role::Text, engine::Align::Center, true);
     Node* body = Anchored(page, "Body", engine::Anchors::Fill({.top = kBarHeight}));
     if (bodyOut) *bodyOut = body;
+    BackButtons(page, {back});
     return page;
 }
 
