@@ -217,8 +217,14 @@ void KeyboardFocus::Update() {
 
 void KeyboardFocus::LateUpdate() {
     if (!visible_) return;
-    // The panel in front changed under the focus: carry on from its main button.
+    // The panel in front changed under the focus: carry on from its main button, or leave the
+    // keys to the board when it is the board that came to the front.
     if (!Reachable(Focused())) {
+        if (arrowsTaken && arrowsTaken()) {
+            visible_ = false;
+            HideRing();
+            return;
+        }
         Node* next = MainOfFront();
         if (!next) {
             auto all = ReachableControls();
