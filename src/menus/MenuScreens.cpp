@@ -6,6 +6,7 @@
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
 #include "board/SudokuManager.h"
+#include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/RestartButton.h"
@@ -66,7 +67,8 @@ constexpr float kNavHeight = 180;
 // The new-game sheet stays light in every theme: its captions take a fixed dark grey once open.
 const Color kSheet = Color::White();
 const Color kSheetRow = Color::Bytes(240, 243, 248);
-const Color kLockedText = Color::Bytes(160, 164, 172);
+// Quiet, yet 4.5:1 on the sheet and its rows, veiled or not.
+const Color kLockedText = Color::Bytes(100, 106, 117);
 const Color kOpenText = Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
 
 // The theme's accent where it reads on the light sheet, else the first theme's.
@@ -197,6 +199,7 @@ struct LinkItem {
 const LinkItem kLinks[] = {
     {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton,
      [] { Achievements::instance->StartLearning(); }},
+    {"Keys", "icon:menu", "Keyboard", false, &SettingsPanel::keysButton, [] { KeysHelp::instance->Show(); }},
     {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
     {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
 };
@@ -383,9 +386,14 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         Node* row = kit::Box(rows, std::string("Start") + item.name, {0, 0, 0, kDifficultyRowHeight}, kit::Fixed(kSheetRow), 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
-        // The veil dims a locked row; its icon takes the accent like an open one.
+        // A locked row's icon takes the accent like an open one, under the veil.
         s.icons[d] = Tie(kit::Icon(row, "Icon", {}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent())),
                          MiddleLeft(40, {80, 80}));
+        // The veil dims a locked row and its icon; the texts stay above it, readable.
+        Color veil = kSheet;
+        veil.a = 0.35f;
+        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
+        s.locks[d]->SetActive(!open);
         s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50,
                                       kit::Fixed(open ? kOpenText : kLockedText), Align::Left, true);
         s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, item.about, 34, kit::Fixed(kLockedText), Align::Left);
@@ -395,10 +403,6 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         s.expLabels[d] =
             Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
         s.expLabels[d]->SetActive(open);
-        Color veil = kSheet;
-        veil.a = 0.35f;
-        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
-        s.locks[d]->SetActive(!open);
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
     OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
@@ -501,6 +505,7 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* links = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
                            std::size(kLinks), kSettingRowHeight);
     for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
+    BuildKeysHelp(s.panel);
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;

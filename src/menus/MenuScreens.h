@@ -67,6 +67,7 @@ struct SettingsPanel {
     engine::Node* identicalNumToggle = nullptr;
     engine::Node* autoToggle = nullptr;
     engine::Node* tutorialButton = nullptr;
+    engine::Node* keysButton = nullptr;
     engine::Node* rateButton = nullptr;
     engine::Node* resetButton = nullptr;
 };

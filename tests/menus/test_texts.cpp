@@ -10,10 +10,20 @@ using namespace menutest;
 TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     MarkFirstRunDone();
     Start();
-    auto table = engine::ParseJson(*engine::Resources::ReadText("strings/UI Text.json"));
-    ASSERT_TRUE(table);
-    const engine::Json* entries = table->Find("entries");
-    ASSERT_TRUE(entries);
+    // The main table and every feature's file beside it, which the loader merges.
+    std::vector<engine::Json> tables;
+    std::vector<std::string> files{"strings/UI Text.json"};
+    for (const std::string& part : engine::Resources::ListFolder("strings/UI Text")) files.push_back("strings/UI Text/" + part);
+    for (const std::string& file : files) {
+        auto table = engine::ParseJson(*engine::Resources::ReadText(file));
+        ASSERT_TRUE(table && table->Find("entries")) << file;
+        tables.push_back(*table);
+    }
+    auto find = [&](const std::string& key) -> const engine::Json* {
+        for (const engine::Json& t : tables)
+            if (const engine::Json* e = t.Find("entries")->Find(key)) return e;
+        return nullptr;
+    };
     std::set<std::string> keys;
     engine->Root().ForEachDescendant([&](engine::Node* n) {
         if (auto* t = n->GetBehaviour<kit::LocalizedText>()) keys.insert(t->Key());
@@ -24,7 +34,7 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
         keys.insert(k);
     EXPECT_GT(keys.size(), 60u);
     for (const auto& key : keys) {
-        const engine::Json* entry = entries->Find(key);
+        const engine::Json* entry = find(key);
         ASSERT_TRUE(entry) << key;
         for (const char* locale : {"en", "ru"}) {
             const engine::Json* text = entry->Find(locale);
