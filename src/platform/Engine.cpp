@@ -243,6 +243,7 @@ void Engine::Dispatch(const QueuedPointer& e) {
     switch (e.kind) {
     case QueuedPointer::Kind::Down: {
         pressing_ = true;
+        ++presses_;
         Node* hit = HitTest(e.p);
         // Pressing anywhere but the focused field ends its editing.
         if (Node* f = FocusedField(); f && ClickTargetOf(hit) != f) Focus(nullptr);

@@ -181,9 +181,13 @@ void KeyboardFocus::SetFocus(Node* n) {
 
 void KeyboardFocus::Update() {
     auto& engine = engine::Engine::Current();
-    if (engine.IsPressing() && visible_) {
-        visible_ = false;
-        HideRing();
+    // A pointer took over: the focus hides until a key asks for it again.
+    if (engine.PointerPresses() != presses_) {
+        presses_ = engine.PointerPresses();
+        if (visible_) {
+            visible_ = false;
+            HideRing();
+        }
     }
     const auto& keys = engine::Input::KeysDown();
     if (keys.empty() || engine.FocusedField()) return;

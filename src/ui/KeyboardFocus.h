@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -55,6 +56,7 @@ private:
     engine::Node* focused_ = nullptr;
     std::weak_ptr<void> focusedAlive_;
     bool visible_ = false;
+    std::int64_t presses_ = 0;
     engine::Node* ring_ = nullptr;
     std::weak_ptr<void> ringAlive_;
 };
