@@ -22,7 +22,7 @@ const KeyRow kRows[] = {
     {"Keys redo", "Keys redo do"},             {"Keys tab", "Keys tab do"},
     {"Keys return", "Keys return do"},         {"Keys escape", "Keys escape do"},
 };
-constexpr float kRowHeight = 112, kKeysWidth = 330;
+constexpr float kRowHeight = 120, kKeysWidth = 390, kFont = 32;
 
 }  // namespace
 
@@ -46,14 +46,15 @@ KeysHelp* BuildKeysHelp(Node* settingsPanel) {
     page->SetAnchors(Anchors::Fill());
     auto* help = page->AddBehaviour<KeysHelp>();
     back->GetButton()->onClick.AddListener([help] { help->Close(); });
-    const kit::Flow flow{.spacing = 8, .padding = {50, 10, 50, 0}, .across = engine::Place::Stretch};
+    const kit::Flow flow{.spacing = 6, .padding = {44, 0, 44, 0}, .across = engine::Place::Stretch};
     Node* rows = kit::Anchor(kit::Column(body, "Rows", {}, flow), Anchors::Fill());
     for (const KeyRow& r : kRows) {
         Node* row = kit::Group(rows, r.keys, {0, 0, 0, kRowHeight});
-        kit::Anchor(kit::KeyLabel(row, "Keys", {}, r.keys, 36, kit::Role::Accent, Align::Left, true),
-                    {0, 0, 0, 1, {0, 0, kKeysWidth, 0}});
-        Node* does = kit::Anchor(kit::KeyLabel(row, "Does", {}, r.does, 36, kit::Role::Text, Align::Left),
-                                 Anchors::Fill({kKeysWidth + 20, 0, 0, 0}));
+        Node* keys = kit::Anchor(kit::KeyLabel(row, "Keys", {}, r.keys, kFont, kit::Role::Accent, Align::Left, true),
+                                 {0, 0, 0, 1, {0, 0, kKeysWidth, 0}});
+        Node* does = kit::Anchor(kit::KeyLabel(row, "Does", {}, r.does, kFont, kit::Role::Text, Align::Left),
+                                 Anchors::Fill({kKeysWidth + 24, 0, 0, 0}));
+        keys->GetText()->SetWrap(true);
         does->GetText()->SetWrap(true);
     }
     page->SetActive(false);

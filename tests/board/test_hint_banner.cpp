@@ -47,7 +47,7 @@ TEST_F(HintBannerTest, SaysWhichSingleFindsTheDigitOnTheBoardAsItStands) {
     EXPECT_EQ(Cell(RC(1, 3))->num, 2) << "the specified hint still fills the cell";
     EXPECT_EQ(Banner(), "Hidden single: 2 has only this place in row 1.");
     HintAt(RC(3, 2));
-    EXPECT_EQ(Banner(), "Naked single: 5 is the only digit left for this cell.");
+    EXPECT_EQ(Banner(), "Naked single: only 5 is left for this cell.");
     HintAt(RC(2, 6));
     EXPECT_EQ(Banner(), "Hidden single: 2 has only this place in column 6.");
     // The banner took the start hint's place.
@@ -56,12 +56,12 @@ TEST_F(HintBannerTest, SaysWhichSingleFindsTheDigitOnTheBoardAsItStands) {
     // With 5 placed in its box, r1c2 is down to 6: the board as it stands decides.
     engine::Localization::Current().SelectLocale("ru");
     HintAt(RC(1, 2));
-    EXPECT_EQ(Banner(), "Одиночка: 6 — единственная цифра, что осталась для этой клетки.");
+    EXPECT_EQ(Banner(), "Одиночка: для этой клетки осталась только 6.");
     engine::Localization::Current().SelectLocale("en");
 
     // A hint that changes nothing says nothing new; a tap closes the banner.
     HintAt(RC(1, 2));
-    EXPECT_EQ(Banner(), "Одиночка: 6 — единственная цифра, что осталась для этой клетки.");
+    EXPECT_EQ(Banner(), "Одиночка: для этой клетки осталась только 6.");
     TapNode("HintBanner");
     EXPECT_EQ(Banner(), "<closed>");
 }
@@ -98,7 +98,7 @@ TEST_F(HintSentence, TellsTheStepThatOpensTheWayAndWhatTheHintCannotFind) {
              OnlyIn(p, 18, 3, {RC(1, 1), RC(1, 3)});
              p.cand[RC(1, 5)] = logic::BitOf(3) | logic::BitOf(7);
          },
-         RC(1, 5), 7, "Pointing: in box 1, 3 lies only in row 1. Then 7 is the only digit left for this cell."},
+         RC(1, 5), 7, "Pointing: in box 1, 3 lies only in row 1. Then only 7 is left for this cell."},
         {"hidden pair", [](logic::Position& p) {
              OnlyIn(p, 9 + 2, 1, {RC(2, 3), RC(7, 3)});
              OnlyIn(p, 9 + 2, 9, {RC(2, 3), RC(7, 3)});
@@ -111,20 +111,20 @@ TEST_F(HintSentence, TellsTheStepThatOpensTheWayAndWhatTheHintCannotFind) {
              OnlyIn(p, 3, 5, {RC(4, 2), RC(4, 7)});
              p.cand[RC(2, 2)] = logic::BitOf(5) | logic::BitOf(8);
          },
-         RC(2, 2), 8, "X-Wing: 5 in rows 1 and 4. Then 8 is the only digit left for this cell."},
+         RC(2, 2), 8, "X-Wing: 5 in rows 1 and 4. Then only 8 is left for this cell."},
         {"Two-String Kite", [](logic::Position& p) {
              OnlyIn(p, 1, 6, {RC(2, 2), RC(2, 8)});
              OnlyIn(p, 9 + 2, 6, {RC(1, 3), RC(7, 3)});
              p.cand[RC(7, 8)] = logic::BitOf(6) | logic::BitOf(1);
          },
-         RC(7, 8), 1, "Two-String Kite: 6 in row 2 and column 3. Then 1 is the only digit left for this cell."},
+         RC(7, 8), 1, "Two-String Kite: 6 in row 2 and column 3. Then only 1 is left for this cell."},
         {"XY-Wing", [](logic::Position& p) {
              p.cand[RC(5, 5)] = logic::BitOf(1) | logic::BitOf(2);
              p.cand[RC(5, 1)] = logic::BitOf(1) | logic::BitOf(3);
              p.cand[RC(2, 5)] = logic::BitOf(2) | logic::BitOf(3);
              p.cand[RC(2, 1)] = logic::BitOf(3) | logic::BitOf(4);
          },
-         RC(2, 1), 4, "XY-Wing on r2c5, r5c1 and r5c5. Then 4 is the only digit left for this cell."},
+         RC(2, 1), 4, "XY-Wing on r2c5, r5c1 and r5c5. Then only 4 is left for this cell."},
         {"nothing placed", [](logic::Position&) {}, RC(5, 5), 3,
          "Finding 3 here needs a harder step than these hints know."},
     };
@@ -141,5 +141,5 @@ TEST_F(HintSentence, TellsTheStepThatOpensTheWayAndWhatTheHintCannotFind) {
     logic::Position p = logic::Position::Empty();
     cases[0].board(p);
     EXPECT_EQ(::HintSentence(logic::Explain(p, cases[0].cell, 7), 7),
-              "Указывающая группа: в блоке 1 цифра 3 стоит только в строке 1. Тогда 7 — единственная цифра для этой клетки.");
+              "Указывающая группа: в блоке 1 цифра 3 стоит только в строке 1. Тогда здесь остаётся только 7.");
 }
