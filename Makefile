@@ -2,14 +2,15 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps play build test bench levels clean
+.PHONY: deps play build test bench levels install clean
+PREFIX ?= /usr/local
 
 deps:
 	@bash tools/install-deps.sh
 
 build: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
-	cmake --build build -j $(JOBS) --target sudoku
+	cmake --build build -j $(JOBS) --target sudoku level_pack
 
 play: build
 	./build/sudoku $(ARGS)
@@ -19,6 +20,10 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
+# The program and the files it reads, under $(PREFIX) (bin/sudoku, share/sudoku/).
+install: build
+	cmake --install build --prefix $(PREFIX) --strip
+
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSUDOKU_TESTS=OFF -DSUDOKU_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
@@ -26,3 +31,11 @@ bench: deps
 
 clean:
 	rm -rf build build-test build-bench
+
+# The game server on its embedded default: SQLite in $XDG_DATA_HOME/sudoku-server, 127.0.0.1:8080.
+# `make server ARGS="--listen 0.0.0.0:8080"` passes options.
+.PHONY: server
+server: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
+	cmake --build build -j $(JOBS) --target sudoku-server
+	./build/server/sudoku-server $(ARGS)

@@ -9,53 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/HomeScene.h"
+#include "GameScene.h"
 #include "board/GameManager.h"
-#include "board/SudokuManager.h"
-#include "menus/FirstExperience.h"
-#include "menus/MainMenu.h"
-#include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/desktop/SqliteStore.h"
 
 namespace {
 
-struct Scene {
-    std::string path = "/tmp/sudoku_bench_board.db";
-    std::unique_ptr<engine::KeyValueStore> store;
-    std::unique_ptr<engine::Engine> engine;
-    engine::LogCapture quiet;
-    SudokuManager* sm = nullptr;
-    int cell = -1;
-
-    Scene() {
-        std::remove(path.c_str());
-        std::remove((path + "-wal").c_str());
-        std::remove((path + "-shm").c_str());
-        engine::Resources::SetRoot(SUDOKU_ASSETS);
-        store = engine::OpenStoreFile(path);
-        engine::KeyValueStore::SetCurrent(store.get());
-        FirstExperience::SetisFirstGame(false);
-        FirstExperience::SetisEnterFirst(false);
-        engine = std::make_unique<engine::Engine>();
-        BuildHomeScene(engine->Root(), LaunchOptions{});
-        sm = SudokuManager::intance;
-        engine->RunFor(0.5);
-        MainMenu::intance->StartGame(0);
-        engine->RunFor(1.0);
-        for (int i = 0; i < 81 && cell < 0; ++i)
-            if (sm->blocks[i]->canEdit && sm->blocks[i]->num == 0) cell = i;
-        sm->OnBlockClick(sm->blocks[cell]);
-        store->CommitFrame();
-    }
-    ~Scene() {
-        engine.reset();
-        engine::KeyValueStore::SetCurrent(nullptr);
-        store.reset();
-    }
-};
 
 void Report(benchmark::State& state, std::vector<double>& us) {
     if (us.empty()) return;
@@ -70,7 +28,7 @@ double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock
 }
 
 void BM_DigitEntry(benchmark::State& state) {
-    Scene scene;
+    Scene scene("/tmp/sudoku_bench_board.db");
     std::vector<double> us;
     int d = 1;
     for (auto _ : state) {
@@ -89,7 +47,7 @@ void BM_DigitEntry(benchmark::State& state) {
 BENCHMARK(BM_DigitEntry)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Undo(benchmark::State& state) {
-    Scene scene;
+    Scene scene("/tmp/sudoku_bench_board.db");
     std::vector<double> us;
     int d = 1;
     for (auto _ : state) {

@@ -28,7 +28,29 @@
 
 namespace {
 
+// A clock set on the command line: it starts at the given moment and runs on with the engine's
+// real time, so a run without a window shows the same day and countdowns every time.
+class StartedCalendar : public engine::Calendar {
+public:
+    explicit StartedCalendar(engine::DateTime start) : start_(start) {}
+    engine::DateTime Now() const override {
+        double t = engine::Engine::Exists() ? engine::Engine::Current().RealTime() : 0;
+        return start_.AddSeconds(static_cast<std::int64_t>(t));
+    }
+
+private:
+    engine::DateTime start_;
+};
+
 std::string AssetPath(const std::string& asset) { return (std::filesystem::path(engine::Resources::Root()) / asset).string(); }
+
+// Debian's fonts-dejavu-core holds the same files as assets/fonts; they are used when there.
+std::string FontPath(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path system = std::filesystem::path(SUDOKU_SYSTEM_FONTS) / file;
+    if (std::filesystem::is_regular_file(system, ec)) return system.string();
+    return engine::Resources::RequirePath("fonts/" + file);
+}
 
 // Everything a normal run needs and owns, set up in order and torn down in reverse.
 int Run(const AppOptions& options, std::chrono::steady_clock::time_point started) {
@@ -45,8 +67,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::FrontendOptions front;
     front.started = started;
     front.printStartup = options.printStartup;
-    front.assets.regularFont = engine::Resources::RequirePath("fonts/DejaVuSans.ttf");
-    front.assets.boldFont = engine::Resources::RequirePath("fonts/DejaVuSans-Bold.ttf");
+    // Without its texts the game shows nothing worth seeing.
+    engine::Resources::RequirePath("strings/UI Text.json");
+    front.assets.regularFont = FontPath("DejaVuSans.ttf");
+    front.assets.boldFont = FontPath("DejaVuSans-Bold.ttf");
     front.assets.picturesDir = AssetPath("pictures");
     front.screenshot = options.screenshot;
     front.after = options.after.value_or(0);
@@ -79,12 +103,14 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     // The only place the desktop's own services are wired: everything else (tests above all) gets
     // the inert doubles the interfaces fall back to.
     engine::SystemCalendar calendar;
+    StartedCalendar fixedStart(options.clock.value_or(engine::DateTime::Min()));
     engine::DesktopDeviceInfo device;
     engine::DesktopBrowser browser;
     engine::CurlHttpClient http;
     engine::Random random(engine::Random::TimeSeed());
     engine::HttpRemoteConfigService remote(settings.RemoteConfigUrl());
-    engine::Calendar::SetCurrent(&calendar);
+    if (options.clock) engine::Calendar::SetCurrent(&fixedStart);
+    else engine::Calendar::SetCurrent(&calendar);
     engine::DeviceInfo::SetCurrent(&device);
     engine::Browser::SetCurrent(&browser);
     engine::HttpClient::SetCurrent(&http);

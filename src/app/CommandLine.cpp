@@ -49,6 +49,7 @@ const char* UsageText() {
            "  --mode MODE            start a game at once: easy, medium, hard or expert\n"
            "  --level N              with --mode: the level to start (from 0)\n"
            "  --print-startup        print the time from start to the first frame in the window\n"
+           "  --clock YYYY-MM-DDTHH:MM:SS  start the game's clock at this local time\n"
            "\n"
            "Without a window (no display needed), in simulated time:\n"
            "  --screenshot FILE      save a PNG of the screen after --after seconds, then exit\n"
@@ -119,6 +120,15 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
                 return false;
             }
             o.launch.mode = found;
+        } else if (arg == "--clock") {
+            if (!value(v)) return false;
+            std::string text = v;
+            if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+            o.clock = engine::DateTime::ParseText(text);
+            if (!o.clock) {
+                error = "--clock takes a local time as YYYY-MM-DDTHH:MM:SS, got '" + v + "'";
+                return false;
+            }
         } else if (arg == "--level") {
             int n = 0;
             if (!value(v)) return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/LaunchOptions.h"
+#include "platform/Calendar.h"
 
 // What the command line asks for.
 struct AppOptions {
@@ -18,6 +19,8 @@ struct AppOptions {
     std::string remoteConfig;
     std::string storeUrl;
     bool printStartup = false;
+    // The local time the game's clock starts at, instead of the system's.
+    std::optional<engine::DateTime> clock;
     LaunchOptions launch;
 
     // Rendered to PNG files without a window.

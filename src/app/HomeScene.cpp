@@ -12,6 +12,10 @@
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
+#include "progression/AchievementsScreen.h"
+#include "progression/CollectionsScreen.h"
+#include "progression/DailyTask.h"
+#include "progression/DailyTaskView.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelCard.h"
@@ -103,6 +107,8 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     progress->SetRect(0, 0, 0, 0);
     auto* exp = progress->AddBehaviour<ExpManager>();
     auto* achievements = managers->AddBehaviour<Achievements>();
+    // After the achievements: their load reads the stored day count before the first day check.
+    auto* daily = progress->AddBehaviour<DailyTask>();
 
     LevelCard levelCard = BuildLevelCard(play.dialog);
     HomeMenuScreen homeMenu = BuildHomeMenu(home);
@@ -115,12 +121,16 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     ThemePanel themes = BuildThemePanel(home);
     ProfileScreen* profile = BuildProfileScreen(home);
     BuildStatisticsScreen(home);
+    BuildDailyTaskView(homeMenu.dailyTasks, *daily);
+    CollectionsScreen collections = BuildCollectionsScreen(home, homeMenu.collectionsTab);
+    BuildAchievementsScreen(home, *achievements);
     HowToPlay* tutorial = BuildHowToPlay(home, 1);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
 
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
     homeMenu.navigation->_settingPanel = settings.panel;
+    homeMenu.navigation->_learnSticker = collections.learnSticker;
     WireExperience(*exp, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
     achievements->HowToPlay = tutorial->node();

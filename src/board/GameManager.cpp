@@ -107,7 +107,8 @@ engine::Sequence GameManager::GameClock() {
             if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyTime;
             else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyTime;
         }
-        co_await engine::WaitRealSeconds{1};
+        // Paused, the next step would do nothing: the engine need not wake every second for it.
+        co_await engine::WaitRealSeconds{1, [] { return IsGamePause(); }};
     }
 }
 

@@ -280,8 +280,12 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
                            {.spacing = 30, .padding = {}, .along = engine::Place::Center, .across = engine::Place::Center});
     for (const TileItem& item : kTiles) s.*item.button = Tile(tiles, item);
     s.themeButton->SetActive(false);
+    Gap(s.homeTab, kButtonGap);
+    // The home scene builds the daily tasks' view here.
+    s.dailyTasks = kit::Group(s.homeTab, "DailyTasks", {0, 0, 0, 380});
 
-    s.collectionsTab = BuildComingSoon(s.dialog, "CollectionsTab", "icon:cards", "Collections");
+    // The collections screen fills this tab.
+    s.collectionsTab = kit::Anchored(s.dialog, "CollectionsTab", AboveNavBar());
     s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
 
     Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));

@@ -33,6 +33,7 @@ struct HomeMenuScreen {
     engine::Node* themeButton = nullptr;
     engine::Node* tutorialButton = nullptr;
     engine::Node* noticeLayer = nullptr;  // where the new-level notice sits, above the tab
+    engine::Node* dailyTasks = nullptr;   // where the daily tasks' view goes, on the home tab
 };
 
 struct NewGamePanel {

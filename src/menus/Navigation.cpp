@@ -6,6 +6,7 @@
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "platform/Node.h"
+#include "progression/Packs.h"
 #include "services/AnalitycManager.h"
 
 using engine::Node;
@@ -70,6 +71,10 @@ void Navigation::OpenMenu(int i) {
     Retint();
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
     if (i == 2 && AnalitycManager::instance) AnalitycManager::instance->OpenTournaments();
+    if (i == 1 && _learnSticker && Packs::needLearnSticker()) {
+        _learnSticker->SetActive(true);
+        Packs::SetneedLearnSticker(false);
+    }
 }
 
 void Navigation::OpenSettings() {

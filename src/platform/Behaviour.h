@@ -24,8 +24,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // Most components have no per-frame work: these defaults note it, and the engine stops
+    // calling them (an override must not call them).
+    virtual void Update() { updates_ = false; }
+    virtual void LateUpdate() { lateUpdates_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // true when the app goes to the background, false when it comes back.
@@ -53,6 +55,8 @@ private:
     bool started_ = false;
     bool enabled_ = true;
     bool awake_ = false;
+    bool updates_ = true;
+    bool lateUpdates_ = true;
 };
 
 }  // namespace engine

@@ -20,6 +20,8 @@ constexpr float kMaxGameDelta = 0.25f;
 Engine::Engine() {
     assert(!g_engine && "one engine at a time");
     g_engine = this;
+    // Which nodes count as shown depends on the engine's roots.
+    MarkChanged();
     root_ = std::make_unique<Node>("Root");
     root_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
     overlay_ = std::make_unique<Node>("Overlay");
@@ -31,6 +33,7 @@ Engine::~Engine() {
     overlay_.reset();
     root_.reset();
     g_engine = nullptr;
+    MarkChanged();
 }
 
 Engine& Engine::Current() {
@@ -40,11 +43,16 @@ Engine& Engine::Current() {
 
 bool Engine::Exists() { return g_engine != nullptr; }
 
-void Engine::Register(Behaviour* b) { behaviours_.push_back(b); }
+void Engine::Register(Behaviour* b) {
+    behaviours_.push_back(b);
+    unstarted_.push_back(b);
+}
 
 void Engine::Unregister(Behaviour* b) {
     // Null the slot rather than erase it: a frame may be walking the list.
     for (auto& x : behaviours_)
+        if (x == b) x = nullptr;
+    for (auto& x : unstarted_)
         if (x == b) x = nullptr;
     if (pressHandler_ == b) pressHandler_ = nullptr;
 }
@@ -54,12 +62,14 @@ void Engine::Bury(std::unique_ptr<Node> n) {
 }
 
 void Engine::StartPending() {
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    // Only the components not yet started are walked, in the order they were created.
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
         if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
         Guarded([b] { b->Start(); }, [b] { return "Start of " + NameOf(b); });
     }
+    std::erase_if(unstarted_, [](Behaviour* b) { return !b || b->started_; });
 }
 
 void Engine::Step(float realDelta) {
@@ -79,8 +89,7 @@ void Engine::Step(float realDelta) {
     MainThread::Drain();
 
     StartPending();
-    ApplyLayouts(*root_);
-    ApplyLayouts(*overlay_);
+    Layout();
 
     auto pointers = std::move(pointerQueue_);
     pointerQueue_.clear();
@@ -89,19 +98,18 @@ void Engine::Step(float realDelta) {
 
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled())
+        if (b && b->updates_ && b->started_ && b->IsActiveAndEnabled())
             Guarded([b] { b->Update(); }, [b] { return "Update of " + NameOf(b); });
     }
     scheduler_.Tick(gameTime_, realTime_, frame_, delta_);
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled())
+        if (b && b->lateUpdates_ && b->started_ && b->IsActiveAndEnabled())
             Guarded([b] { b->LateUpdate(); }, [b] { return "LateUpdate of " + NameOf(b); });
     }
     // Components created during this frame start before the next one is drawn.
     StartPending();
-    ApplyLayouts(*root_);
-    ApplyLayouts(*overlay_);
+    Layout();
 
     graveyard_.clear();
     std::erase(behaviours_, nullptr);
@@ -174,11 +182,32 @@ void PlaceStack(const LayoutGroup& l, Vec2 size, const std::vector<Node*>& kids)
 
 }  // namespace
 
+void Engine::Layout() {
+    // Layouts are a function of the tree (what is active, sizes) and of their own settings, which
+    // game code may change in place: when neither changed since the last pass, it would move
+    // nothing. A text or a colour does not count.
+    if (LayoutRevision() == laidOutRevision_) {
+        bool same = true;
+        for (auto& [node, alive, settings] : laidOut_)
+            if (alive.expired() || !(*node->GetLayout() == settings)) {
+                same = false;
+                break;
+            }
+        if (same) return;
+    }
+    laidOut_.clear();
+    ApplyLayouts(*root_);
+    ApplyLayouts(*overlay_);
+    laidOutRevision_ = LayoutRevision();
+}
+
 void Engine::ApplyLayouts(Node& n) {
     if (!n.ActiveSelf()) return;
     Vec2 size = n.Size();
     if (auto* l = n.GetLayout()) {
-        std::vector<Node*> kids;
+        laidOut_.push_back({&n, n.Lifetime(), *l});
+        std::vector<Node*>& kids = layoutKids_;
+        kids.clear();
         for (auto& c : n.Children())
             if (c->ActiveSelf() || l->keepHiddenPlaces) kids.push_back(c.get());
         if (l->kind == LayoutKind::Grid) PlaceGrid(*l, size, kids);
@@ -366,7 +395,7 @@ void Engine::Shutdown() {
 bool Engine::NeedsNextFrame() const {
     if (MainThread::Pending() > 0) return true;
     if (wantFrames_ > 0 || !pointerQueue_.empty() || !keyQueue_.empty() || !textQueue_.empty()) return true;
-    for (auto* b : behaviours_)
+    for (auto* b : unstarted_)
         if (b && !b->started_ && b->IsActiveAndEnabled()) return true;
     return scheduler_.NeedsNextFrame();
 }

@@ -97,9 +97,11 @@ private:
     void Focus(Node* field);
     void EditFocusedField();
     void StartPending();
+    void Layout();
     void ApplyLayouts(Node& n);
 
     std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> unstarted_;
     std::unique_ptr<Node> root_;
     std::unique_ptr<Node> overlay_;
     std::vector<std::unique_ptr<Node>> graveyard_;
@@ -131,6 +133,15 @@ private:
     int wantFrames_ = 0;
     std::vector<std::function<void()>> frameEndHooks_;
     std::vector<std::function<void()>> suspendHooks_;
+    // The layout groups the last layout pass applied, with the settings it applied.
+    struct LaidOut {
+        Node* node;
+        std::weak_ptr<void> alive;
+        LayoutGroup settings;
+    };
+    std::vector<LaidOut> laidOut_;
+    std::uint64_t laidOutRevision_ = 0;
+    std::vector<Node*> layoutKids_;
 
     friend class Input;
 };

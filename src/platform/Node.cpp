@@ -1,6 +1,7 @@
 #include "platform/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "platform/Behaviour.h"
@@ -10,10 +11,34 @@ namespace engine {
 
 namespace {
 std::atomic<std::uint64_t> g_revision{1};
-}
+std::uint64_t g_layoutRevision = 1;
+// The latest look changes, oldest overwritten first (main thread only).
+constexpr std::size_t kLookMemory = 1024;
+std::array<const Node*, kLookMemory> g_looks{};
+std::uint64_t g_lookSerial = 0;
+}  // namespace
 
 std::uint64_t Revision() { return g_revision.load(std::memory_order_relaxed); }
-void MarkChanged() { g_revision.fetch_add(1, std::memory_order_relaxed); }
+void MarkChanged() {
+    g_revision.fetch_add(1, std::memory_order_relaxed);
+    ++g_layoutRevision;
+}
+void MarkLookChanged(const Node* node) {
+    if (!node) {
+        MarkChanged();
+        return;
+    }
+    g_revision.fetch_add(1, std::memory_order_relaxed);
+    g_looks[g_lookSerial % kLookMemory] = node;
+    ++g_lookSerial;
+}
+std::uint64_t LayoutRevision() { return g_layoutRevision; }
+std::uint64_t LookSerial() { return g_lookSerial; }
+bool LooksChangedSince(std::uint64_t from, std::vector<const Node*>& out) {
+    if (from > g_lookSerial || g_lookSerial - from > kLookMemory) return false;
+    for (std::uint64_t i = from; i < g_lookSerial; ++i) out.push_back(g_looks[i % kLookMemory]);
+    return true;
+}
 
 void Animator::Play(const std::string& state) {
     state_ = state;
@@ -84,6 +109,7 @@ void Node::SetParent(Node* parent) {
     if (!self) return;
     self->parent_ = parent;
     parent->children_.push_back(std::move(self));
+    MarkChanged();
     bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) NotifyActivation(nowActive);
 }
@@ -113,13 +139,19 @@ Node* Node::Find(std::string_view nameOrPath) const {
 }
 
 bool Node::ActiveInHierarchy() const {
+    // Asked for every behaviour several times a frame. Every change of an active flag or of the
+    // tree (and an engine coming or going) bumps the layout revision, so an answer holds until then.
+    std::uint64_t revision = LayoutRevision();
+    if (activeRevision_ == revision) return activeInHierarchy_;
+    activeRevision_ = revision;
+    activeInHierarchy_ = false;
     for (const Node* n = this; n; n = n->parent_)
         if (!n->active_) return false;
     // Only nodes under an engine root count as shown; a loose subtree is never active.
     const Node* top = this;
     while (top->parent_) top = top->parent_;
-    if (!Engine::Exists()) return true;
-    return top == &Engine::Current().Root() || top == &Engine::Current().Overlay();
+    activeInHierarchy_ = !Engine::Exists() || top == &Engine::Current().Root() || top == &Engine::Current().Overlay();
+    return activeInHierarchy_;
 }
 
 void Node::SetActive(bool active) {
@@ -164,11 +196,32 @@ void Node::SetWorldPosition(Vec2 p) {
     SetPosition(p - base);
 }
 
-Text& Node::AddText() { if (!text_) { text_ = std::make_unique<Text>(); MarkChanged(); } return *text_; }
-Image& Node::AddImage() { if (!image_) { image_ = std::make_unique<Image>(); MarkChanged(); } return *image_; }
+Text& Node::AddText() {
+    if (!text_) {
+        text_ = std::make_unique<Text>();
+        text_->owner_ = this;
+        MarkChanged();
+    }
+    return *text_;
+}
+Image& Node::AddImage() {
+    if (!image_) {
+        image_ = std::make_unique<Image>();
+        image_->owner_ = this;
+        MarkChanged();
+    }
+    return *image_;
+}
 Button& Node::AddButton() { if (!button_) button_ = std::make_unique<Button>(); return *button_; }
 Toggle& Node::AddToggle() { if (!toggle_) toggle_ = std::make_unique<Toggle>(); return *toggle_; }
-InputField& Node::AddInputField() { if (!input_) input_ = std::make_unique<InputField>(); return *input_; }
+InputField& Node::AddInputField() {
+    if (!input_) {
+        input_ = std::make_unique<InputField>();
+        input_->owner_ = this;
+        MarkChanged();
+    }
+    return *input_;
+}
 LayoutGroup& Node::AddLayout(LayoutKind kind) {
     if (!layout_) layout_ = std::make_unique<LayoutGroup>();
     layout_->kind = kind;

@@ -149,6 +149,8 @@ private:
     std::unique_ptr<Animator> animator_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    mutable std::uint64_t activeRevision_ = 0;
+    mutable bool activeInHierarchy_ = false;
 };
 
 // A template builds a subtree under a parent and returns its top node.

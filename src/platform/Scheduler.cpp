@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -21,19 +22,19 @@ constexpr double kEpsilon = 1e-7;
 void Sequence::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
-    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}};
+    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, nullptr};
     return {};
 }
-Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitRealSeconds w) {
-    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}};
+Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(const WaitRealSeconds& w) {
+    wait = {WaitState::Kind::RealSeconds, w.seconds, 0, {}, w.seconds, w.idle};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(NextFrame) {
-    wait = {WaitState::Kind::Frame, 0, 1, {}};
+    wait = {WaitState::Kind::Frame, 0, 1, {}, 0, nullptr};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitUntil w) {
-    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition)};
+    wait = {WaitState::Kind::Condition, 0, 0, std::move(w.condition), 0, nullptr};
     return {};
 }
 
@@ -233,6 +234,23 @@ void Tween::Rewind() {
     running_ = false;
 }
 
+// An idle-aware wait that is due. Returns false when the sequence is not to be resumed now.
+bool Scheduler::Skip(WaitState& w) {
+    double step = w.interval > 0 ? w.interval : 1;
+    if (realTime_ + kEpsilon < w.until) return false;
+    if (w.unattended) {
+        // The loop slept through this deadline (and maybe more) because the step was idle then;
+        // each would have found it idle and waited again, so the next one is the beat after now.
+        w.unattended = false;
+        w.until += step * (std::floor((realTime_ - w.until) / step) + 1);
+        return false;
+    }
+    if (!w.idle()) return true;
+    // What the idle step does: wait again from now.
+    w.until = realTime_ + step;
+    return false;
+}
+
 void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float gameDelta) {
     gameTime_ = gameTime;
     realTime_ = realTime;
@@ -245,7 +263,9 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
     for (std::size_t i = 0; i < n && i < sequences_.size(); ++i) {
         auto* e = sequences_[i].get();
         if (e->dead || e->stopRequested || e->running) continue;
-        if (!Due(e->handle.promise().wait)) continue;
+        WaitState& w = e->handle.promise().wait;
+        if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w)) continue;
+        if (!Due(w)) continue;
         Resume(*e);
     }
 
@@ -310,9 +330,14 @@ double Scheduler::NextGameDeadline() const {
 
 double Scheduler::NextRealDeadline() const {
     double best = std::numeric_limits<double>::infinity();
-    for (auto& e : sequences_)
-        if (!e->dead && e->handle.promise().wait.kind == WaitState::Kind::RealSeconds)
-            best = std::min(best, e->handle.promise().wait.until);
+    for (auto& e : sequences_) {
+        if (e->dead) continue;
+        const WaitState& w = e->handle.promise().wait;
+        if (w.kind != WaitState::Kind::RealSeconds) continue;
+        // Nothing would happen at an idle wait's end: no need to wake for it.
+        w.unattended = w.idle && w.idle();
+        if (!w.unattended) best = std::min(best, w.until);
+    }
     for (auto& c : calls_)
         if (!c.dead && c.realTime) best = std::min(best, c.due);
     return best;

@@ -53,7 +53,8 @@ public:
 
     // For the front end's sleep: true when something must run on the very next frame.
     bool NeedsNextFrame() const;
-    // Earliest game-time and real-time deadline of any wait (infinity when none).
+    // Earliest game-time and real-time deadline of any wait (infinity when none). A real-time
+    // wait whose step is idle is left out, and the scheduler remembers that nobody woke for it.
     double NextGameDeadline() const;
     double NextRealDeadline() const;
 
@@ -84,6 +85,7 @@ private:
     void StopWhere(const std::function<bool(const SequenceEntry&)>& match);
     void Arm(WaitState& w);
     bool Due(const WaitState& w) const;
+    bool Skip(WaitState& w);
     void Compact();
     TweenHandle AddTween(std::shared_ptr<Tween> t);
 

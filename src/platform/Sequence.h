@@ -15,6 +15,9 @@ struct WaitState {
     double until = 0;            // game or real time to reach
     std::int64_t frame = 0;      // frame to reach
     std::function<bool()> condition;
+    double interval = 0;         // real seconds: the length of the wait
+    bool (*idle)() = nullptr;    // real seconds: see WaitRealSeconds
+    mutable bool unattended = false;  // the front end's last sleep did not wake for it (idle)
 };
 
 // Waits in game time (scaled by the time scale).
@@ -22,8 +25,15 @@ struct WaitSeconds {
     float seconds;
 };
 // Waits in real time, unaffected by the time scale.
+//
+// `idle`, when given, tells that the step after this wait would do nothing but wait again (a
+// clock loop while the game is paused). While it holds, the sequence is not resumed when the wait
+// ends, the wait simply starts over, and the front end need not wake up for it; the steps that
+// do run still come on the same beat of whole waits. (A plain function: a temporary with a
+// destructor in a co_await expression is destroyed twice by GCC 12 when the coroutine is.)
 struct WaitRealSeconds {
     float seconds;
+    bool (*idle)() = nullptr;
 };
 // Resumes on the next frame.
 struct NextFrame {};
@@ -55,7 +65,7 @@ public:
             void await_resume() const noexcept {}
         };
         Awaiter await_transform(WaitSeconds w);
-        Awaiter await_transform(WaitRealSeconds w);
+        Awaiter await_transform(const WaitRealSeconds& w);
         Awaiter await_transform(NextFrame);
         Awaiter await_transform(WaitUntil w);
     };

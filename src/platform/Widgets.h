@@ -10,9 +10,22 @@
 
 namespace engine {
 
+class Node;
+
 // Bumped by every visible change, so the front end redraws only when something changed.
 std::uint64_t Revision();
+// Any change that may move, show, hide, reorder or reshape what is drawn.
 void MarkChanged();
+// A change of how one node's own text or picture looks and of nothing else (a text, a colour):
+// the front end redraws that node's area without looking at the rest of the tree. Without a node
+// it is an ordinary change.
+void MarkLookChanged(const Node* node);
+// Bumped by MarkChanged only.
+std::uint64_t LayoutRevision();
+// Counts look changes; the nodes changed since `from` are appended to `out`, or false when too
+// many changed since then to be remembered.
+std::uint64_t LookSerial();
+bool LooksChangedSince(std::uint64_t from, std::vector<const Node*>& out);
 
 // A list of handlers that can be cleared and added to, as buttons and switches need.
 template <class... Args>
@@ -37,19 +50,21 @@ enum class Align { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bott
 class Text {
 public:
     const std::string& Value() const { return value_; }
-    void SetText(std::string v) { if (v != value_) { value_ = std::move(v); MarkChanged(); } }
+    void SetText(std::string v) { if (v != value_) { value_ = std::move(v); MarkLookChanged(owner_); } }
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { if (!(c == color_)) { color_ = c; MarkChanged(); } }
+    void SetColor(Color c) { if (!(c == color_)) { color_ = c; MarkLookChanged(owner_); } }
     float FontSize() const { return fontSize_; }
-    void SetFontSize(float s) { fontSize_ = s; MarkChanged(); }
+    void SetFontSize(float s) { fontSize_ = s; MarkLookChanged(owner_); }
     Align Alignment() const { return align_; }
-    void SetAlignment(Align a) { align_ = a; MarkChanged(); }
+    void SetAlignment(Align a) { align_ = a; MarkLookChanged(owner_); }
     bool Bold() const { return bold_; }
-    void SetBold(bool b) { bold_ = b; MarkChanged(); }
+    void SetBold(bool b) { bold_ = b; MarkLookChanged(owner_); }
     bool Wrap() const { return wrap_; }
-    void SetWrap(bool w) { wrap_ = w; MarkChanged(); }
+    void SetWrap(bool w) { wrap_ = w; MarkLookChanged(owner_); }
 
 private:
+    friend class Node;
+    const Node* owner_ = nullptr;
     std::string value_;
     Color color_{0.2f, 0.2f, 0.2f, 1};
     float fontSize_ = 40;
@@ -63,7 +78,15 @@ enum class FillMethod { None, Horizontal, Vertical, Radial };
 class Image {
 public:
     Color GetColor() const { return color_; }
-    void SetColor(Color c) { if (!(c == color_)) { color_ = c; MarkChanged(); } }
+    void SetColor(Color c) {
+        if (c == color_) return;
+        // An opaque shape hides what lies under it: turning see-through (or back) changes more
+        // than its own look.
+        bool opacity = (c.a >= 1) != (color_.a >= 1);
+        color_ = c;
+        if (opacity) MarkChanged();
+        else MarkLookChanged(owner_);
+    }
     // A picture by resource name (assets/pictures/<name>.png) or a built-in icon name ("icon:pencil").
     const std::string& Sprite() const { return sprite_; }
     void SetSprite(std::string s) { if (s != sprite_) { sprite_ = std::move(s); MarkChanged(); } }
@@ -81,6 +104,8 @@ public:
     void SetOutline(float w) { outline_ = w; MarkChanged(); }
 
 private:
+    friend class Node;
+    const Node* owner_ = nullptr;
     Color color_ = Color::White();
     std::string sprite_;
     float fill_ = 1;
@@ -138,17 +163,19 @@ private:
 class InputField {
 public:
     const std::string& Value() const { return text_; }
-    void SetText(std::string t) { if (t != text_) { text_ = std::move(t); MarkChanged(); onValueChanged.Invoke(text_); } }
+    void SetText(std::string t) { if (t != text_) { text_ = std::move(t); MarkLookChanged(owner_); onValueChanged.Invoke(text_); } }
     std::size_t CharacterLimit() const { return limit_; }
     void SetCharacterLimit(std::size_t n) { limit_ = n; }
     bool Focused() const { return focused_; }
-    void SetFocused(bool f) { if (f != focused_) { focused_ = f; MarkChanged(); if (!f) onEndEdit.Invoke(text_); } }
+    void SetFocused(bool f) { if (f != focused_) { focused_ = f; MarkLookChanged(owner_); if (!f) onEndEdit.Invoke(text_); } }
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool v) { interactable_ = v; MarkChanged(); }
     Event<const std::string&> onValueChanged;
     Event<const std::string&> onEndEdit;
 
 private:
+    friend class Node;
+    const Node* owner_ = nullptr;
     std::string text_;
     std::size_t limit_ = 0;  // 0 = no limit
     bool focused_ = false;
@@ -183,6 +210,7 @@ struct LayoutGroup {
     bool keepHiddenPlaces = false;
     Vec2 cellSize{100, 100};  // grid only
     int columns = 3;          // grid only
+    friend bool operator==(const LayoutGroup&, const LayoutGroup&) = default;
 };
 
 // Places a node inside its parent by the parent's size, when no layout group of the parent places

@@ -1,27 +1,136 @@
 #include "progression/Achievements.h"
 
+#include <climits>
 #include <cmath>
 
+#include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/Node.h"
-#include "services/RemoteConfig.h"
 #include "platform/StateRegistry.h"
+#include "progression/CheckDay.h"
+#include "progression/StoredValues.h"
+#include "services/AnalitycManager.h"
+#include "services/RemoteConfig.h"
+
+using engine::KeyValueStore;
+using engine::Node;
 
 namespace {
 const engine::RegisterReset kCounters{"Achievements counters", [] {
     for (auto& family : Achievements::achievements) family.assign(family.size(), false);
     Achievements::EasyGameComplete = Achievements::NormalGameComplete = 0;
     Achievements::HardGameComplete = Achievements::ExpertGameComplete = 0;
+    Achievements::DayInGame = 0;
     Achievements::HintUses = 0;
 }};
 const engine::RegisterReset kVariant{"Achievements tutorial variant", [] { Achievements::variable = 2; },
                                      engine::StateKind::Run};
+
+constexpr const char* kLockedSuffix = "_locked";
+
+struct CounterKey {
+    const char* key;
+    int* counter;
+};
+const CounterKey kCounterKeys[] = {
+    {"EasyGameComplete", &Achievements::EasyGameComplete},
+    {"NormalGameComplete", &Achievements::NormalGameComplete},
+    {"HardGameComplete", &Achievements::HardGameComplete},
+    {"ExpertGameComplete", &Achievements::ExpertGameComplete},
+    {"HintUses", &Achievements::HintUses},
+    {"DayInGame", &Achievements::DayInGame},
+};
+
+engine::Image* FillOf(Node* tier) {
+    Node* bar = tier ? tier->Child(0) : nullptr;
+    return bar ? bar->GetImage() : nullptr;
+}
+
+void SetText(Node* n, const std::string& s) {
+    if (n && n->GetText()) n->GetText()->SetText(s);
+}
+
+// An earned tier's medal loses its locked look; a reset puts it back.
+void ShowMedal(Node* tier, bool earned) {
+    Node* medal = tier ? tier->Find("Medal") : nullptr;
+    engine::Image* img = medal ? medal->GetImage() : nullptr;
+    if (!img) return;
+    std::string sprite = img->Sprite();
+    bool locked = sprite.ends_with(kLockedSuffix);
+    if (earned && locked) img->SetSprite(sprite.substr(0, sprite.size() - std::char_traits<char>::length(kLockedSuffix)));
+    if (!earned && !locked) img->SetSprite(sprite + kLockedSuffix);
+}
+
 }  // namespace
+
+const std::array<const char*, Achievements::kFamilies> Achievements::kFamilyNames = {
+    "firstStep", "beginner", "masterEasy", "masterNormal", "masterHard", "masterExpert", "persistence", "ingenuity"};
+
+Achievements::~Achievements() {
+    if (instance == this) instance = nullptr;
+}
 
 void Achievements::Awake() {
     instance = this;
+    for (int i = 0; i < kFamilies; ++i) CheckAllAchievement(i);
     double v = RemoteConfig::GetDouble("demonstrable_learning");
     variable = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : 2;
+    // The statics are wiped by their own reset; the screen follows them here.
+    afterWipe_ = engine::ScopedReset("Achievements screen", [this] { ResetView(); });
+}
+
+void Achievements::Start() { Load(); }
+
+void Achievements::OnApplicationPause(bool paused) {
+    if (paused) Save();
+    else Load();
+}
+
+void Achievements::OnApplicationQuit() { Save(); }
+
+int* Achievements::Counter(int i) {
+    switch (i) {
+    case 2: return &EasyGameComplete;
+    case 3: return &NormalGameComplete;
+    case 4: return &HardGameComplete;
+    case 5: return &ExpertGameComplete;
+    case 6: return &DayInGame;
+    case 7: return &HintUses;
+    default: return nullptr;
+    }
+}
+
+std::string Achievements::FlagKey(int i, int j) {
+    return "achievement[" + std::to_string(i) + "][" + std::to_string(j) + "]";
+}
+
+void Achievements::StoreCounters() {
+    auto& store = KeyValueStore::Current();
+    for (const auto& c : kCounterKeys) store.SetInt(c.key, *c.counter);
+}
+
+int Achievements::EarnedCount() {
+    int n = 0;
+    for (const auto& family : achievements)
+        for (bool earned : family) n += earned;
+    return n;
+}
+
+Node* Achievements::Tier(int i, int j) const {
+    const std::vector<Node*>* all[kFamilies] = {&firstStep,  &beginner,     &masterEasy,  &masterNormal,
+                                                &masterHard, &masterExpert, &persistence, &ingenuity};
+    if (i < 0 || i >= kFamilies || j < 0 || j >= static_cast<int>(all[i]->size())) return nullptr;
+    return (*all[i])[j];
+}
+
+int Achievements::Threshold(int i, int j) const {
+    const std::vector<int>* all[kFamilies] = {&firstStepCount,    &beginnerCount,   &masterEasyCount,
+                                              &masterNormalCount, &masterHardCount, &masterExpertCount,
+                                              &persistenceCount,  &ingenuityCount};
+    if (i < 0 || i >= kFamilies || j < 0 || j >= static_cast<int>(all[i]->size())) return 1;
+    return (*all[i])[j];
 }
 
 void Achievements::StartLearning() {
@@ -31,4 +140,86 @@ void Achievements::StartLearning() {
     else tutorial->SetActive(true);
 }
 
-void Achievements::UpdateAchieve(int, int, bool) {}
+void Achievements::UpdateAchieve(int i, int j, bool startGame) {
+    // The caller has just raised the family's counter: it is kept first, earned tier or not.
+    if (Counter(i)) StoreCounters();
+    if (j < 0 || j >= TierCount(i) || achievements[i][j]) return;
+    Node* tier = Tier(i, j);
+    int count = 1;
+    if (int* counter = Counter(i)) {
+        int c = *counter, t = Threshold(i, j);
+        if (c < t) {
+            ShowProgress(tier, c, t);
+            return;
+        }
+        count = t;
+    }
+    OpenAchieve(tier, count, i, j);
+    if (!startGame && AnalitycManager::instance) AnalitycManager::instance->AchievementEarned(kFamilyNames[i]);
+}
+
+void Achievements::OpenAchieve(Node* achieve, int count, int i, int j) {
+    if (i >= 0 && j >= 0 && j < TierCount(i)) {
+        achievements[i][j] = true;
+        KeyValueStore::Current().SetString(FlagKey(i, j), "True");
+        ++CountAchieve[i];
+        ShowCount(i);
+    }
+    if (engine::Image* fill = FillOf(achieve)) fill->SetFillAmount(1);
+    if (achieve) SetText(achieve->Find("Progress"), std::to_string(count) + "/" + std::to_string(count));
+    ShowMedal(achieve, true);
+}
+
+void Achievements::CheckAllAchievement(int i) {
+    for (int j = 0; j < TierCount(i); ++j)
+        if (achievements[i][j]) OpenAchieve(Tier(i, j), Threshold(i, j), i, j);
+}
+
+void Achievements::ShowProgress(Node* tier, int done, int needed) {
+    if (!tier) return;
+    if (engine::Image* fill = FillOf(tier)) fill->SetFillAmount(needed > 0 ? static_cast<float>(done) / needed : 1);
+    SetText(tier->Find("Progress"), std::to_string(done) + "/" + std::to_string(needed));
+}
+
+void Achievements::ShowCount(int i) {
+    SetText(CountAchieveText[i], std::to_string(CountAchieve[i]) + "/" + std::to_string(TierCount(i)));
+}
+
+void Achievements::Load() {
+    // During the first start the tutorial is still open and nothing can have been earned before.
+    if (!FirstExperience::isEnterFirst()) {
+        for (int i = 0; i < kFamilies; ++i) {
+            for (int j = 0; j < TierCount(i); ++j) {
+                bool earned = false;
+                stored::ReadFlag(FlagKey(i, j), earned);
+                achievements[i][j] = earned;
+            }
+            CountAchieve[i] = 0;
+            ShowCount(i);
+            CheckAllAchievement(i);
+        }
+    }
+    for (const auto& c : kCounterKeys) stored::ReadCount(c.key, *c.counter);
+    // The stored day count is read first, so a new day found now is counted once on top of it.
+    CheckDay::Check();
+    for (int i = 2; i < kFamilies; ++i)
+        for (int j = 0; j < TierCount(i); ++j) UpdateAchieve(i, j, true);
+}
+
+void Achievements::Save() {
+    auto& store = KeyValueStore::Current();
+    for (int i = 0; i < kFamilies; ++i)
+        for (int j = 0; j < TierCount(i); ++j) store.SetString(FlagKey(i, j), achievements[i][j] ? "True" : "False");
+    StoreCounters();
+}
+
+void Achievements::ResetView() {
+    for (int i = 0; i < kFamilies; ++i) {
+        CountAchieve[i] = 0;
+        ShowCount(i);
+        for (int j = 0; j < TierCount(i); ++j) {
+            ShowProgress(Tier(i, j), 0, Threshold(i, j));
+            ShowMedal(Tier(i, j), false);
+        }
+    }
+}

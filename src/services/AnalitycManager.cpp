@@ -37,3 +37,8 @@ void AnalitycManager::ThirdPlayerLevel() { engine::Log::Info("ThirdPlayerLevel")
 void AnalitycManager::SetPlayerLevel() {}
 void AnalitycManager::OpenTournaments() { engine::Log::Info("OpenTournaments"); }
 void AnalitycManager::OpenStatisticScreen() { engine::Log::Info("OpenStatisticScreen "); }
+void AnalitycManager::AchievementEarned(const std::string& section) {
+    engine::Log::Info("AchievementEarned section " + section);
+}
+void AnalitycManager::DailyTaskComplete() { engine::Log::Info("DailyTaskComplete"); }
+void AnalitycManager::OpenAchievementScreen() { engine::Log::Info("OpenAchievementScreen "); }

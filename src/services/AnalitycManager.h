@@ -25,6 +25,9 @@ public:
     void SetPlayerLevel();
     void OpenTournaments();
     void OpenStatisticScreen();
+    void AchievementEarned(const std::string& section);
+    void DailyTaskComplete();
+    void OpenAchievementScreen();
 
     ~AnalitycManager() override { if (instance == this) instance = nullptr; }
     void Awake() override { instance = this; }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/Node.h"
 #include "platform/Types.h"
 #include "platform/sdl/Renderer.h"
 
@@ -15,6 +16,28 @@ namespace fronttest {
 
 inline engine::RendererAssets Assets() {
     return {SUDOKU_ASSETS "/fonts/DejaVuSans.ttf", SUDOKU_ASSETS "/fonts/DejaVuSans-Bold.ttf", SUDOKU_ASSETS "/pictures"};
+}
+
+inline const engine::Color kInk = engine::Color::Bytes(20, 20, 20);
+
+// A filled, maybe rounded rectangle and a line of text: what most scenes here are made of.
+inline engine::Node* Box(engine::Node& parent, const char* name, engine::Rect r, engine::Color c, float radius = 0) {
+    engine::Node* n = parent.CreateChild(name);
+    n->SetRect(r.x, r.y, r.w, r.h);
+    auto& img = n->AddImage();
+    img.SetColor(c);
+    img.SetCornerRadius(radius);
+    return n;
+}
+
+inline engine::Node* Label(engine::Node& parent, const char* name, engine::Rect r, const std::string& text, float size = 60) {
+    engine::Node* n = parent.CreateChild(name);
+    n->SetRect(r.x, r.y, r.w, r.h);
+    auto& t = n->AddText();
+    t.SetText(text);
+    t.SetFontSize(size);
+    t.SetColor(kInk);
+    return n;
 }
 
 // Colours compared as bytes, with a little room for blending round-off.

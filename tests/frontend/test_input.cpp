@@ -291,6 +291,9 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
         {{"--mode", "nightmare"}, "--mode takes easy, medium, hard or expert"},
         {{"--mode", "easy", "--level", "-3"}, "--level takes a level number"},
         {{"--level", "3"}, "--level needs --mode"},
+        {{"--clock", "2024-03-14T23:59:50"}, ""},
+        {{"--clock", "2024-02-30T10:00:00"}, "--clock takes a local time"},
+        {{"--clock", "tomorrow"}, "--clock takes a local time"},
     };
     for (auto& c : cases) {
         std::vector<const char*> argv{"sudoku"};
@@ -316,4 +319,8 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     EXPECT_EQ(o.width, 300);
     EXPECT_EQ(o.height, 500);
     EXPECT_TRUE(o.Offscreen());
+    const char* clock[] = {"sudoku", "--clock", "2024-03-14T23:59:50"};
+    ASSERT_TRUE(ParseCommandLine(3, clock, o, error));
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ(o.clock->ToText(), "2024-03-14 23:59:50");
 }

@@ -9,6 +9,8 @@
 #include "platform/sdl/Offscreen.h"
 
 using namespace engine;
+using fronttest::Box;
+using fronttest::Label;
 using fronttest::Describe;
 using fronttest::Near;
 
@@ -18,26 +20,8 @@ const Color kBackground = Color::Bytes(240, 240, 240);
 const Color kRed = Color::Bytes(220, 40, 40);
 const Color kGreen = Color::Bytes(30, 160, 60);
 const Color kBlue = Color::Bytes(40, 60, 200);
-const Color kInk = Color::Bytes(20, 20, 20);
+using fronttest::kInk;
 
-Node* Box(Node& parent, const char* name, Rect r, Color c, float radius = 0) {
-    Node* n = parent.CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
-    auto& img = n->AddImage();
-    img.SetColor(c);
-    img.SetCornerRadius(radius);
-    return n;
-}
-
-Node* Label(Node& parent, const char* name, Rect r, const std::string& text, float size = 60) {
-    Node* n = parent.CreateChild(name);
-    n->SetRect(r.x, r.y, r.w, r.h);
-    auto& t = n->AddText();
-    t.SetText(text);
-    t.SetFontSize(size);
-    t.SetColor(kInk);
-    return n;
-}
 
 // Output pixel of a canvas point, for a target of the given size.
 Color At(const Picture& pic, Vec2 canvas) {

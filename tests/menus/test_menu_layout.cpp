@@ -60,6 +60,7 @@ protected:
 TEST_F(MenuLayout, EveryControlOfTheMenuScreensCanBePressedWhereItIsDrawn) {
     MarkFirstRunDone();
     store->SetInt("PlayerLevel", 25);  // every difficulty and the themes are open
+    store->SetString("needLearnSticker", "False");  // the collections tab's one-time tip was seen
     Start();
     StartGame(0);
     engine->RunFor(2);

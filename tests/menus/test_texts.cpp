@@ -10,18 +10,18 @@ using namespace menutest;
 TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     MarkFirstRunDone();
     Start();
-    // The main table and every feature's file beside it, which the loader merges.
+    // The main table and each feature's file beside it.
     std::vector<engine::Json> tables;
     std::vector<std::string> files{"strings/UI Text.json"};
-    for (const std::string& part : engine::Resources::ListFolder("strings/UI Text")) files.push_back("strings/UI Text/" + part);
-    for (const std::string& file : files) {
-        auto table = engine::ParseJson(*engine::Resources::ReadText(file));
-        ASSERT_TRUE(table && table->Find("entries")) << file;
-        tables.push_back(*table);
+    for (const auto& f : engine::Resources::ListFolder("strings/UI Text")) files.push_back("strings/UI Text/" + f);
+    for (const auto& f : files) {
+        auto table = engine::ParseJson(*engine::Resources::ReadText(f));
+        ASSERT_TRUE(table && table->Find("entries")) << f;
+        tables.push_back(*table->Find("entries"));
     }
     auto find = [&](const std::string& key) -> const engine::Json* {
-        for (const engine::Json& t : tables)
-            if (const engine::Json* e = t.Find("entries")->Find(key)) return e;
+        for (const auto& entries : tables)
+            if (const engine::Json* e = entries.Find(key)) return e;
         return nullptr;
     };
     std::set<std::string> keys;
@@ -30,7 +30,7 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     });
     // The texts that code writes from the table rather than a label's own entry.
     for (const char* k : {"LeveL", "Start new game", "All progress will be removed", "Opens at level", "Easy", "Medium",
-                          "Hard", "Expert"})
+                          "Hard", "Expert", "Achievements earned"})
         keys.insert(k);
     EXPECT_GT(keys.size(), 60u);
     for (const auto& key : keys) {

@@ -81,12 +81,14 @@ run_one() {
     [ "$index" = 0 ] || sql+=$'\n'$(seed_sql currentTheme int "$index")
     sqlite3 "$job/data/save.db" <<<"$sql"
 
+    # The same day and time in every picture; a scene may give another --clock in its args.
+    local clock=2024-03-14T10:00:00
     local locale
     case $lang in
         en) locale=en_US.UTF-8 ;; ru) locale=ru_RU.UTF-8 ;; *) die "unknown language '$lang' in $scene" ;;
     esac
     if ! (cd "$job/shots" && env -i PATH=/usr/bin:/bin HOME="$job" LANG="$locale" \
-            "$binary" --data-dir "$job/data" --script "$script" --size "$size" "${args[@]}") >"$job/log" 2>&1; then
+            "$binary" --data-dir "$job/data" --script "$script" --size "$size" --clock "$clock" "${args[@]}") >"$job/log" 2>&1; then
         cat "$job/log" >&2
         die "$scene ($variant, $size) failed"
     fi

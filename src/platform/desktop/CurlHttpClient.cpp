@@ -1,9 +1,11 @@
 #include "platform/desktop/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <thread>
 
 #include "platform/MainThread.h"
@@ -23,15 +25,65 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-void GlobalInit() {
+// libcurl and the 30-odd libraries behind it (TLS, Kerberos, LDAP...) load on the first request,
+// on its worker thread, rather than with the program: most runs never reach the network, and
+// start-up need not wait for any of them.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    std::string error;  // why it could not be loaded
+};
+
+template <class F>
+bool Bind(void* lib, F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+const Curl& Library() {
+    static Curl curl;
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // Never unloaded: libcurl keeps global state for the life of the process.
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            const char* why = dlerror();
+            curl.error = std::string("cannot load libcurl: ") + (why ? why : "unknown error");
+            return;
+        }
+        bool ok = Bind(lib, curl.global_init, "curl_global_init") && Bind(lib, curl.easy_init, "curl_easy_init") &&
+                  Bind(lib, curl.easy_setopt, "curl_easy_setopt") && Bind(lib, curl.easy_perform, "curl_easy_perform") &&
+                  Bind(lib, curl.easy_getinfo, "curl_easy_getinfo") &&
+                  Bind(lib, curl.easy_strerror, "curl_easy_strerror") &&
+                  Bind(lib, curl.easy_cleanup, "curl_easy_cleanup") &&
+                  Bind(lib, curl.slist_append, "curl_slist_append") &&
+                  Bind(lib, curl.slist_free_all, "curl_slist_free_all");
+        if (!ok) {
+            curl.error = "libcurl lacks a function this game uses";
+            curl.easy_init = nullptr;
+            return;
+        }
+        curl.global_init(CURL_GLOBAL_DEFAULT);
+    });
+    return curl;
 }
 
 HttpResponse Perform(bool post, const std::string& url, const HttpHeaders& headers, const std::string& body,
                      std::chrono::milliseconds timeout) {
     HttpResponse r;
-    CURL* curl = curl_easy_init();
+    const Curl& lib = Library();
+    if (!lib.easy_init) {
+        r.error = lib.error;
+        return r;
+    }
+    CURL* curl = lib.easy_init();
     if (!curl) {
         r.error = "curl_easy_init failed";
         return r;
@@ -43,53 +95,51 @@ HttpResponse Perform(bool post, const std::string& url, const HttpHeaders& heade
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         hasContentType = hasContentType || lower == "content-type";
-        list = curl_slist_append(list, (name + ": " + value).c_str());
+        list = lib.slist_append(list, (name + ": " + value).c_str());
     }
     if (post && !hasContentType) {
-        list = curl_slist_append(list, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        list = lib.slist_append(list, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
     }
     // No "100 Continue" round trip for larger bodies.
-    list = curl_slist_append(list, "Expect:");
+    list = lib.slist_append(list, "Expect:");
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min<long long>(timeout.count(), 5000)));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required with threads
+    lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(timeout.count()));
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(std::min<long long>(timeout.count(), 5000)));
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+        lib.easy_setopt(curl, CURLOPT_POST, 1L);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = lib.easy_perform(curl);
     if (rc == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         r.answered = true;
         r.status = int(status);
     } else {
         r.body.clear();
-        r.error = std::string(curl_easy_strerror(rc)) + (errorText[0] ? std::string(": ") + errorText : "");
+        r.error = std::string(lib.easy_strerror(rc)) + (errorText[0] ? std::string(": ") + errorText : "");
     }
-    curl_slist_free_all(list);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(list);
+    lib.easy_cleanup(curl);
     return r;
 }
 
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(std::chrono::milliseconds timeout)
-    : timeout_(timeout), inFlight_(std::make_shared<InFlight>()) {
-    GlobalInit();
-}
+    : timeout_(timeout), inFlight_(std::make_shared<InFlight>()) {}
 
 CurlHttpClient::~CurlHttpClient() {
     std::unique_lock lock(inFlight_->mutex);

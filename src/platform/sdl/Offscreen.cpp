@@ -77,6 +77,12 @@ void OffscreenTarget::Draw(Engine& engine) {
     SDL_RenderFlush(impl_->renderer);
 }
 
+const std::vector<PixelArea>& OffscreenTarget::DrawChanges(Engine& engine) {
+    const auto& areas = impl_->scene->DrawChanges(engine.Root(), engine.Overlay(), engine.Time());
+    SDL_RenderFlush(impl_->renderer);
+    return areas;
+}
+
 Picture OffscreenTarget::Read() const { return FromSurface(impl_->surface); }
 
 bool OffscreenTarget::SavePng(const std::string& path, std::string& error) const {

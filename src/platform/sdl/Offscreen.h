@@ -34,6 +34,9 @@ public:
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     void Draw(Engine& engine);
+    // Draws only what changed since the last frame drawn here, as the window does; returns the
+    // areas drawn.
+    const std::vector<PixelArea>& DrawChanges(Engine& engine);
     // The last drawn frame.
     Picture Read() const;
     // Writes the last drawn frame; false with a message when it cannot.

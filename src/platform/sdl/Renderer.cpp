@@ -4,7 +4,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -35,7 +42,10 @@ constexpr std::size_t kColoursPerMask = 4;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMaxIconPixels = 1024;
 constexpr std::string_view kIconPrefix = "icon:";
+constexpr std::size_t kMaxFaces = 12;  // font faces kept open, one per style and pixel size
 constexpr int kMaskMargin = 2;  // clear pixels around a shape's coverage picture
+// More separate changed areas than this are drawn as the one box around them.
+constexpr std::size_t kMaxDamageAreas = 12;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
@@ -90,9 +100,24 @@ SDL_Rect PixelRect(float x, float y, float w, float h) {
 struct Renderer::Impl {
     SDL_Renderer* r = nullptr;
     RendererAssets assets;
-    TTF_Font* regular = nullptr;
-    TTF_Font* bold = nullptr;
-    int regularPixels = 0, boldPixels = 0;
+    // Each font file is mapped once; a face is kept open for each size in use, so that the glyphs
+    // it has drawn stay cached (setting another size on one face would throw them away) and a new
+    // text such as the next second of the clock costs no file reads.
+    struct FontFile {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        ~FontFile() {
+            if (data) munmap(const_cast<void*>(data), size);
+        }
+    };
+    FontFile regularFile, boldFile;
+    struct Face {
+        bool bold;
+        int pixels;
+        TTF_Font* font;
+        std::uint64_t used;
+    };
+    std::vector<Face> faces;
 
     // A coverage mask (text, icon or corner) and its textures, coloured in: SDL's software
     // renderer blends an uncoloured copy three times faster than one it has to tint.
@@ -125,6 +150,51 @@ struct Renderer::Impl {
     std::vector<Item> items;
     bool canvasHidden = false;
 
+    // Everything that decides how one item looks: two items with equal looks at the same place
+    // in the drawing order draw the same pixels.
+    struct Look {
+        Rect px;
+        float scale = 1;
+        int clip[4] = {};
+        float rotation = 0;
+        bool image = false, text = false, field = false;
+        Color imageColor, textColor;
+        std::string sprite;
+        float fill = 1, radius = 0, outline = 0;
+        FillMethod method = FillMethod::None;
+        std::string value;       // the text, or the field's text (its placeholder)
+        std::string fieldValue;
+        float fontSize = 0;
+        Align align = Align::Center;
+        bool bold = false, wrap = false, focused = false;
+        bool operator==(const Look& o) const {
+            return px == o.px && scale == o.scale && std::equal(clip, clip + 4, o.clip) && rotation == o.rotation &&
+                   image == o.image && text == o.text && field == o.field && imageColor == o.imageColor &&
+                   textColor == o.textColor && sprite == o.sprite && fill == o.fill && radius == o.radius &&
+                   outline == o.outline && method == o.method && value == o.value && fieldValue == o.fieldValue &&
+                   fontSize == o.fontSize && align == o.align && bold == o.bold && wrap == o.wrap && focused == o.focused;
+        }
+    };
+    // What the output shows of one item: its look, and the pixels its drawing can reach.
+    struct Record {
+        const Node* node = nullptr;
+        Look look;
+        SDL_Rect bounds{};
+        // Drawn through scaling or turning, whose pixels SDL may sample differently when cut by
+        // a clip: a redraw never cuts it, it redraws all of it.
+        bool whole = false;
+        long from = -1;  // the same item's record in the last frame
+        bool same = false;  // and it looks as it did
+    };
+    std::vector<Record> records;      // of the frame the output holds
+    std::vector<Record> nextRecords;
+    bool recordsValid = false;
+    int recordedW = 0, recordedH = 0;
+    std::vector<SDL_Rect> damage;
+    std::uint64_t recordedLayout = 0, recordedLooks = 0;
+    std::vector<const Node*> changedLooks;
+    std::unordered_map<const Node*, std::size_t> recordIndex;  // made on demand
+
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
 
@@ -133,50 +203,352 @@ struct Renderer::Impl {
             for (auto& [c, t] : m.coloured) SDL_DestroyTexture(t);
         for (auto& [k, t] : pictures)
             if (t.texture) SDL_DestroyTexture(t.texture);
-        if (regular) TTF_CloseFont(regular);
-        if (bold) TTF_CloseFont(bold);
+        for (auto& f : faces) TTF_CloseFont(f.font);
         TTF_Quit();
     }
 
     // ---- frame ----
 
-    void Draw(Node& root, Node& overlay, double now) {
+    // Draws the frame. With `changesOnly`, the output still holds the last frame and only what
+    // differs from it is drawn again; `out` receives the output rectangles that were drawn.
+    void Draw(Node& root, Node& overlay, double now, bool changesOnly, std::vector<SDL_Rect>* out) {
         ++frame;
         time = now;
-        animating = false;
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(r, &w, &h);
         box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
         SDL_Rect canvas = PixelRect(box.x, box.y, box.w, box.h);
 
-        items.clear();
-        Transform xf{box.scale, box.x, box.y};
-        Collect(root, {}, xf, canvas);
-        Collect(overlay, {}, xf, canvas);
-        FindHidden(canvas);
+        // Nothing moved, appeared or went away since the frame the output holds, only some texts
+        // and colours changed: their own areas are all that is drawn, the tree is not walked.
+        std::vector<const Node*>& changed = changedLooks;
+        changed.clear();
+        bool quick = changesOnly && recordsValid && w == recordedW && h == recordedH && !animating &&
+                     LayoutRevision() == recordedLayout && LooksChangedSince(recordedLooks, changed);
+        recordedLayout = LayoutRevision();
+        recordedLooks = LookSerial();
+        animating = false;
+        bool full = false;
+        if (quick) {
+            QuickDamage(changed, canvas);
+        } else {
+            items.clear();
+            recordIndex.clear();
+            Transform xf{box.scale, box.x, box.y};
+            Collect(root, {}, xf, canvas);
+            Collect(overlay, {}, xf, canvas);
+            FindHidden(canvas);
+            full = !changesOnly || !recordsValid || w != recordedW || h != recordedH;
+            if (!MakeRecords()) full = true;
+            if (full) records.swap(nextRecords);
+            else FindDamage(canvas);
+        }
+        recordsValid = true;
+        recordedW = w;
+        recordedH = h;
+        if (out) out->clear();
 
+        if (full) {
+            SDL_RenderSetClipRect(r, nullptr);
+            // The bars around the canvas, then the canvas: every pixel is written once.
+            const SDL_Rect bars[4] = {{0, 0, w, canvas.y},
+                                      {0, canvas.y + canvas.h, w, h - canvas.y - canvas.h},
+                                      {0, canvas.y, canvas.x, canvas.h},
+                                      {canvas.x + canvas.w, canvas.y, w - canvas.x - canvas.w, canvas.h}};
+            for (auto& bar : bars)
+                if (bar.w > 0 && bar.h > 0) Fill(&bar, 1, kBarColor);
+            if (!canvasHidden) Fill(&canvas, 1, kCanvasColor);
+            DrawItems(canvas, nullptr);
+            if (out) out->push_back({0, 0, w, h});
+        } else {
+            for (const SDL_Rect& area : damage) {
+                SDL_RenderSetClipRect(r, &area);
+                if (!canvasHidden) Fill(&area, 1, kCanvasColor);
+                DrawItems(area, &area);
+                if (out) out->push_back(area);
+            }
+        }
         SDL_RenderSetClipRect(r, nullptr);
-        // The bars around the canvas, then the canvas: every pixel is written once.
-        const SDL_Rect bars[4] = {{0, 0, w, canvas.y},
-                                  {0, canvas.y + canvas.h, w, h - canvas.y - canvas.h},
-                                  {0, canvas.y, canvas.x, canvas.h},
-                                  {canvas.x + canvas.w, canvas.y, w - canvas.x - canvas.w, canvas.h}};
-        for (auto& bar : bars)
-            if (bar.w > 0 && bar.h > 0) Fill(&bar, 1, kBarColor);
-        if (!canvasHidden) Fill(&canvas, 1, kCanvasColor);
+        Evict();
+    }
 
-        clip = canvas;
+    // Draws the items that reach into `area` (all of them when `only` is null), each within its
+    // own clip cut down to the area.
+    void DrawItems(const SDL_Rect& area, const SDL_Rect* only) {
+        clip = area;
         SDL_RenderSetClipRect(r, &clip);
-        for (auto& item : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
             if (item.hidden) continue;
-            if (!SDL_RectEquals(&item.clip, &clip)) {
-                clip = item.clip;
+            SDL_Rect want = item.clip;
+            if (only) {
+                if (!SDL_HasIntersection(&records[i].bounds, only)) continue;
+                if (!SDL_IntersectRect(&item.clip, only, &want)) continue;
+            }
+            if (!SDL_RectEquals(&want, &clip)) {
+                clip = want;
                 SDL_RenderSetClipRect(r, &clip);
             }
             DrawOwn(*item.node, item.px, item.scale);
         }
-        SDL_RenderSetClipRect(r, nullptr);
-        Evict();
+    }
+
+    // The same as LookOf(it) == look, without copying a string.
+    static bool LooksAsBefore(const Item& it, const Look& k) {
+        const Node& n = *it.node;
+        if (!(k.px == it.px) || k.scale != it.scale || k.clip[0] != it.clip.x || k.clip[1] != it.clip.y ||
+            k.clip[2] != it.clip.w || k.clip[3] != it.clip.h || k.rotation != n.Rotation())
+            return false;
+        const Image* img = n.GetImage();
+        if (k.image != (img != nullptr)) return false;
+        if (img && !(k.imageColor == img->GetColor() && k.sprite == img->Sprite() && k.fill == img->FillAmount() &&
+                     k.method == img->Fill() && k.radius == img->CornerRadius() && k.outline == img->Outline()))
+            return false;
+        const Text* t = n.GetText();
+        if (k.text != (t != nullptr)) return false;
+        if (t && !(k.value == t->Value() && k.textColor == t->GetColor() && k.fontSize == t->FontSize() &&
+                   k.align == t->Alignment() && k.bold == t->Bold() && k.wrap == t->Wrap()))
+            return false;
+        const InputField* f = n.GetInputField();
+        if (k.field != (f != nullptr)) return false;
+        return !f || (k.fieldValue == f->Value() && k.focused == f->Focused());
+    }
+
+    Look LookOf(const Item& it) const {
+        Look k;
+        const Node& n = *it.node;
+        k.px = it.px;
+        k.scale = it.scale;
+        k.clip[0] = it.clip.x, k.clip[1] = it.clip.y, k.clip[2] = it.clip.w, k.clip[3] = it.clip.h;
+        k.rotation = n.Rotation();
+        if (const Image* img = n.GetImage()) {
+            k.image = true;
+            k.imageColor = img->GetColor();
+            k.sprite = img->Sprite();
+            k.fill = img->FillAmount();
+            k.method = img->Fill();
+            k.radius = img->CornerRadius();
+            k.outline = img->Outline();
+        }
+        if (const Text* t = n.GetText()) {
+            k.text = true;
+            k.value = t->Value();
+            k.textColor = t->GetColor();
+            k.fontSize = t->FontSize();
+            k.align = t->Alignment();
+            k.bold = t->Bold();
+            k.wrap = t->Wrap();
+        }
+        if (const InputField* f = n.GetInputField()) {
+            k.field = true;
+            k.fieldValue = f->Value();
+            k.focused = f->Focused();
+        }
+        return k;
+    }
+
+    // Records this frame's items, reusing the last frame's bounds for a look that did not change.
+    // False when items that were in both frames changed their drawing order.
+    bool MakeRecords() {
+        nextRecords.clear();
+        nextRecords.reserve(items.size());
+        std::vector<char> matched(records.size(), 0);
+        std::size_t cursor = 0;
+        long lastMatch = -1;
+        bool ordered = true;
+        std::unordered_map<const Node*, std::size_t> index;
+        for (const Item& it : items) {
+            Record rec;
+            rec.node = it.node;
+            // The lists are nearly always in step; a lookup is needed only where they are not.
+            long found = -1;
+            if (cursor < records.size() && records[cursor].node == it.node) {
+                found = static_cast<long>(cursor);
+            } else if (!records.empty()) {
+                if (index.empty())
+                    for (std::size_t j = 0; j < records.size(); ++j) index.emplace(records[j].node, j);
+                if (auto f = index.find(it.node); f != index.end() && !matched[f->second]) found = static_cast<long>(f->second);
+            }
+            rec.from = found;
+            if (found >= 0) {
+                matched[static_cast<std::size_t>(found)] = 1;
+                if (found < lastMatch) ordered = false;
+                lastMatch = found;
+                cursor = static_cast<std::size_t>(found) + 1;
+                Record& old = records[static_cast<std::size_t>(found)];
+                if (LooksAsBefore(it, old.look)) {
+                    // Unchanged: the old record moves on as it is (the old list is not read again).
+                    old.from = found;
+                    old.same = true;
+                    nextRecords.push_back(std::move(old));
+                    continue;
+                }
+            }
+            rec.look = LookOf(it);
+            Bound(it, rec);
+            nextRecords.push_back(std::move(rec));
+        }
+        // Damage needs the old records beside the new ones; FindDamage swaps them in.
+        matchedOld = std::move(matched);
+        return ordered;
+    }
+    std::vector<char> matchedOld;
+
+    // Where the drawing of an item can reach, in output pixels, within its clip.
+    void Bound(const Item& it, Record& rec) {
+        const Node& n = *it.node;
+        const Rect& px = it.px;
+        SDL_Rect o = PixelRect(px.x, px.y, px.w, px.h);
+        // Shapes drawn from a coverage picture carry a clear margin around the shape.
+        SDL_Rect reach{o.x - kMaskMargin, o.y - kMaskMargin, o.w + 2 * kMaskMargin, o.h + 2 * kMaskMargin};
+        auto add = [&](float x, float y, float w, float h) {
+            SDL_Rect a = PixelRect(x, y, w, h), u{};
+            SDL_UnionRect(&reach, &a, &u);
+            reach = u;
+        };
+        bool whole = n.Rotation() != 0;
+        if (const Image* img = n.GetImage()) {
+            bool partial = img->Fill() != FillMethod::None && img->FillAmount() < 1;
+            if (!img->Sprite().empty() && !img->Sprite().starts_with(kIconPrefix)) whole = true;
+            if (partial && (!img->Sprite().empty() || img->Fill() == FillMethod::Radial)) whole = true;
+        }
+        auto textReach = [&](const Text& style, const std::string& value) {
+            if (value.empty()) return 0.0f;
+            int pixels = std::clamp(static_cast<int>(std::lround(style.FontSize() * it.scale)), 1, kMaxFontPixels);
+            int wrap = style.Wrap() ? std::max(1, static_cast<int>(px.w)) : 0;
+            Align align = style.Alignment();
+            Mask& m = TextMask(value, pixels, style.Bold(), wrap, HAlign(align));
+            float x = HAlign(align) == 0 ? px.x : HAlign(align) == 1 ? px.x + (px.w - m.w) / 2 : px.x + px.w - m.w;
+            float y = VAlign(align) == 0 ? px.y : VAlign(align) == 1 ? px.y + (px.h - m.h) / 2 : px.y + px.h - m.h;
+            add(std::floor(x) - 1, std::floor(y) - 1, static_cast<float>(m.w) + 2, static_cast<float>(m.h) + 2);
+            return x + m.w;
+        };
+        static const Text kDefaultStyle;
+        const Text* text = n.GetText();
+        if (const InputField* field = n.GetInputField()) {
+            const Text& style = text ? *text : kDefaultStyle;
+            float right = px.x;
+            if (!field->Value().empty()) right = textReach(style, field->Value());
+            if (text) textReach(style, text->Value());
+            int hh = HAlign(style.Alignment());
+            right = std::max({right, hh == 0 ? px.x : hh == 1 ? px.x + px.w / 2 : px.x + px.w});
+            float height = style.FontSize() * it.scale * 1.1f;
+            float width = std::max(1.0f, 3 * it.scale);
+            add(right + width - 1, px.y + (px.h - height) / 2 - 1, width + 2, height + 2);
+        } else if (text) {
+            textReach(*text, text->Value());
+        }
+        if (n.Rotation() != 0) {
+            // Turned about the rectangle's centre: the box around every corner of the reach.
+            Spin spin(px.Center(), n.Rotation());
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (Vec2 c : {Vec2{float(reach.x), float(reach.y)}, Vec2{float(reach.x + reach.w), float(reach.y)},
+                           Vec2{float(reach.x), float(reach.y + reach.h)}, Vec2{float(reach.x + reach.w), float(reach.y + reach.h)}}) {
+                SDL_FPoint p = spin(c);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            // The turned mask is centred on the shape and a little larger than it.
+            float grow = std::hypot(static_cast<float>(reach.w), static_cast<float>(reach.h)) / 2 + kMaskMargin + 2;
+            Vec2 c = px.Center();
+            x0 = std::min(x0, c.x - grow), y0 = std::min(y0, c.y - grow);
+            x1 = std::max(x1, c.x + grow), y1 = std::max(y1, c.y + grow);
+            reach = {static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                     static_cast<int>(std::ceil(x1 - x0)) + 3, static_cast<int>(std::ceil(y1 - y0)) + 3};
+        }
+        SDL_Rect cut{};
+        if (!SDL_IntersectRect(&reach, &it.clip, &cut)) cut = {it.clip.x, it.clip.y, 0, 0};
+        rec.bounds = cut;
+        rec.whole = whole;
+    }
+
+    // The areas that differ between the recorded frame and this one, in output pixels.
+    void FindDamage(const SDL_Rect& canvas) {
+        damage.clear();
+        auto hurt = [&](const SDL_Rect& a) {
+            if (a.w > 0 && a.h > 0) damage.push_back(a);
+        };
+        for (std::size_t j = 0; j < records.size(); ++j)
+            if (!matchedOld[j]) hurt(records[j].bounds);
+        for (const Record& rec : nextRecords) {
+            if (rec.from < 0) {
+                hurt(rec.bounds);
+                continue;
+            }
+            if (rec.same) continue;
+            const Record& old = records[static_cast<std::size_t>(rec.from)];
+            hurt(old.bounds);
+            hurt(rec.bounds);
+        }
+        records.swap(nextRecords);
+        Settle(canvas);
+    }
+
+    // The damage of look changes alone: the items, their places and clips are the last frame's.
+    void QuickDamage(const std::vector<const Node*>& changed, const SDL_Rect& canvas) {
+        damage.clear();
+        if (recordIndex.empty())
+            for (std::size_t i = 0; i < records.size(); ++i) recordIndex.emplace(records[i].node, i);
+        for (const Node* n : changed) {
+            auto f = recordIndex.find(n);
+            // Not drawn (hidden, off the canvas): its look shows nowhere.
+            if (f == recordIndex.end()) continue;
+            const Item& it = items[f->second];
+            Record& rec = records[f->second];
+            if (LooksAsBefore(it, rec.look)) continue;
+            if (rec.bounds.w > 0 && rec.bounds.h > 0) damage.push_back(rec.bounds);
+            rec.look = LookOf(it);
+            Bound(it, rec);
+            if (rec.bounds.w > 0 && rec.bounds.h > 0) damage.push_back(rec.bounds);
+        }
+        Settle(canvas);
+    }
+
+    void Settle(const SDL_Rect& canvas) {
+        if (damage.empty()) return;
+        // A drawing that must not be cut joins the damage whole, until nothing more joins.
+        for (bool grew = true; grew;) {
+            Merge(canvas);
+            grew = false;
+            for (const Record& rec : records) {
+                if (!rec.whole || rec.bounds.w <= 0) continue;
+                for (const SDL_Rect& d : damage) {
+                    SDL_Rect both{};
+                    if (SDL_IntersectRect(&rec.bounds, &d, &both) && !SDL_RectEquals(&both, &rec.bounds)) {
+                        damage.push_back(rec.bounds);
+                        grew = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    // Overlapping areas become one; many small ones become the box around them all.
+    void Merge(const SDL_Rect& canvas) {
+        for (auto& d : damage) {
+            SDL_Rect in{};
+            if (!SDL_IntersectRect(&d, &canvas, &in)) in = {canvas.x, canvas.y, 0, 0};
+            d = in;
+        }
+        std::erase_if(damage, [](const SDL_Rect& d) { return d.w <= 0 || d.h <= 0; });
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i < damage.size() && !joined; ++i)
+                for (std::size_t j = i + 1; j < damage.size(); ++j) {
+                    if (!SDL_HasIntersection(&damage[i], &damage[j])) continue;
+                    SDL_Rect u{};
+                    SDL_UnionRect(&damage[i], &damage[j], &u);
+                    damage[i] = u;
+                    damage.erase(damage.begin() + static_cast<long>(j));
+                    joined = true;
+                    break;
+                }
+        }
+        if (damage.size() > kMaxDamageAreas) {
+            SDL_Rect u = damage[0];
+            for (const SDL_Rect& d : damage) SDL_UnionRect(&u, &d, &u);
+            damage = {u};
+        }
     }
 
     // The active nodes in drawing order, each with its place in pixels and the clip it is drawn in.
@@ -580,13 +952,36 @@ struct Renderer::Impl {
     }
 
     TTF_Font* FontAt(bool isBold, int pixels) {
-        TTF_Font* f = isBold ? bold : regular;
-        int& current = isBold ? boldPixels : regularPixels;
-        if (current != pixels) {
-            TTF_SetFontSize(f, pixels);
-            current = pixels;
+        for (auto& f : faces)
+            if (f.bold == isBold && f.pixels == pixels) {
+                f.used = frame;
+                return f.font;
+            }
+        const FontFile& file = isBold ? boldFile : regularFile;
+        TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(file.data, static_cast<int>(file.size)), 1, pixels);
+        if (!font) return nullptr;
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        if (faces.size() >= kMaxFaces) {
+            auto oldest = std::min_element(faces.begin(), faces.end(), [](auto& a, auto& b) { return a.used < b.used; });
+            TTF_CloseFont(oldest->font);
+            faces.erase(oldest);
         }
-        return f;
+        faces.push_back({isBold, pixels, font, frame});
+        return font;
+    }
+
+    static void MapFont(const std::string& path, FontFile& file) {
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+            if (fd >= 0) close(fd);
+            throw std::runtime_error("cannot open font " + path + ": " + std::strerror(errno));
+        }
+        void* data = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (data == MAP_FAILED) throw std::runtime_error("cannot open font " + path + ": " + std::strerror(errno));
+        file.data = data;
+        file.size = static_cast<std::size_t>(st.st_size);
     }
 
     // The coverage of a text at a pixel size, wrapped at `wrap` pixels when that is not 0.
@@ -597,6 +992,10 @@ struct Renderer::Impl {
         return MaskFor(key, [&](Mask& m) {
             m.text = true;
             TTF_Font* f = FontAt(isBold, pixels);
+            if (!f) {
+                Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
+                return;
+            }
             SDL_Color white{255, 255, 255, 255};
             SDL_Surface* s = nullptr;
             if (lines) {
@@ -699,20 +1098,26 @@ Renderer::Renderer(SDL_Renderer* target, RendererAssets assets) : impl_(std::mak
     impl_->r = target;
     impl_->assets = std::move(assets);
     // The size is set per text; 32 is only where a font has to start.
-    impl_->regular = TTF_OpenFont(impl_->assets.regularFont.c_str(), 32);
-    if (!impl_->regular)
-        throw std::runtime_error("cannot open font " + impl_->assets.regularFont + ": " + TTF_GetError());
-    impl_->bold = TTF_OpenFont(impl_->assets.boldFont.c_str(), 32);
-    if (!impl_->bold) throw std::runtime_error("cannot open font " + impl_->assets.boldFont + ": " + TTF_GetError());
-    impl_->regularPixels = impl_->boldPixels = 32;
-    TTF_SetFontHinting(impl_->regular, TTF_HINTING_LIGHT);
-    TTF_SetFontHinting(impl_->bold, TTF_HINTING_LIGHT);
+    Impl::MapFont(impl_->assets.regularFont, impl_->regularFile);
+    Impl::MapFont(impl_->assets.boldFont, impl_->boldFile);
+    // A file that is not a font fails here rather than at the first text.
+    if (!impl_->FontAt(false, 32) || !impl_->FontAt(true, 32))
+        throw std::runtime_error("cannot open font " + impl_->assets.regularFont + " or " + impl_->assets.boldFont + ": " +
+                                 TTF_GetError());
     SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
 }
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(Node& root, Node& overlay, double time) { impl_->Draw(root, overlay, time); }
+void Renderer::Draw(Node& root, Node& overlay, double time) { impl_->Draw(root, overlay, time, false, nullptr); }
+const std::vector<PixelArea>& Renderer::DrawChanges(Node& root, Node& overlay, double time) {
+    std::vector<SDL_Rect> areas;
+    impl_->Draw(root, overlay, time, true, &areas);
+    drawn_.clear();
+    for (auto& a : areas) drawn_.push_back({a.x, a.y, a.w, a.h});
+    return drawn_;
+}
+void Renderer::Invalidate() { impl_->recordsValid = false; }
 const Letterbox& Renderer::Box() const { return impl_->box; }
 bool Renderer::Animating() const { return impl_->animating; }
 std::size_t Renderer::CachedTexts() const {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/Canvas.h"
 
@@ -11,6 +12,11 @@ struct SDL_Renderer;
 namespace engine {
 
 class Node;
+
+// A rectangle of output pixels.
+struct PixelArea {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 // What the renderer reads from disk.
 struct RendererAssets {
@@ -36,6 +42,13 @@ public:
     // Clears the output and draws the active nodes under each root, the second on top. `time` is
     // the game time, for the animator's short state effects.
     void Draw(Node& root, Node& overlay, double time);
+    // Draws again only what changed since the last frame drawn, into an output that still holds
+    // that frame, and returns the output areas it drew (none when nothing changed). The pixels are
+    // those Draw would give. The first call, a call after Invalidate() and a call for an output of
+    // another size draw everything.
+    const std::vector<PixelArea>& DrawChanges(Node& root, Node& overlay, double time);
+    // The output no longer holds the last frame (the window was exposed or resized).
+    void Invalidate();
 
     // Where the canvas went in the last Draw.
     const Letterbox& Box() const;
@@ -48,6 +61,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::vector<PixelArea> drawn_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Node.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int kDefaultWidth = 450, kDefaultHeight = 800;
 constexpr int kMinWidth = 270, kMinHeight = 480;
 constexpr double kBusyFrame = 1.0 / 60;
-// The idle loop wakes at least this often, which is what the game clock needs anyway.
-constexpr double kLongestSleep = 1.0;
 
 std::optional<KeyPress> MapKey(const SDL_Keysym& k) {
     KeyPress p;
@@ -57,14 +56,6 @@ bool RepeatsWhenHeld(Key k) {
     return k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down || k == Key::Backspace || k == Key::Delete;
 }
 
-bool AnyFieldFocused(const Node& n) {
-    if (!n.ActiveSelf()) return false;
-    if (auto* f = n.GetInputField(); f && f->Focused()) return true;
-    for (auto& c : n.Children())
-        if (AnyFieldFocused(*c)) return true;
-    return false;
-}
-
 class Window {
 public:
     Window(Engine& engine, const FrontendOptions& options) : engine_(engine), options_(options) {
@@ -87,13 +78,18 @@ public:
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
         int h = options.sizeGiven ? std::max(kMinHeight, options.height) : kDefaultHeight;
+        // Hidden until its first frame is drawn, so nobody ever sees an empty window.
         window_ = SDL_CreateWindow("Sudoku", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
         if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
         sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, 0);
         if (!sdl_) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+        // SDL's software renderer draws straight into the window's own pixels, which stay as drawn
+        // between frames: a frame then redraws and sends to the display only what changed.
+        SDL_RendererInfo info{};
+        incremental_ = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) == "software";
         renderer_.emplace(sdl_, options.assets);
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
@@ -135,11 +131,19 @@ public:
             // Work posted by worker threads runs in the next frame (the engine drains the queue).
             bool busy = engine_.NeedsNextFrame() || renderer_->Animating() || MainThread::Pending() > 0;
             double now = (SDL_GetPerformanceCounter() - last) / frequency;
-            double wait = busy ? kBusyFrame - now : std::min(kLongestSleep, engine_.SecondsUntilDue()) - now;
-            int ms = wait > 0 && presented_ ? static_cast<int>(std::ceil(wait * 1000)) : 0;
+            double due = busy ? kBusyFrame : engine_.SecondsUntilDue();
+            double wait = due - now;
 
+            // With nothing due the loop sleeps until an event: a still screen never wakes.
             SDL_Event ev;
-            if (ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev)) {
+
+            bool got = false;
+            if (!presented_ || wait <= 0) got = SDL_PollEvent(&ev);
+            else if (!std::isfinite(due) || wait > 86400) got = SDL_WaitEvent(&ev);
+            // A millisecond more: SDL counts whole milliseconds, and waking before the deadline
+            // would cost a second wake-up for the same tick.
+            else got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000)) + 1);
+            if (got) {
                 Handle(ev);
                 while (SDL_PollEvent(&ev)) Handle(ev);
             }
@@ -155,16 +159,44 @@ public:
                 UpdateTextInput();
                 if (!minimised_) Present();
             }
+
+            if (!shown_) {
+                shown_ = true;
+                SDL_ShowWindow(window_);
+                // The first frame is already drawn: send it the moment the window is mapped.
+                resend_ = true;
+                Present();
+            }
         }
         engine_.Shutdown();
         return 0;
     }
 
+
 private:
     void Present() {
-        dirty_ = false;
-        renderer_->Draw(engine_.Root(), engine_.Overlay(), engine_.Time());
-        SDL_RenderPresent(sdl_);
+        if (!incremental_) {
+            dirty_ = false;
+            renderer_->Draw(engine_.Root(), engine_.Overlay(), engine_.Time());
+            SDL_RenderPresent(sdl_);
+        } else {
+            bool resend = resend_;
+            dirty_ = resend_ = false;
+            const auto& areas = renderer_->DrawChanges(engine_.Root(), engine_.Overlay(), engine_.Time());
+            if (!shown_) return;
+            if (resend) {
+                SDL_RenderFlush(sdl_);
+                SDL_UpdateWindowSurface(window_);
+            } else if (!areas.empty()) {
+                SDL_RenderFlush(sdl_);
+                rects_.clear();
+                for (const auto& a : areas) rects_.push_back({a.x, a.y, a.w, a.h});
+                SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+            } else {
+                return;
+            }
+        }
+        if (!shown_) return;
         if (!presented_) {
             presented_ = true;
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - options_.started).count();
@@ -175,7 +207,7 @@ private:
     }
 
     void UpdateTextInput() {
-        bool want = AnyFieldFocused(engine_.Root()) || AnyFieldFocused(engine_.Overlay());
+        bool want = engine_.FocusedField() != nullptr;
         if (want == textInput_) return;
         textInput_ = want;
         if (want) SDL_StartTextInput();
@@ -198,12 +230,12 @@ private:
         case SDL_QUIT:
         case SDL_APP_TERMINATING: closing_ = true; break;
         case SDL_APP_WILLENTERBACKGROUND: Background(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: Background(false); dirty_ = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: Background(false); dirty_ = resend_ = true; break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: dirty_ = true; break;
+            case SDL_WINDOWEVENT_RESIZED: dirty_ = resend_ = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
                 minimised_ = true;
@@ -216,7 +248,7 @@ private:
                     minimised_ = false;
                     Background(false);
                 }
-                dirty_ = true;
+                dirty_ = resend_ = true;
                 break;
             default: break;
             }
@@ -280,9 +312,13 @@ private:
     std::optional<Renderer> renderer_;
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
+    bool resend_ = false;  // the window lost what it showed: send all of it again
     bool closing_ = false;
     bool minimised_ = false;
     bool presented_ = false;
+    bool shown_ = false;
+    bool incremental_ = false;
+    std::vector<SDL_Rect> rects_;
     bool textInput_ = false;
     bool pressed_ = false;
     std::optional<SDL_FingerID> finger_;

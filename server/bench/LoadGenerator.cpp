@@ -1,0 +1,400 @@
+// sudoku-load: a load generator for sudoku-server. Simulated players sign in as the game does
+// (log-in, registration, log-in, nickname) and then play tournaments: the date, their last
+// tournament, score writes and top-ten lists, logging in again every few seconds. Prints
+// requests per second and latency percentiles per request kind, and the list query's plan.
+//
+// It starts its own server on 127.0.0.1 (port 0) on the given --db, with production Argon2id,
+// or loads one given with --url, which must be on this machine.
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "Clock.h"
+#include "Form.h"
+#include "GameServer.h"
+#include "GameService.h"
+#include "Passwords.h"
+#include "ServerStack.h"
+#include "Store.h"
+#include "Text.h"
+
+using namespace gameserver;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+struct Settings {
+    std::string db;
+    std::string url;  // host:port of a running server instead of our own
+    std::vector<int> clients = {10, 100, 1000};
+    double seconds = 10;
+    std::size_t serverThreads = 64;
+    std::size_t dbConnections = 16;
+    std::vector<long long> explain;
+    int reloginSeconds = 10;
+    bool keepAlive = false;
+};
+
+enum Kind { kLoginUnknown, kRegister, kLogin, kNickname, kRelogin, kDate, kGet, kSet, kListDaily, kListWeekly, kKinds };
+const char* const kKindNames[] = {"login (unknown)", "registration", "login", "nickname", "login under load",
+                                  "date", "variable get", "variable set", "list daily", "list weekly"};
+
+struct Sample {
+    Kind kind;
+    float ms;
+    bool ok;
+    int status;  // 0: no answer
+};
+
+struct Totals {
+    std::vector<Sample> samples;
+    long busy = 0;
+};
+
+std::string Form(std::initializer_list<std::pair<std::string, std::string>> fields) {
+    std::vector<FormField> f;
+    for (const auto& [k, v] : fields) f.push_back({k, v});
+    return EncodeForm(f);
+}
+
+class Player {
+public:
+    Player(const std::string& host, int port, std::string login, std::string address, std::uint32_t seed, bool keepAlive)
+        : client_(host, port), login_(std::move(login)), address_(std::move(address)), random_(seed) {
+        // The game opens a connection per request (a new libcurl handle each time).
+        client_.set_keep_alive(keepAlive);
+        client_.set_tcp_nodelay(true);
+        client_.set_read_timeout(60, 0);
+        client_.set_connection_timeout(10, 0);
+        password_ = std::to_string(std::int32_t(random_()));
+    }
+
+    // The game's sign-in chain. Busy answers (503) are retried after their Retry-After here,
+    // which the game itself would not do; they are counted apart.
+    bool SignIn(Totals& t) {
+        const std::string credentials = Form({{"name", login_}, {"password", password_}});
+        Call(t, kLoginUnknown, "/api/auth/login", credentials, {401});
+        if (!Call(t, kRegister, "/api/auth/registration", credentials, {200})) return false;
+        if (!LogIn(t, kLogin)) return false;
+        return Call(t, kNickname, "/api/user/change", Form({{"user_name", "Player " + login_.substr(5)}}), {200});
+    }
+
+    void Play(Totals& t, Steady::time_point until, int reloginSeconds) {
+        auto nextLogin = Steady::now() + std::chrono::milliseconds(random_() % (reloginSeconds * 1000));
+        const int day = 769 + int(random_() % 2);
+        const int week = 20;
+        while (Steady::now() < until) {
+            if (Steady::now() >= nextLogin) {
+                LogIn(t, kRelogin);
+                nextLogin += std::chrono::seconds(reloginSeconds);
+            }
+            const std::string score = "score " + std::to_string(day);
+            const std::string weekly = "score_weekly " + std::to_string(week);
+            const std::string games = "games_weekly " + std::to_string(week);
+            Call(t, kDate, "/api/common/get_current_date_time", "", {200});
+            Call(t, kSet, "/api/variable/set", Form({{"name", "last_tournament"}, {"value", std::to_string(day)}, {"lifetime", "60"}}), {200});
+            Call(t, kGet, "/api/variable/get", Form({{"name", "last_tournament"}}), {200});
+            Call(t, kSet, "/api/variable/set",
+                 Form({{"name", score}, {"value", std::to_string(int(random_() % 20000) - 5000)}, {"lifetime", "60"}}), {200});
+            Call(t, kListDaily, "/api/variable/get_list",
+                 "variables%5B%5D=" + EncodeFormComponent(score) + "&order=" + EncodeFormComponent(score) + "&limit=10", {200});
+            Call(t, kSet, "/api/variable/set",
+                 Form({{"name", weekly}, {"value", std::to_string(random_() % 60000)}, {"lifetime", "120"}}), {200});
+            Call(t, kSet, "/api/variable/set", Form({{"name", games}, {"value", "112"}, {"lifetime", "120"}}), {200});
+            Call(t, kListWeekly, "/api/variable/get_list",
+                 "variables%5B%5D=" + EncodeFormComponent(weekly) + "&variables%5B%5D=" + EncodeFormComponent(games) +
+                     "&order=" + EncodeFormComponent(weekly) + "&limit=10",
+                 {200});
+        }
+    }
+
+private:
+    bool LogIn(Totals& t, Kind kind) {
+        const std::string credentials = Form({{"name", login_}, {"password", password_}});
+        std::string body;
+        if (!Call(t, kind, "/api/auth/login", credentials, {200}, &body)) return false;
+        token_ = nlohmann::json::parse(body, nullptr, false).value("access_token", "");
+        return !token_.empty();
+    }
+
+    bool Call(Totals& t, Kind kind, const std::string& path, const std::string& body, std::initializer_list<int> expected,
+              std::string* answer = nullptr) {
+        for (;;) {
+            httplib::Headers headers = {{"Accept", "application/json"}, {"X-Forwarded-For", address_}};
+            if (!token_.empty() && kind != kRegister && kind != kLogin && kind != kLoginUnknown && kind != kRelogin) {
+                headers.emplace("Authorization", "Bearer " + token_);
+            }
+            const auto start = Steady::now();
+            auto r = client_.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+            const float ms = std::chrono::duration<float, std::milli>(Steady::now() - start).count();
+            if (r && r->status == 503) {
+                ++t.busy;
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                continue;
+            }
+            const bool ok = r && std::find(expected.begin(), expected.end(), r->status) != expected.end();
+            t.samples.push_back({kind, ms, ok, r ? r->status : 0});
+            if (ok && answer) *answer = r->body;
+            return ok;
+        }
+    }
+
+    httplib::Client client_;
+    std::string login_;
+    std::string password_;
+    std::string address_;
+    std::string token_;
+    std::mt19937 random_;
+};
+
+double Percentile(std::vector<float>& v, double p) {
+    if (v.empty()) return 0;
+    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(i), v.end());
+    return v[i];
+}
+
+void Report(const std::vector<Totals>& all, const char* phase, Kind from, Kind to, double seconds) {
+    std::vector<std::vector<float>> byKind(kKinds);
+    std::vector<long> errors(kKinds);
+    long count = 0, failed = 0, busy = 0;
+    std::map<int, long> failures;
+    for (const Totals& t : all) {
+        busy += t.busy;
+        for (const Sample& s : t.samples) {
+            if (s.kind < from || s.kind > to) continue;
+            byKind[s.kind].push_back(s.ms);
+            if (!s.ok) {
+                ++errors[s.kind];
+                ++failures[s.status];
+            }
+            ++count;
+            failed += !s.ok;
+        }
+    }
+    std::printf("  %s: %ld requests in %.1f s = %.0f requests/s, %ld errors\n", phase, count, seconds,
+                double(count) / seconds, failed);
+    for (const auto& [status, n] : failures) std::printf("    %ld errors with status %d\n", n, status);
+    std::printf("    %-18s %9s %7s %9s %9s %9s\n", "request", "count", "errors", "p50 ms", "p99 ms", "max ms");
+    for (int k = from; k <= to; ++k) {
+        auto& v = byKind[k];
+        if (v.empty()) continue;
+        const double p50 = Percentile(v, 0.50), p99 = Percentile(v, 0.99);
+        const double max = *std::max_element(v.begin(), v.end());
+        std::printf("    %-18s %9zu %7ld %9.2f %9.2f %9.2f\n", kKindNames[k], v.size(), errors[k], p50, p99, max);
+    }
+    (void)busy;
+}
+
+std::vector<long long> Numbers(const std::string& text) {
+    std::vector<long long> out;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) {
+        const auto n = ParseDecimal(part, 1, 100000000);
+        if (!n) throw std::runtime_error("not a list of numbers: " + text);
+        out.push_back(*n);
+    }
+    return out;
+}
+
+bool Loopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+int Usage() {
+    std::fputs(
+        "usage: sudoku-load --db sqlite:PATH|postgresql://... [--clients 10,100,1000] [--seconds 10]\n"
+        "                   [--server-threads 64] [--db-connections 16] [--relogin-seconds 10] [--keep-alive]\n"
+        "                   [--explain 10000,1000000]\n"
+        "       sudoku-load --url 127.0.0.1:PORT [--clients ...] [--seconds ...]\n"
+        "--explain adds synthetic players to the database and prints the list query's plan at each count.\n",
+        stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string a = argv[i];
+            const auto next = [&]() -> std::string {
+                if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+                return argv[++i];
+            };
+            if (a == "--db") {
+                s.db = next();
+            } else if (a == "--url") {
+                s.url = next();
+            } else if (a == "--clients") {
+                s.clients.clear();
+                for (long long n : Numbers(next())) s.clients.push_back(int(n));
+            } else if (a == "--seconds") {
+                s.seconds = double(Numbers(next()).at(0));
+            } else if (a == "--server-threads") {
+                s.serverThreads = std::size_t(Numbers(next()).at(0));
+            } else if (a == "--db-connections") {
+                s.dbConnections = std::size_t(Numbers(next()).at(0));
+            } else if (a == "--relogin-seconds") {
+                s.reloginSeconds = int(Numbers(next()).at(0));
+            } else if (a == "--keep-alive") {
+                s.keepAlive = true;
+            } else if (a == "--explain") {
+                s.explain = Numbers(next());
+            } else {
+                throw std::runtime_error("unknown option " + a);
+            }
+        }
+        if (s.db.empty() == s.url.empty()) throw std::runtime_error("give either --db or --url");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sudoku-load: %s\n", e.what());
+        return Usage();
+    }
+    if (sodium_init() < 0) return 1;
+
+    std::string host = "127.0.0.1";
+    int port = 0;
+    SystemClock clock;
+    Log quiet([](std::string_view line) { std::fprintf(stderr, "server: %.*s\n", int(line.size()), line.data()); });
+    std::unique_ptr<ServerStack> stack;
+    const std::size_t hashThreads = std::max(2u, std::thread::hardware_concurrency()) - 1;
+    if (!s.url.empty()) {
+        const std::size_t colon = s.url.rfind(':');
+        host = s.url.substr(0, colon);
+        port = colon == std::string::npos ? 0 : std::atoi(s.url.c_str() + colon + 1);
+        // Load goes to this machine only.
+        if (!Loopback(host) || port <= 0) {
+            std::fprintf(stderr, "sudoku-load: --url must be a loopback HOST:PORT\n");
+            return 2;
+        }
+    } else {
+        StackOptions o;
+        o.store.connections = s.dbConnections;
+        o.server.host = host;
+        o.server.port = 0;
+        o.server.threads = s.serverThreads;
+        o.server.accessLog = false;
+        o.server.purgeIntervalSeconds = 0;
+        o.server.trustedProxies = {"127.0.0.1"};  // each simulated player brings its own address
+        o.hashThreads = hashThreads;
+        o.hashQueue = std::max<std::size_t>(1, s.serverThreads / 2);
+        try {
+            stack = std::make_unique<ServerStack>(s.db, o, clock, quiet);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sudoku-load: %s\n", e.what());
+            return 1;
+        }
+        port = stack->Port();
+        stack->Start();
+        Argon2idHasher hasher(o.argon2);
+
+        // One Argon2id hash with nothing else running, for comparison with log-ins under load.
+        std::vector<float> idle;
+        for (int i = 0; i < 10; ++i) {
+            const auto start = Steady::now();
+            hasher.Hash("-1234567890");
+            idle.push_back(std::chrono::duration<float, std::milli>(Steady::now() - start).count());
+        }
+        std::printf("storage %s; %zu request threads, %zu Argon2id threads (m=19 MiB, t=2), %u cores\n",
+                    std::string(stack->store().Kind()).c_str(), s.serverThreads, hashThreads, std::thread::hardware_concurrency());
+        std::printf("Argon2id hash alone: p50 %.1f ms\n", Percentile(idle, 0.5));
+    }
+
+    std::random_device seed;
+    const std::string run = std::to_string(seed() % 1000000);
+    int offset = 0;
+    for (int clients : s.clients) {
+        std::printf("\n== %d concurrent clients, %.0f s of play\n", clients, s.seconds);
+        std::vector<Totals> totals(static_cast<std::size_t>(clients));
+        std::vector<std::thread> threads;
+        std::atomic<int> signedIn{0};
+        std::atomic<int> ready{0};
+        const auto signStart = Steady::now();
+        Steady::time_point playUntil{};
+        std::mutex gate;
+        std::condition_variable go;
+        bool started = false;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&, i] {
+                const int n = offset + i;
+                const std::string address = "127." + std::to_string((n >> 16) & 255) + "." + std::to_string((n >> 8) & 255) +
+                                            "." + std::to_string(n & 255);
+                Player p(host, port, "load-" + run + "-" + std::to_string(n), address, std::uint32_t(seed()),
+                         s.keepAlive);
+                const bool ok = p.SignIn(totals[std::size_t(i)]);
+                signedIn += ok;
+                Steady::time_point until;
+                {
+                    std::unique_lock lock(gate);
+                    ++ready;
+                    go.notify_all();
+                    go.wait(lock, [&] { return started; });
+                    until = playUntil;
+                }
+                if (ok) p.Play(totals[std::size_t(i)], until, s.reloginSeconds);
+            });
+        }
+        double signSeconds;
+        {
+            std::unique_lock lock(gate);
+            go.wait(lock, [&] { return ready == clients; });
+            signSeconds = std::chrono::duration<double>(Steady::now() - signStart).count();
+            playUntil = Steady::now() + std::chrono::milliseconds(long(s.seconds * 1000));
+            started = true;
+            go.notify_all();
+        }
+        const auto playStart = Steady::now();
+        for (auto& t : threads) t.join();
+        const double playSeconds = std::chrono::duration<double>(Steady::now() - playStart).count();
+        long busy = 0;
+        for (const auto& t : totals) busy += t.busy;
+        std::printf("  %d of %d players signed in; %ld busy answers (503) retried\n", signedIn.load(), clients, busy);
+        Report(totals, "sign-in", kLoginUnknown, kNickname, signSeconds);
+        Report(totals, "play", kRelogin, kListWeekly, playSeconds);
+        offset += clients;
+    }
+
+    if (stack && !s.explain.empty()) {
+        Store* store = &stack->store();
+        long long have = 0;
+        const std::int64_t now = clock.Now();
+        for (long long target : s.explain) {
+            if (target > have) {
+                const auto start = Steady::now();
+                store->AddSyntheticPlayers(target - have, {"score 769", "games_weekly 20"}, now);
+                std::printf("\nadded %lld synthetic players in %.1f s\n", target - have,
+                            std::chrono::duration<double>(Steady::now() - start).count());
+                have = target;
+            }
+            for (const auto& names : {std::vector<std::string>{"score 769"},
+                                      std::vector<std::string>{"score 769", "games_weekly 20"}}) {
+                std::printf("\n== list plan, %lld players holding \"score 769\" and \"games_weekly 20\", %zu name(s):\n%s", have, names.size(),
+                            store->ExplainTopList(names, 0, 10, now).c_str());
+                std::vector<float> took;
+                for (int i = 0; i < 200; ++i) {
+                    const auto start = Steady::now();
+                    store->TopList(names, 0, 10, now);
+                    took.push_back(std::chrono::duration<float, std::milli>(Steady::now() - start).count());
+                }
+                std::printf("top ten from the store: p50 %.3f ms, p99 %.3f ms\n", Percentile(took, 0.5),
+                            Percentile(took, 0.99));
+            }
+        }
+    }
+
+    if (stack) stack->Stop();
+    return 0;
+}

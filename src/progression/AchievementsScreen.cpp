@@ -1,0 +1,107 @@
+#include "progression/AchievementsScreen.h"
+
+#include <string>
+
+#include "menus/MainMenu.h"
+#include "menus/Navigation.h"
+#include "platform/Node.h"
+#include "progression/Achievements.h"
+#include "services/AnalitycManager.h"
+#include "ui/ScreenKit.h"
+
+using engine::Align;
+using engine::Node;
+
+namespace {
+
+// One card per family, in the families' order: its name and what it asks for.
+struct FamilyRow {
+    const char* nameKey;
+    const char* aboutKey;
+};
+constexpr FamilyRow kFamilies[Achievements::kFamilies] = {
+    {"Achievement firstStep", "About firstStep"},       {"Achievement beginner", "About beginner"},
+    {"Achievement masterEasy", "About masterEasy"},     {"Achievement masterNormal", "About masterNormal"},
+    {"Achievement masterHard", "About masterHard"},     {"Achievement masterExpert", "About masterExpert"},
+    {"Achievement persistence", "About persistence"},   {"Achievement ingenuity", "About ingenuity"},
+};
+
+constexpr float kCardW = 1000;
+constexpr float kCardH = 194;
+constexpr float kCellW = 150;
+constexpr float kCellH = 80;
+constexpr float kMedal = 56;
+
+// A tier: its bar's fill first (the achievements fill it), then the bar's outline, the medal and
+// the done/needed text.
+Node* TierCell(Node* row, int j, int threshold) {
+    Node* cell = kit::Group(row, "Tier" + std::to_string(j), {0, 0, kCellW, kCellH});
+    Node* fill = kit::Box(cell, "Bar", {0, kCellH - 14, kCellW - 12, 12}, kit::Role::Accent, 6);
+    fill->GetImage()->SetFillMethod(engine::FillMethod::Horizontal);
+    fill->GetImage()->SetFillAmount(0);
+    Node* track = kit::Box(cell, "Track", {0, kCellH - 14, kCellW - 12, 12}, kit::Role::Subtle, 6);
+    track->GetImage()->SetOutline(2);
+    // The sixth medal is the last step of the longest ladder.
+    std::string medal = "rewards/medal" + std::to_string(j < 6 ? j + 1 : 6) + "_locked";
+    kit::Icon(cell, "Medal", {0, 0, kMedal, kMedal}, medal, kit::Fixed(engine::Color::White()));
+    kit::Label(cell, "Progress", {kMedal + 4, 0, kCellW - kMedal - 16, kMedal}, "0/" + std::to_string(threshold), 26,
+               kit::Role::Text, Align::Left, true);
+    return cell;
+}
+
+}  // namespace
+
+AchievementsScreen::~AchievementsScreen() {
+    if (instance == this) instance = nullptr;
+}
+
+void AchievementsScreen::Show() {
+    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
+    else if (page) page->SetActive(true);
+    if (AnalitycManager::instance) AnalitycManager::instance->OpenAchievementScreen();
+}
+
+void AchievementsScreen::Close() {
+    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
+    else if (page) page->SetActive(false);
+}
+
+AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
+    Node* body = nullptr;
+    Node* back = nullptr;
+    Node* page = kit::Page(parent, "AchievementsScreen", "Achievements", nullptr, &body, &back);
+    auto* screen = page->AddBehaviour<AchievementsScreen>();
+    screen->page = page;
+    back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
+    Navigation::RegisterPanel(page, PanelKind::Panel);
+
+    Node* cards = kit::Column(body, "Families", {40, 24, kCardW, body->Size().y - 24}, {.spacing = 10, .padding = {}});
+    for (int i = 0; i < Achievements::kFamilies; ++i) {
+        Node* card = kit::Box(cards, Achievements::kFamilyNames[i], {0, 0, kCardW, kCardH}, kit::Role::Card, 40);
+        kit::Icon(card, "Emblem", {24, 18, 64, 64}, "rewards/family" + std::to_string(i), kit::Fixed(engine::Color::White()));
+        kit::KeyLabel(card, "Name", {104, 12, 650, 50}, kFamilies[i].nameKey, 38, kit::Role::Text, Align::Left, true);
+        kit::KeyLabel(card, "About", {104, 60, 650, 36}, kFamilies[i].aboutKey, 28, kit::Role::Subtle, Align::Left);
+        a.CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50}, "0/" + std::to_string(Achievements::TierCount(i)),
+                                           38, kit::Role::Accent, Align::Right, true);
+        Node* tiers = kit::Row(card, "Tiers", {24, 104, kCardW - 48, kCellH}, {.spacing = 10, .padding = {}});
+        std::vector<Node*> cells;
+        for (int j = 0; j < Achievements::TierCount(i); ++j) cells.push_back(TierCell(tiers, j, a.Threshold(i, j)));
+        switch (i) {
+        case 0: a.firstStep = cells; break;
+        case 1: a.beginner = cells; break;
+        case 2: a.masterEasy = cells; break;
+        case 3: a.masterNormal = cells; break;
+        case 4: a.masterHard = cells; break;
+        case 5: a.masterExpert = cells; break;
+        case 6: a.persistence = cells; break;
+        default: a.ingenuity = cells; break;
+        }
+    }
+    // Tiers earned before the page existed show as earned.
+    for (int i = 0; i < Achievements::kFamilies; ++i) {
+        a.CountAchieve[i] = 0;
+        a.CheckAllAchievement(i);
+    }
+    page->SetActive(false);
+    return screen;
+}

@@ -1,0 +1,113 @@
+// What lets the window sleep: nothing is due while a clock loop is idle, the steps it does take
+// keep their beat, and frames without changes do no layout or update work they need not.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Owner : Behaviour {};
+
+bool g_paused = false;
+
+// A clock as the game has one: a step each real second that counts only while running.
+Sequence Clock(std::shared_ptr<std::vector<double>> ticks) {
+    for (;;) {
+        if (!g_paused) ticks->push_back(Engine::Current().RealTime());
+        co_await WaitRealSeconds{1, [] { return g_paused; }};
+    }
+}
+
+}  // namespace
+
+TEST(IdleWaits, NothingIsDueWhileTheStepWouldDoNothing) {
+    Engine engine;
+    auto* owner = engine.Root().CreateChild("Clock")->AddBehaviour<Owner>();
+    auto ticks = std::make_shared<std::vector<double>>();
+    g_paused = true;
+    owner->StartSequence(Clock(ticks));
+    engine.Step(0);
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilDue())) << "a paused clock never needs the loop to wake";
+    EXPECT_FALSE(engine.NeedsNextFrame());
+    g_paused = false;
+    EXPECT_NEAR(engine.SecondsUntilDue(), 1.0, 1e-6);
+}
+
+TEST(IdleWaits, TicksKeepTheirBeatWhetherTheLoopWokeForTheIdleOnesOrNot) {
+    // The same clock in two engines: one stepped every frame, one only when something happens
+    // (as the sleeping window does), paused for a while and resumed at the same moment.
+    auto run = [](bool everyFrame) {
+        Engine engine;
+        auto* owner = engine.Root().CreateChild("Clock")->AddBehaviour<Owner>();
+        auto ticks = std::make_shared<std::vector<double>>();
+        g_paused = false;
+        owner->StartSequence(Clock(ticks));
+        engine.RunFor(2.5, 10);      // running: ticks at 0, 1, 2
+        g_paused = true;
+        if (everyFrame) {
+            engine.RunFor(4.2, 10);
+        } else {
+            EXPECT_TRUE(std::isinf(engine.SecondsUntilDue()));
+            engine.Step(4.2f);       // asleep through the pause: one late frame
+        }
+        g_paused = false;            // resumed at 6.7 s
+        engine.RunFor(2.0, 10);      // next ticks on the beat: 7, 8
+        return *ticks;
+    };
+    std::vector<double> awake = run(true), asleep = run(false);
+    ASSERT_EQ(awake.size(), 5u);
+    ASSERT_EQ(asleep.size(), awake.size());
+    for (std::size_t i = 0; i < awake.size(); ++i) {
+        EXPECT_NEAR(awake[i], static_cast<double>(i < 3 ? i : i + 4), 1e-3) << i;
+        // Within the frame the beat falls in (frames are 0.1 s apart here).
+        EXPECT_NEAR(asleep[i], awake[i], 0.11) << i;
+    }
+}
+
+TEST(FrameWork, LayoutSettingsChangedInPlaceStillApplyNextFrame) {
+    Engine engine;
+    Node* row = engine.Root().CreateChild("Row");
+    row->SetRect(0, 0, 1000, 100);
+    auto& layout = row->AddLayout(LayoutKind::Horizontal);
+    layout.along = engine::Place::Start;
+    layout.across = engine::Place::Start;
+    Node* a = row->CreateChild("A");
+    Node* b = row->CreateChild("B");
+    a->SetSize({100, 100});
+    b->SetSize({100, 100});
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(b->Position().x, 100);
+    engine.Step(1 / 60.0f);
+    // Written straight into the settings, with no change to the tree: the next frame applies it.
+    layout.spacing = 50;
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(b->Position().x, 150);
+    // A text change is no reason for a layout, but a size change is.
+    b->AddText().SetText("x");
+    a->SetSize({200, 100});
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(b->Position().x, 250);
+}
+
+TEST(FrameWork, ActivityFollowsEveryChangeOfTheTree) {
+    Engine engine;
+    Node* panel = engine.Root().CreateChild("Panel");
+    Node* child = panel->CreateChild("Child");
+    EXPECT_TRUE(child->ActiveInHierarchy());
+    panel->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    Node* other = engine.Root().CreateChild("Other");
+    child->SetParent(other);
+    EXPECT_TRUE(child->ActiveInHierarchy());
+    other->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    auto loose = std::make_unique<Node>("Loose");
+    EXPECT_FALSE(loose->CreateChild("Inner")->ActiveInHierarchy()) << "a subtree outside the engine is never shown";
+}
