@@ -65,6 +65,13 @@ Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>
             Node* d = kit::Label(n, "Digit", {0, 0, cell, cell}, std::string(1, l.digit), cell * 0.62f, kit::Fixed({}));
             BoardColour(d, l.ink, true);
         }
+        // A wrong digit carries the board's mark under it, so the picture teaches that cue too.
+        if (l.ink == &Theme::wroungNumColor) {
+            const Vec2 mark{cell * 0.42f, cell * 0.07f};
+            Node* m = kit::Anchor(kit::Box(n, "WrongMark", {}, kit::Fixed({}), mark.y / 2),
+                                  Anchors::BottomCentered(cell * 0.13f, mark));
+            BoardColour(m, l.ink, false);
+        }
     }
     return grid;
 }
