@@ -143,6 +143,8 @@ private:
     // Clears note d of the row, column and box peers, recording each change in the step.
     void RemoveNoteFromPeers(Block* cell, int d, State& step);
     State RestoreStep(const State& step, Block** first);
+    // Undo and redo: the newest step of one list goes back on the board, its inverse onto the other.
+    void TakeStep(std::vector<State>& from, std::vector<State>& to);
     void HandleKeys();
 
     // The level file on the board, for a restart: a themed board is not the difficulty's

@@ -133,28 +133,20 @@ State SudokuManager::RestoreStep(const State& step, Block** first) {
     return inverse;
 }
 
-void SudokuManager::OnUndoAction() {
-    if (stateList.empty()) return;
-    State step = std::move(stateList.back());
-    stateList.pop_back();
-    Block* first = nullptr;
-    redoList.push_back(RestoreStep(step, &first));
-    DeSelectAll();
-    if (first) first->selected = true;
-    UpdateAllBlockUI(false);
-    SaveSudoku();
-}
+void SudokuManager::OnUndoAction() { TakeStep(stateList, redoList); }
 
-void SudokuManager::OnRedoAction() {
-    if (redoList.empty()) return;
-    State step = std::move(redoList.back());
-    redoList.pop_back();
+void SudokuManager::OnRedoAction() { TakeStep(redoList, stateList); }
+
+void SudokuManager::TakeStep(std::vector<State>& from, std::vector<State>& to) {
+    if (from.empty()) return;
+    State step = std::move(from.back());
+    from.pop_back();
     Block* first = nullptr;
-    stateList.push_back(RestoreStep(step, &first));
+    to.push_back(RestoreStep(step, &first));
     DeSelectAll();
     if (first) first->selected = true;
-    SaveSudoku();
     UpdateAllBlockUI(false);
+    SaveSudoku();
 }
 
 void SudokuManager::ToggleNote(int i) {
