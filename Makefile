@@ -18,7 +18,11 @@ play: build
 test: deps
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSUDOKU_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
+	cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DSUDOKU_FUZZ=ON -DSUDOKU_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS)
 
 # The program and the files it reads, under $(PREFIX) (bin/sudoku, share/sudoku/).
 install: build
@@ -30,7 +34,7 @@ bench: deps
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz
 
 # The game server on its embedded default: SQLite in $XDG_DATA_HOME/sudoku-server, 127.0.0.1:8080.
 # `make server ARGS="--listen 0.0.0.0:8080"` passes options.

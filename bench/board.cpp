@@ -27,7 +27,9 @@ double Micros(std::chrono::steady_clock::time_point a, std::chrono::steady_clock
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
-void BM_DigitEntry(benchmark::State& state) {
+// What a frame with a digit entry costs; with untilWritten, until the store's writer has put it
+// on disk as well (the frame itself never waits for that).
+void DigitEntry(benchmark::State& state, bool untilWritten) {
     Scene scene("/tmp/sudoku_bench_board.db");
     std::vector<double> us;
     int d = 1;
@@ -36,6 +38,7 @@ void BM_DigitEntry(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         scene.sm->SetNumber(d);
         scene.store->CommitFrame();
+        if (untilWritten) scene.store->Flush();
         auto t1 = std::chrono::steady_clock::now();
         us.push_back(Micros(t0, t1));
         state.SetIterationTime(Micros(t0, t1) / 1e6);
@@ -44,7 +47,10 @@ void BM_DigitEntry(benchmark::State& state) {
     }
     Report(state, us);
 }
+void BM_DigitEntry(benchmark::State& state) { DigitEntry(state, false); }
 BENCHMARK(BM_DigitEntry)->UseManualTime()->Unit(benchmark::kMicrosecond);
+void BM_DigitEntryUntilWritten(benchmark::State& state) { DigitEntry(state, true); }
+BENCHMARK(BM_DigitEntryUntilWritten)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Undo(benchmark::State& state) {
     Scene scene("/tmp/sudoku_bench_board.db");

@@ -1,4 +1,5 @@
-// A board-sized store write plus the end-of-frame commit, on a real file, 10,000 times.
+// A board-sized store write plus the end-of-frame commit, on a real file, 10,000 times: what the
+// frame pays (the hand-over to the store's writer), and what it takes until the write is on disk.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,7 +27,7 @@ std::string BoardJson(int seed) {
     return s;
 }
 
-void BM_StoreWriteAndCommit(benchmark::State& state) {
+void Run(benchmark::State& state, bool untilWritten) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("sudoku-bench-store-" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -42,6 +43,7 @@ void BM_StoreWriteAndCommit(benchmark::State& state) {
             store->SetString("savedGame", boards[std::size_t(i++ % 16)]);
             store->SetInt("CurrError", i);
             store->CommitFrame();
+            if (untilWritten) store->Flush();
             micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     }
@@ -54,7 +56,11 @@ void BM_StoreWriteAndCommit(benchmark::State& state) {
     state.counters["value_bytes"] = double(boards[0].size());
 }
 
+void BM_StoreWriteAndCommit(benchmark::State& state) { Run(state, false); }
+void BM_StoreWriteUntilWritten(benchmark::State& state) { Run(state, true); }
+
 BENCHMARK(BM_StoreWriteAndCommit)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreWriteUntilWritten)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@ packages=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth
   libpq-dev libssl-dev postgresql postgresql-common
   sqlite3 python3)  # the screenshot corpus (tools/screens) seeds stores and compares pictures

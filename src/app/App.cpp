@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/desktop/CurlHttpClient.h"
+#include "platform/desktop/DataFolderLock.h"
 #include "platform/desktop/DesktopBrowser.h"
 #include "platform/desktop/DesktopDeviceInfo.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
@@ -27,6 +28,9 @@
 #include "platform/sdl/SdlSoundPlayer.h"
 
 namespace {
+
+// The exit status of a start that found the game already running on its data folder.
+constexpr int kAlreadyRunning = 3;
 
 // A clock set on the command line: it starts at the given moment and runs on with the engine's
 // real time, so a run without a window shows the same day and countdowns every time.
@@ -84,6 +88,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     // An off-screen run without --data-dir is a look at the game: it must never touch the
     // player's saved game, so it keeps neither a store file nor a log file.
     bool keepsData = !options.Offscreen() || !options.dataDir.empty();
+    // Held until the store has closed: destroyed after it.
+    engine::DataFolderLock folderLock;
     std::unique_ptr<engine::KeyValueStore> store;
     if (keepsData) {
         std::string dir = settings.DataDir();
@@ -93,7 +99,17 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             std::fprintf(stderr, "sudoku: cannot create the data folder %s: %s\n", dir.c_str(), ec.message().c_str());
             return 1;
         }
+        // A second game on the same folder would mix its records with the first's: it leaves
+        // before it writes anything, the log included.
+        std::string lockError;
+        auto lock = folderLock.Acquire(dir, &lockError);
+        if (lock == engine::DataFolderLock::Result::HeldElsewhere) {
+            std::fprintf(stderr, "sudoku: the game is already running on the data folder %s\n", dir.c_str());
+            return kAlreadyRunning;
+        }
         engine::Log::SetFile(settings.DataPath("sudoku.log"));
+        if (lock == engine::DataFolderLock::Result::Unavailable)
+            engine::Log::Error("Cannot lock the data folder (" + lockError + "); running without the lock");
         store = engine::OpenStoreFile(settings.DataPath("save.db"));
     } else {
         store = engine::OpenStoreInMemory();
@@ -137,7 +153,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             engine::KeyValueStore* store;
             ~Restore() {
                 engine::SoundPlayer::SetCurrent(nullptr);
-                store->Save();
+                // The end of the run may wait for the disk, a little, while the log is still open.
+                store->Flush();
                 engine::KeyValueStore::SetCurrent(nullptr);
                 engine::Log::SetFile("");
             }

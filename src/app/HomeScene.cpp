@@ -147,11 +147,13 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new
         // player's first one.
         first->skipFirstRun = true;
-        FirstExperience::SetisEnterFirst(false);
-        FirstExperience::SetisFirstGame(false);
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
         menu->Invoke(0.2f, [mode, level] {
+            // Cleared in the frame that loads the level, so that both are stored together: a run
+            // killed before it finds its first run still ahead, never an empty board.
+            FirstExperience::SetisEnterFirst(false);
+            FirstExperience::SetisFirstGame(false);
             GameManager::SetGameMode(mode);
             if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
             if (MainMenu::intance) {

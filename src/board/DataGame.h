@@ -24,5 +24,6 @@ ENGINE_RECORD(DataGame, blocks)
 // Parses a level file or saved game, refusing anything that is not a playable 81-cell board.
 // On failure `why` says what was wrong.
 std::optional<DataGame> ParseBoard(const std::string& text, std::string* why = nullptr);
-// True when the record holds 81 cells with digits, solutions and notes in range.
+// True when the record holds 81 cells with digits, solutions and notes in range, givens that are
+// their solution digits, and solutions that make a solved grid.
 bool IsCompleteBoard(const DataGame& game, std::string* why = nullptr);

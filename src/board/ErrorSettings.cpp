@@ -1,5 +1,6 @@
 #include "board/ErrorSettings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/GameManager.h"
@@ -15,7 +16,7 @@ namespace {
 const engine::RegisterReset kLimit{"ErrorSettings limit", [] { ErrorSettings::MaxError = 0; }};
 }  // namespace
 
-int ErrorSettings::CurrError() { return engine::KeyValueStore::Current().GetInt("CurrError", 0); }
+int ErrorSettings::CurrError() { return std::max(0, engine::KeyValueStore::Current().GetInt("CurrError", 0)); }
 
 void ErrorSettings::SetCurrError(int v) {
     engine::KeyValueStore::Current().SetInt("CurrError", v);

@@ -13,6 +13,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
 #include "services/DefaultValues.h"
@@ -31,9 +32,18 @@ constexpr const char* kSavedGameBackupKey = "savedGame_corrupt";
 
 bool GameManager::IsGamePause() { return ReadSwitch("isGamePause", 1); }
 void GameManager::SetIsGamePause(bool v) { WriteSwitch("isGamePause", v); }
-int GameManager::GameMode() { return Store().GetInt("GameMode", 0); }
+int GameManager::GameMode() {
+    // Any other stored value plays as Easy, as starting a game already treats it.
+    int mode = Store().GetInt("GameMode", 0);
+    return mode >= 0 && mode < kGameModeCount ? mode : 0;
+}
 void GameManager::SetGameMode(int v) { Store().SetInt("GameMode", v); }
-float GameManager::GameTime() { return Store().GetFloat("GameTime", 0); }
+float GameManager::GameTime() {
+    // A NaN or negative clock reads as a fresh board's, an infinite one as the longest.
+    float t = Store().GetFloat("GameTime", 0);
+    if (!(t >= 0)) return 0;
+    return std::min(t, std::numeric_limits<float>::max());
+}
 void GameManager::SetGameTime(float v) { Store().SetFloat("GameTime", v); }
 bool GameManager::IsSound() { return ReadSwitch("isSound", 1); }
 void GameManager::SetIsSound(bool v) { WriteSwitch("isSound", v); }
@@ -43,14 +53,21 @@ bool GameManager::HighlightIdenticalNumbers() { return ReadSwitch("HighlightIden
 void GameManager::SetHighlightIdenticalNumbers(bool v) { WriteSwitch("HighlightIdenticalNumbers", v); }
 bool GameManager::AutoRemoveNotes() { return ReadSwitch("AutoRemoveNotes", 1); }
 void GameManager::SetAutoRemoveNotes(bool v) { WriteSwitch("AutoRemoveNotes", v); }
-int GameManager::Hints() { return Store().GetInt("Hints", 3); }
+int GameManager::Hints() { return std::max(0, Store().GetInt("Hints", 3)); }
 void GameManager::SetHints(int v) { Store().SetInt("Hints", v); }
 
-int GameManager::LastLoaded() { return Store().GetInt("LastLoaded_" + GameModeName(GameMode()), -1); }
+int GameManager::LastLoaded() { return LastLoadedOf(GameMode()); }
+int GameManager::LastLoadedOf(int mode) {
+    // -1 is "no level yet"; the rotation adds one to the index, which must stay an int.
+    int level = Store().GetInt("LastLoaded_" + GameModeName(mode), -1);
+    return std::clamp(level, -1, std::numeric_limits<int>::max() - 1);
+}
 void GameManager::SetLastLoaded(int v) { Store().SetInt("LastLoaded_" + GameModeName(GameMode()), v); }
 
 float GameManager::HighScoreTime() {
-    return Store().GetFloat("HighScore" + GameModeName(GameMode()), std::numeric_limits<float>::max());
+    // A time that cannot be a solving time reads as no best time yet.
+    float best = Store().GetFloat("HighScore" + GameModeName(GameMode()), std::numeric_limits<float>::max());
+    return best >= 0 && best <= std::numeric_limits<float>::max() ? best : std::numeric_limits<float>::max();
 }
 void GameManager::SetHighScoreTime(float v) { Store().SetFloat("HighScore" + GameModeName(GameMode()), v); }
 
@@ -58,10 +75,11 @@ DataGame GameManager::SavedGame() {
     if (!Store().HasKey(kSavedGameKey)) return {};
     std::string text = Store().GetString(kSavedGameKey, "");
     std::string why;
-    if (auto game = ParseBoard(text, &why)) return *game;
-    // Keep the player's data for inspection instead of overwriting it with the next save.
-    engine::Log::Error(std::string("savedGame could not be read (") + why + "); kept under " + kSavedGameBackupKey);
-    Store().SetString(kSavedGameBackupKey, text);
+    if (!std::holds_alternative<std::string>(*Store().GetValue(kSavedGameKey))) why = "not stored as text";
+    else if (auto game = ParseBoard(text, &why)) return *game;
+    // Keep the player's data, as it was stored, instead of overwriting it with the next save.
+    std::string backup = Store().BackUp(kSavedGameKey, kSavedGameBackupKey);
+    engine::Log::Error(std::string("savedGame could not be read (") + why + "); kept under " + backup);
     Store().DeleteKey(kSavedGameKey);
     return {};
 }
@@ -130,6 +148,8 @@ GameManager::~GameManager() {
 }
 
 void GameManager::Update() {
+    if (Store().TakeSaveWarning())
+        engine::Toast::Show(engine::Localization::Current().Get(engine::Localization::kUiText, "Progress cannot be saved"), 4);
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
     // A panel in front takes the back key itself; only the board and the menu quit on it.
     if (kit::GoBack()) return;

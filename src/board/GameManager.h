@@ -31,10 +31,13 @@ public:
     static void SetHints(int v);
     // Per difficulty: the key follows GameMode at the moment of the access.
     static int LastLoaded();
+    // The same for a difficulty other than the current one.
+    static int LastLoadedOf(int mode);
     static void SetLastLoaded(int v);
     static float HighScoreTime();
     static void SetHighScoreTime(float v);
-    // An unreadable stored board is kept under "savedGame_corrupt" and reads as an empty record.
+    // An unreadable stored board is kept, as stored, under a time-stamped "savedGame_corrupt-..." key
+    // and reads as an empty record.
     static DataGame SavedGame();
     static void SetSavedGame(const DataGame& game);
     static bool GameIsCompleate();

@@ -1,6 +1,9 @@
 // Board lifecycle: building the cells, loading, saving, resuming and restarting boards.
 #include "board/SudokuManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "board/ErrorSettings.h"
@@ -12,6 +15,7 @@
 #include "menus/MainMenu.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "progression/DailyTask.h"
@@ -31,6 +35,15 @@ const engine::RegisterReset kCounts{"SudokuManager counts", [] {
 namespace {
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
 bool IsThemedBoard() { return ThemeManager::isGameForTheme != -1; }
+
+std::string Text(const std::string& key) { return engine::Localization::Current().Get(engine::Localization::kUiText, key); }
+
+// A table text with "{0}" and "{1}" in it, filled in.
+std::string Fill(std::string pattern, const std::string& first, const std::string& second) {
+    if (auto at = pattern.find("{0}"); at != std::string::npos) pattern.replace(at, 3, first);
+    if (auto at = pattern.find("{1}"); at != std::string::npos) pattern.replace(at, 3, second);
+    return pattern;
+}
 }  // namespace
 
 SudokuManager::~SudokuManager() {
@@ -48,7 +61,24 @@ engine::Sequence SudokuManager::StartSequenceBody() {
     SetupSudokuObjects();
     UpdateUI();
     co_await engine::WaitSeconds{0.1f};
-    if (GameManager::LastLoaded() != -1) LoadLastSave();
+    if (GameManager::LastLoaded() != -1) {
+        LoadLastSave();
+        co_return;
+    }
+    // Nothing to resume. The tutorial brings a new player's first level and a launch may name
+    // one; otherwise the empty board must not be left on the screen with nothing to do.
+    if (FirstExperience::isEnterFirst() || (FirstExperience::instance && FirstExperience::instance->skipFirstRun))
+        co_return;
+    if (FirstExperience::isFirstGame()) {
+        // The first game the tutorial would have started.
+        engine::Log::Info("no stored board to resume; starting the first game");
+        LoadNewGame(-1, -1);
+    } else if (MainMenu::intance) {
+        // The menu, to start a game from; its Continue must not lead to the empty board.
+        engine::Log::Info("no stored board to resume; showing the menu");
+        if (GameManager::GameTime() > 0) GameManager::SetGameTime(0);
+        MainMenu::intance->PauseGame();
+    }
 }
 
 void SudokuManager::SetupSudokuObjects() {
@@ -127,6 +157,24 @@ std::optional<DataGame> SudokuManager::ReadLevel(int mode, int level) {
 }
 
 void SudokuManager::LoadNewGame(int Mode, int Level) {
+    // The level is read before anything changes: when no level of the difficulty can be read, the
+    // board, its difficulty and its counters stay as they were.
+    int mode = Mode == -1 ? GameManager::GameMode() : Mode;
+    int level = Level;
+    if (level == -1) {
+        int n = LevelCount(mode);
+        int last = GameManager::LastLoadedOf(mode);
+        level = n > 0 ? (last + 1) % n : last + 1;
+        // A count lowered by an update can leave a stored index past the end.
+        if (level < 0) level = 0;
+    }
+    std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
+    if (!game) {
+        if (hasBoard_) GameManager::SetGameMode(boardMode_);
+        OfferOtherDifficulty(mode);
+        return;
+    }
+
     GameManager::SetGameIsCompleate(false);
     ErrorSettings::SetCurrError(0);
     if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
@@ -136,29 +184,21 @@ void SudokuManager::LoadNewGame(int Mode, int Level) {
         digit->SetActive(true);
         if (auto* p = digit->Parent(); p && p->GetButton()) p->GetButton()->SetInteractable(true);
     }
-    if (Mode == -1) Mode = GameManager::GameMode();
-    else GameManager::SetGameMode(Mode);
-    if (Level == -1) {
-        int n = LevelCount(Mode);
-        int last = GameManager::LastLoaded();
-        Level = n > 0 ? (last + 1) % n : last + 1;
-        // A count lowered by an update can leave a stored index past the end.
-        if (Level < 0) Level = 0;
-    }
-    LoadGame(Mode, Level);
+    GameManager::SetGameMode(mode);
+    StartLevel(*game, mode, level);
     if (FirstExperience::isFirstGame()) {
         if (RemoteConfig::GetBool("half_first_level")) {
             FirstLevel();
             return;
         }
-        GameManager::SetHints(static_cast<int>(RemoteConfig::GetLong("hint_first_game")));
+        GameManager::SetHints(static_cast<int>(std::clamp<std::int64_t>(RemoteConfig::GetLong("hint_first_game"), 0, INT_MAX)));
         UpdateUI();
     } else if (ErrorSettings::instance) {
         ErrorSettings::instance->UpdateStartHelps();
     }
 }
 
-void SudokuManager::LoadGame(int mode, int level) {
+std::optional<DataGame> SudokuManager::ReadLevelOrFirst(int mode, int& level) {
     // A broken level file falls back to the difficulty's first level rather than a broken board.
     std::optional<DataGame> game = ReadLevel(mode, level);
     if (!game && level != 0) {
@@ -166,10 +206,43 @@ void SudokuManager::LoadGame(int mode, int level) {
         level = 0;
         game = ReadLevel(mode, 0);
     }
+    if (!game) engine::Log::Error("no playable level of " + GameModeName(mode) + "; the board is left as it was");
+    return game;
+}
+
+void SudokuManager::OfferOtherDifficulty(int mode) {
+    int other = -1;
+    for (int k = 1; k < kGameModeCount && other < 0; ++k) {
+        int m = (mode + k) % kGameModeCount;
+        if (ReadLevel(m, 0)) other = m;
+    }
+    // Shown once the caller is done: it may go on to resume play, which would close the pop-up.
+    Invoke(0, [mode, other] {
+        MainMenu* menu = MainMenu::intance;
+        if (!menu) return;
+        menu->PauseGame();
+        std::string header = Text("Levels cannot be read");
+        if (other < 0) {
+            menu->ShowPopUp(header, Fill(Text("No level can be read"), Text(GameModeName(mode)), ""), [] {});
+            return;
+        }
+        menu->ShowPopUp(header, Fill(Text("Play another difficulty"), Text(GameModeName(mode)), Text(GameModeName(other))),
+                        [other] {
+                            if (MainMenu::intance) MainMenu::intance->StartGame(other);
+                        });
+    });
+}
+
+void SudokuManager::LoadGame(int mode, int level) {
+    std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
     if (!game) {
-        engine::Log::Error("no playable level of " + GameModeName(mode) + "; the board is left as it was");
+        OfferOtherDifficulty(mode);
         return;
     }
+    StartLevel(*game, mode, level);
+}
+
+void SudokuManager::StartLevel(const DataGame& game, int mode, int level) {
     loadedMode_ = mode;
     loadedLevel_ = level;
     GameManager::SetGameMode(mode);
@@ -180,7 +253,7 @@ void SudokuManager::LoadGame(int mode, int level) {
         MainMenu::intance->UpdateModeUI();
         MainMenu::intance->UpdateTimeUI();
     }
-    LoadGame(*game, level);
+    LoadGame(game, level);
     int filled = 0;
     for (const Block* b : blocks)
         if (b->num != 0) ++filled;
@@ -203,6 +276,8 @@ void SudokuManager::LoadGame(const DataGame& game, int index) {
         GameManager::SetSavedGame(game);
         GameManager::SetLastLoaded(index);
     }
+    hasBoard_ = true;
+    boardMode_ = GameManager::GameMode();
     stateList.clear();
     redoList.clear();
     UpdateAllBlockUI(true);
@@ -213,20 +288,25 @@ void SudokuManager::LoadGame(const DataGame& game, int index) {
 }
 
 void SudokuManager::LoadLastSave() {
-    totalNumbers = Store().GetInt("totalNumbers", 0);
-    startLevelNumbers = Store().GetInt("startLevelNumbers", 0);
+    totalNumbers = std::clamp(Store().GetInt("totalNumbers", 0), 0, 81);
+    startLevelNumbers = std::clamp(Store().GetInt("startLevelNumbers", 0), 0, 81);
     UpdateProgressUI();
     DataGame saved = GameManager::SavedGame();
     std::string why;
     if (!IsCompleteBoard(saved, &why)) {
-        // Nothing to resume: start the stored level afresh rather than show a broken board.
+        // Nothing to resume: the stored level starts afresh, in play, as a new level does (behind
+        // the menu it could not be reached: Continue is only offered for a clock above 0).
         engine::Log::Error("savedGame cannot be resumed (" + why + "); starting " +
                            LevelPath(GameManager::GameMode(), GameManager::LastLoaded()) + " afresh");
         LoadNewGame(GameManager::GameMode(), GameManager::LastLoaded());
-        if (!FirstExperience::isFirstGame() && MainMenu::intance) MainMenu::intance->PauseGame();
         return;
     }
-    if (!FirstExperience::isFirstGame() && MainMenu::intance) MainMenu::intance->PauseGame();
+    // Behind the menu only when its Continue can bring the player back; a board stored with its
+    // clock at 0 opens in play instead.
+    if (!FirstExperience::isFirstGame() && MainMenu::intance) {
+        if (GameManager::GameTime() > 0) MainMenu::intance->PauseGame();
+        else MainMenu::intance->ResumeGame();
+    }
     LoadGame(saved, GameManager::LastLoaded());
     // The stored counts describe the board they were saved with; after a themed game they
     // describe that game instead, so count them from the board that is actually resumed.

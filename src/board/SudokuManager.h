@@ -139,6 +139,12 @@ public:
 private:
     engine::Sequence StartSequenceBody();
     std::optional<DataGame> ReadLevel(int mode, int level);
+    // The level, or the difficulty's first one when it cannot be read (level then says which).
+    std::optional<DataGame> ReadLevelOrFirst(int mode, int& level);
+    // Steps 1 to 6 of LoadGame(mode, level) with the level already read.
+    void StartLevel(const DataGame& game, int mode, int level);
+    // No level of the difficulty can be read: the menu, and a pop-up that offers another one.
+    void OfferOtherDifficulty(int mode);
     void ChangeFilledCount(bool wasFilled, bool nowFilled);
     // Clears note d of the row, column and box peers, recording each change in the step.
     void RemoveNoteFromPeers(Block* cell, int d, State& step);
@@ -158,4 +164,7 @@ private:
     bool solveSeen_ = false;
     bool timeCounts_ = false;
     engine::ScopedReset afterWipe_;
+    // Whether a level or a stored board is on the cells, and its difficulty.
+    bool hasBoard_ = false;
+    int boardMode_ = 0;
 };

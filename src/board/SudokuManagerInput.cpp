@@ -1,4 +1,6 @@
 // Cell input: selection, digits, notes, the eraser, undo and the desktop keyboard.
+#include <climits>
+
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/SudokuManager.h"
@@ -89,7 +91,9 @@ void SudokuManager::SetNumber(int i) {
             int kind = WeeklyTournaments::isTournamentGame();
             if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyError;
             else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyError;
-            ErrorSettings::SetCurrError(ErrorSettings::CurrError() + 1);
+            // A stored count may already sit at the top.
+            int errors = ErrorSettings::CurrError();
+            ErrorSettings::SetCurrError(errors < INT_MAX ? errors + 1 : errors);
             if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
             DailyTask::SetwasError(true);
         }

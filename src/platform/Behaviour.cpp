@@ -1,9 +1,25 @@
 #include "platform/Behaviour.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
 #include "platform/Engine.h"
+#include "platform/ErrorPolicy.h"
 #include "platform/Node.h"
 
 namespace engine {
+
+std::string NameOf(const Behaviour* b) {
+    if (!b) return "a component that is gone";
+    const char* mangled = typeid(*b).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string type = status == 0 && plain ? plain.get() : mangled;
+    return b->node() ? type + " on " + PathOf(b->node()) : type;
+}
 
 Behaviour::~Behaviour() {
     if (Engine::Exists()) {

@@ -1,12 +1,22 @@
 #include "platform/KeyValueStore.h"
 
-#include "platform/Log.h"
+#include <cstdio>
+
+#include "platform/Calendar.h"
 
 namespace engine {
 
 namespace {
 KeyValueStore* g_current = nullptr;
 }  // namespace
+
+void StoreBatch::Merge(StoreBatch later) {
+    if (later.deleteAll || Empty()) {
+        *this = std::move(later);
+        return;
+    }
+    for (auto& [key, value] : later.changes) changes[key] = std::move(value);
+}
 
 KeyValueStore::KeyValueStore() = default;
 
@@ -49,6 +59,12 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
     return v ? *v : def;
 }
 
+std::optional<StoreValue> KeyValueStore::GetValue(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
 void KeyValueStore::Set(const std::string& key, StoreValue v) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == v) return;
@@ -59,6 +75,7 @@ void KeyValueStore::Set(const std::string& key, StoreValue v) {
 void KeyValueStore::SetInt(const std::string& key, int value) { Set(key, value); }
 void KeyValueStore::SetFloat(const std::string& key, float value) { Set(key, value); }
 void KeyValueStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+void KeyValueStore::SetValue(const std::string& key, StoreValue value) { Set(key, std::move(value)); }
 
 bool KeyValueStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 
@@ -73,22 +90,38 @@ void KeyValueStore::DeleteAll() {
     pending_.deleteAll = true;
 }
 
+std::string KeyValueStore::BackUp(const std::string& key, const std::string& backupBase) {
+    auto value = GetValue(key);
+    if (!value) return {};
+    DateTime now = Calendar::Current().Now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour, now.minute,
+                  now.second);
+    std::string base = backupBase + "-" + stamp;
+    std::string name = base;
+    for (int n = 2; HasKey(name); ++n) name = base + "-" + std::to_string(n);
+    Set(name, std::move(*value));
+    return name;
+}
+
 void KeyValueStore::Save() { CommitFrame(); }
 
 void KeyValueStore::CommitFrame() {
     if (pending_.Empty()) return;
-    if (!backend_) {
-        pending_ = {};
-        return;
-    }
-    if (!backend_->Commit(pending_)) {
-        // Kept queued and retried next frame; said once until a commit works again.
-        if (!commitFailing_) Log::Error("Key-value store " + backend_->Describe() + ": commit failed; will retry");
-        commitFailing_ = true;
-        return;
-    }
-    commitFailing_ = false;
+    StoreBatch batch = std::move(pending_);
     pending_ = {};
+    if (backend_) backend_->Submit(std::move(batch));
+}
+
+bool KeyValueStore::Flush() {
+    CommitFrame();
+    return !backend_ || backend_->Flush();
+}
+
+bool KeyValueStore::TakeSaveWarning() {
+    if (warned_ || !SaveFailing()) return false;
+    warned_ = true;
+    return true;
 }
 
 }  // namespace engine

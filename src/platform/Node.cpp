@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/Behaviour.h"
+#include "platform/ErrorPolicy.h"
 #include "platform/Engine.h"
 
 namespace engine {
@@ -44,6 +45,12 @@ void Animator::Play(const std::string& state) {
     state_ = state;
     stateStart_ = Engine::Exists() ? Engine::Current().Time() : 0;
     MarkChanged();
+}
+
+std::string PathOf(const Node* n) {
+    std::string path;
+    for (; n; n = n->Parent()) path = path.empty() ? n->Name() : n->Name() + "/" + path;
+    return path;
 }
 
 Node::Node(std::string name) : name_(std::move(name)) {}

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "platform/LevelPack.h"
@@ -64,9 +63,21 @@ std::optional<fs::path> Locate(std::string_view path) {
 }
 
 std::optional<std::string> ReadFile(const fs::path& p) {
+    // The size is checked before anything is read: a huge file costs neither the time nor the
+    // memory of reading it.
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(p, ec);
+    if (ec) return std::nullopt;
+    if (size > Resources::kMaxTextBytes) {
+        Log::Error("Asset " + p.string() + " is too large (" + std::to_string(size) + " bytes)");
+        return std::nullopt;
+    }
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    // A file that changes meanwhile is read up to the size it had.
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,10 @@ public:
     static const std::string& Root();
     static void SetRoot(const std::string& path);
 
-    // Logs an error naming the asset when it is missing.
+    // No text resource is larger: the JSON reader refuses anything bigger anyway.
+    static constexpr std::uintmax_t kMaxTextBytes = 4u << 20;
+
+    // Logs an error naming the asset when it is missing or larger than kMaxTextBytes.
     static std::optional<std::string> ReadText(std::string_view path);
     static std::string RequireText(std::string_view path);
     // Full file-system path of an existing asset (fonts and sounds for the front end).

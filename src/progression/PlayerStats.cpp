@@ -1,13 +1,17 @@
 #include "progression/PlayerStats.h"
 
+#include <algorithm>
+
 #include "platform/KeyValueStore.h"
+#include "progression/ExpManager.h"
 
 using engine::KeyValueStore;
 
-int PlayerStats::lvl() { return KeyValueStore::Current().GetInt("PlayerLevel", 0); }
+// Stored values outside the level table or below zero would send the level arithmetic out of range.
+int PlayerStats::lvl() { return std::clamp(KeyValueStore::Current().GetInt("PlayerLevel", 0), 0, ExpManager::kTopLevel); }
 void PlayerStats::lvl(int value) { KeyValueStore::Current().SetInt("PlayerLevel", value); }
 
-int PlayerStats::experience() { return KeyValueStore::Current().GetInt("PlayerExperience", 0); }
+int PlayerStats::experience() { return std::max(0, KeyValueStore::Current().GetInt("PlayerExperience", 0)); }
 void PlayerStats::experience(int value) { KeyValueStore::Current().SetInt("PlayerExperience", value); }
 
 std::string PlayerStats::nickname() { return KeyValueStore::Current().GetString("PlayerNickname", "Guest"); }

@@ -45,15 +45,19 @@ void Statistics::LoadStatistics() {
     StatisticsData = {};
     auto& store = KeyValueStore::Current();
     if (!store.HasKey(kKey)) return;
-    std::string text = store.GetString(kKey, "");
-    if (auto record = engine::DecodeRecord<::StatisticsData>(text)) {
-        StatisticsData = std::move(*record);
-        return;
+    std::string why = "not stored as text";
+    if (std::holds_alternative<std::string>(*store.GetValue(kKey))) {
+        if (auto record = engine::DecodeRecord<::StatisticsData>(store.GetString(kKey, ""), &why)) {
+            StatisticsData = std::move(*record);
+            return;
+        }
     }
-    // Keep what could not be read rather than overwrite it at the next save.
-    engine::Log::Error(std::string("Statistics: undecodable value of \"") + kKey + "\", kept under \"" + kBackupKey +
-                       "\"; starting a new record");
-    store.SetString(kBackupKey, text);
+    // Keep what could not be read, as it was stored, rather than lose it to the next save; the
+    // new record replaces it at once, so the next start does not back it up again.
+    std::string backup = store.BackUp(kKey, kBackupKey);
+    engine::Log::Error(std::string("Statistics: undecodable value of \"") + kKey + "\" (" + why + "), kept under \"" +
+                       backup + "\"; starting a new record");
+    SaveStatistics();
 }
 
 void Statistics::SaveStatistics() {

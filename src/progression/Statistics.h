@@ -16,7 +16,8 @@ class Statistics : public engine::Behaviour {
 public:
     static inline Statistics* Instance = nullptr;
     static constexpr const char* kKey = "STATISTICS";
-    // Where an undecodable record is kept instead of being overwritten.
+    // Where an undecodable record is kept instead of being overwritten, under this name and the
+    // time it was found.
     static constexpr const char* kBackupKey = "STATISTICS_corrupt";
 
     ::StatisticsData StatisticsData;

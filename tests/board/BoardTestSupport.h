@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/HomeScene.h"
+#include "board/DataGame.h"
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/PlayScreen.h"
@@ -40,22 +41,25 @@ inline std::optional<std::string> ReadAssetLevel(const std::string& path) {
 // The home scene on the headless platform, as the player's device runs it.
 class Game : public support::Headless {
 protected:
-
     // A player past the first-run flow unless told otherwise.
     void MarkFirstRunDone() {
         FirstExperience::SetisFirstGame(false);
         FirstExperience::SetisEnterFirst(false);
     }
 
-    // Starts (or restarts, with the store kept) the app and lets the board finish its start.
-    void Boot(int levelsPerDifficulty = kLevelsPerDifficulty) {
+    // Starts (or restarts, with the store kept) the app with a launch's options; no frame runs yet.
+    void Launch(LaunchOptions options, int levelsPerDifficulty = kLevelsPerDifficulty) {
         NewRun();
         // Decided at the start of a run, before the home scene is built.
         DefaultValues::isOffline = offlineRun;
-        BuildHomeScene(engine->Root(), LaunchOptions{});
+        BuildHomeScene(engine->Root(), options);
         sm = SudokuManager::intance;
         sm->levelReader = ReadAssetLevel;
         sm->totalEasyLevel = sm->totalMediumLevel = sm->totalHardLevel = sm->totalExpertLevel = levelsPerDifficulty;
+    }
+    // A plain start that lets the board finish its start.
+    void Boot(int levelsPerDifficulty = kLevelsPerDifficulty) {
+        Launch(LaunchOptions{}, levelsPerDifficulty);
         engine->RunFor(0.5);
     }
 
@@ -105,6 +109,34 @@ protected:
         int n = 0;
         for (Block* b : sm->blocks) n += b->num != 0;
         return n;
+    }
+
+    // From the screen a start left, the player's way to a board that takes digits: Continue or
+    // New game on the menu, or the board itself. Then one digit, which must be saved.
+    void ExpectPlayerCanPlay() {
+        engine->RunFor(1.0);
+        auto* menu = MainMenu::intance;
+        if (menu->IsMenuShowing()) {
+            if (menu->_continueButton->ActiveInHierarchy()) {
+                TapNode("MenuDialog/HomeTab/Continue");
+            } else {
+                TapNode("MenuDialog/HomeTab/NewGame");
+                TapNode("NewGamePanel/Sheet/StartEasy");
+            }
+            engine->RunFor(1.0);
+        }
+        ASSERT_FALSE(menu->BoardCovered());
+        ASSERT_TRUE(sm->AcceptsPlayerInput());
+        DataGame shown;
+        for (Block* b : sm->blocks) shown.blocks.push_back(b->GetDataBlock());
+        ASSERT_TRUE(IsCompleteBoard(shown)) << "a real level is on the board";
+        int open = FirstOpenCell();
+        ASSERT_GE(open, 0);
+        TapCell(open);
+        TapDigit(Cell(open)->andNum);
+        auto saved = ParseBoard(engine::KeyValueStore::Current().GetString("savedGame", ""));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->blocks[open].num, Cell(open)->andNum);
     }
 
     SudokuManager* sm = nullptr;

@@ -292,7 +292,8 @@ TEST_F(Settings, UnreadableSavedGameIsKeptAsideAndReadsEmpty) {
     store.SetString("savedGame", "{\"blocks\":[{\"num\":3");
     store.SetString("STATISTICS", "untouched");
     EXPECT_TRUE(GameManager::SavedGame().blocks.empty());
-    EXPECT_EQ(store.GetString("savedGame_corrupt", ""), "{\"blocks\":[{\"num\":3");
+    // Stamped with the moment of the unwired calendar.
+    EXPECT_EQ(store.GetString("savedGame_corrupt-20240101-000000", ""), "{\"blocks\":[{\"num\":3");
     EXPECT_FALSE(store.HasKey("savedGame"));
     EXPECT_EQ(store.GetString("STATISTICS", ""), "untouched");
 }

@@ -1,10 +1,57 @@
 // New games, rotation, saving after every change, resuming after a restart, fallbacks.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "BoardTestSupport.h"
+#include "menus/PopUp.h"
 #include "board/DataGame.h"
 #include "platform/Log.h"
 #include "progression/DailyTask.h"
 
 using namespace boardtest;
+
+namespace {
+
+// Boards that parse but can never be won, each made from a playable one.
+struct Unwinnable {
+    const char* what;
+    void (*change)(DataGame&);
+};
+const Unwinnable kUnwinnable[] = {
+    {"a given that is not its solution",
+     [](DataGame& g) {
+         for (auto& b : g.blocks)
+             if (!b.canEdit) {
+                 b.num = b.andNum % 9 + 1;
+                 break;
+             }
+     }},
+    {"a given holding 0",
+     [](DataGame& g) {
+         for (auto& b : g.blocks)
+             if (!b.canEdit) {
+                 b.num = 0;
+                 break;
+             }
+     }},
+    {"a solution of all 1s",
+     [](DataGame& g) {
+         for (auto& b : g.blocks) {
+             b.andNum = 1;
+             if (!b.canEdit) b.num = 1;
+         }
+     }},
+    {"two solution rows swapped across boxes",
+     [](DataGame& g) {
+         for (int c = 0; c < 9; ++c) std::swap(g.blocks[c].andNum, g.blocks[27 + c].andNum);
+         for (auto& b : g.blocks) b.num = b.canEdit ? 0 : b.andNum;
+     }},
+};
+
+}  // namespace
 
 class Lifecycle : public Game {};
 
@@ -143,12 +190,18 @@ TEST_F(Lifecycle, MissingOrMalformedLevelFallsBackToTheFirstLevelOfTheDifficulty
     Boot();
     auto goodReader = sm->levelReader;
     struct Case {
-        const char* what;
+        std::string what;
         std::optional<std::string> text;
-    } cases[] = {{"missing", std::nullopt},
-                 {"not JSON", std::string("not a level")},
-                 {"too few cells", std::string("{\"blocks\":[{\"num\":1,\"canEdit\":false,\"andNum\":1,"
-                                               "\"hintNum\":[false,false,false,false,false,false,false,false,false]}]}")}};
+    };
+    std::vector<Case> cases = {{"missing", std::nullopt},
+                               {"not JSON", std::string("not a level")},
+                               {"too few cells", std::string("{\"blocks\":[{\"num\":1,\"canEdit\":false,\"andNum\":1,"
+                                                             "\"hintNum\":[false,false,false,false,false,false,false,false,false]}]}")}};
+    for (const Unwinnable& u : kUnwinnable) {
+        DataGame g = *ParseBoard(*ReadAssetLevel("Hard/Level_9"));
+        u.change(g);
+        cases.push_back({u.what, engine::EncodeRecord(g)});
+    }
     for (auto& c : cases) {
         sm->levelReader = [&](const std::string& path) -> std::optional<std::string> {
             if (path == "Hard/Level_9") return c.text;
@@ -167,29 +220,124 @@ TEST_F(Lifecycle, MissingOrMalformedLevelFallsBackToTheFirstLevelOfTheDifficulty
     sm->levelReader = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
     sm->LoadNewGame(3, 2);
     EXPECT_EQ(engine::KeyValueStore::Current().GetString("savedGame", ""), saved);
+    EXPECT_EQ(GameManager::GameMode(), 2) << "the board keeps its difficulty";
     EXPECT_EQ(sm->blocks.size(), 81u);
 }
 
-TEST_F(Lifecycle, UnreadableSavedGameIsBackedUpAndTheLevelStartsAfresh) {
+TEST_F(Lifecycle, ADifficultyWithoutAReadableLevelSaysSoAndOffersAnother) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> readable;
+        const char* body;
+        bool yesStartsMedium;
+    } cases[] = {
+        {"no Easy level", [](const std::string& path) { return path.rfind("Easy/", 0) != 0; },
+         "The Easy levels cannot be read. Play Medium instead?", true},
+        {"no level at all", [](const std::string&) { return false; },
+         "The Easy levels cannot be read, nor those of any other difficulty.", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshStore();
+        Boot();
+        sm->levelReader = [&](const std::string& path) -> std::optional<std::string> {
+            return c.readable(path) ? ReadAssetLevel(path) : std::nullopt;
+        };
+        // A new player's tutorial ends in Easy level 0, which cannot be read.
+        TapNode("HowToPlaySecond/Skip");
+        Frame();
+        PopUp* popUp = MainMenu::intance->_popUp;
+        ASSERT_TRUE(popUp->IsShowing());
+        EXPECT_EQ(popUp->_header->GetText()->Value(), "Levels cannot be read");
+        EXPECT_EQ(popUp->_body->GetText()->Value(), c.body);
+        // The empty board behind it is neither playable nor saved.
+        EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
+        EXPECT_FALSE(sm->AcceptsPlayerInput());
+        EXPECT_FALSE(engine::KeyValueStore::Current().HasKey("savedGame"));
+
+        engine->Tap(popUp->_yesButton->WorldRect().Center());
+        Frame();
+        engine->RunFor(1.0);
+        EXPECT_FALSE(popUp->IsShowing());
+        if (c.yesStartsMedium) {
+            EXPECT_EQ(GameManager::GameMode(), 1);
+            EXPECT_TRUE(sm->AcceptsPlayerInput());
+            EXPECT_TRUE(ParseBoard(engine::KeyValueStore::Current().GetString("savedGame", "")));
+        } else {
+            EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
+            EXPECT_FALSE(engine::KeyValueStore::Current().HasKey("savedGame"));
+        }
+    }
+}
+
+TEST_F(Lifecycle, UnreadableSavedGameIsBackedUpAsStoredAndTheLevelStartsAfreshInPlay) {
+    // Each is a board the game cannot resume: it is kept, value and type, under a key of its own,
+    // and the stored level starts again where the player can play it.
+    auto level = ParseBoard(*ReadAssetLevel("Medium/Level_0"));
+    struct Case {
+        std::string what;
+        engine::StoreValue saved;
+    };
+    std::vector<Case> cases = {{"cut short", std::string("{\"blocks\":[{\"num\":4,\"canEd")}, {"stored as an int", 7}};
+    for (const Unwinnable& u : kUnwinnable) {
+        DataGame g = *level;
+        u.change(g);
+        cases.push_back({u.what, engine::EncodeRecord(g)});
+    }
     MarkFirstRunDone();
     Boot();
     StartGame(1);
-    int level = GameManager::LastLoaded();
+    engine->RunFor(3.0);
     auto& store = engine::KeyValueStore::Current();
-    store.SetString("savedGame", "{\"blocks\":[{\"num\":4,\"canEd");
-    store.SetInt("CurrError", 2);
-    Boot();
-    EXPECT_EQ(store.GetString("savedGame_corrupt", ""), "{\"blocks\":[{\"num\":4,\"canEd");
-    EXPECT_EQ(GameManager::GameMode(), 1);
-    EXPECT_EQ(GameManager::LastLoaded(), level);
-    auto fresh = ParseBoard(*ReadAssetLevel(SudokuManager::LevelPath(1, level)));
-    for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, fresh->blocks[i].num);
-    EXPECT_TRUE(ParseBoard(store.GetString("savedGame", "")));
-    EXPECT_EQ(ErrorSettings::CurrError(), 0);
-    // Still behind the menu, and the new-game flash does not lift the pause.
-    engine->RunFor(1.0);
-    EXPECT_TRUE(GameManager::IsGamePause());
-    EXPECT_TRUE(MainMenu::intance->_menuDialog->ActiveSelf());
+    int count = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetValue("savedGame", c.saved);
+        store.SetInt("CurrError", 2);
+        store.SetFloat("GameTime", 30);
+        Boot();
+        // Stamped with the moment of the unwired calendar; no backup replaces an earlier one.
+        std::string key = "savedGame_corrupt-20240314-100000" + (count++ ? "-" + std::to_string(count) : "");
+        EXPECT_EQ(store.GetValue(key), c.saved);
+        EXPECT_EQ(GameManager::GameMode(), 1);
+        EXPECT_EQ(GameManager::LastLoaded(), 0);
+        for (int i = 0; i < 81; ++i) ASSERT_EQ(Cell(i)->num, level->blocks[i].num);
+        EXPECT_EQ(ErrorSettings::CurrError(), 0);
+        // The fresh level is in play once its flash is over: behind the menu at 0 s it could
+        // not be reached, as Continue needs time on the clock and New game moves on.
+        engine->RunFor(1.0);
+        EXPECT_FALSE(MainMenu::intance->BoardCovered());
+        ASSERT_TRUE(sm->AcceptsPlayerInput());
+        int open = FirstOpenCell();
+        TapCell(open);
+        TapDigit(Cell(open)->andNum);
+        auto saved = ParseBoard(store.GetString("savedGame", ""));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->blocks[open].num, Cell(open)->andNum);
+    }
+}
+
+TEST_F(Lifecycle, ABoardStoredWithNoTimeOnItsClockResumesInPlay) {
+    // A clock at 0, or one that cannot be a clock, reads as 0; Continue would be hidden, so the
+    // board does not wait behind the menu.
+    for (float clock : {0.f, std::nanf(""), -5.f, -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(clock);
+        FreshStore();
+        MarkFirstRunDone();
+        Boot();
+        StartGame(2);
+        int open = FirstOpenCell();
+        TapCell(open);
+        TapDigit(Cell(open)->andNum);
+        engine::KeyValueStore::Current().SetFloat("GameTime", clock);
+        Boot();
+        EXPECT_EQ(Cell(open)->num, Cell(open)->andNum) << "the stored board is resumed";
+        EXPECT_EQ(GameManager::GameTime(), 0.f);
+        engine->RunFor(1.5);
+        EXPECT_FALSE(MainMenu::intance->BoardCovered());
+        EXPECT_TRUE(sm->AcceptsPlayerInput());
+        EXPECT_GE(GameManager::GameTime(), 1.f) << "the clock runs";
+    }
 }
 
 TEST_F(Lifecycle, RestartReloadsTheLevelButKeepsTheRecordedWin) {

@@ -124,7 +124,12 @@ TEST_F(NewPlayer, FromInstallThroughTheFirstWinToTheMediumUnlock) {
     Start();
     EXPECT_EQ(PlayerStats::lvl(), 3);
     EXPECT_EQ(Statistics::Instance->StatisticsData.Wons, 4);
-    EXPECT_TRUE(menu->IsMenuShowing());  // the Medium board waits behind the menu
+    // The Medium board was stored at 0 s, where the menu's Continue could not bring it back: it
+    // opens in play.
+    EXPECT_FALSE(menu->BoardCovered());
+    EXPECT_EQ(GameManager::GameMode(), 1);
+    engine->RunFor(0.5);  // its flash
+    EXPECT_FALSE(GameManager::IsGamePause());
 }
 
 TEST_F(NewPlayer, ContinueIsOfferedOnlyWithTimeOnTheClock) {
@@ -220,13 +225,13 @@ TEST_F(NewPlayer, AnUnreadableStatisticsRecordIsKeptAsideAndANewOneStarts) {
     store->SetString("STATISTICS", "{\"Games\": 12, \"Times\": [1, 2,");
     Start();
     EXPECT_TRUE(log.ContainsError("STATISTICS"));
-    EXPECT_EQ(store->GetString("STATISTICS_corrupt"), "{\"Games\": 12, \"Times\": [1, 2,");
+    EXPECT_EQ(store->GetString("STATISTICS_corrupt-20240314-100000"), "{\"Games\": 12, \"Times\": [1, 2,");
     StartGame(0);
     WinByTaps();
     auto stored = engine::DecodeRecord<StatisticsData>(store->GetString("STATISTICS"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->Games, 1);
-    EXPECT_EQ(store->GetString("STATISTICS_corrupt"), "{\"Games\": 12, \"Times\": [1, 2,");
+    EXPECT_EQ(store->GetString("STATISTICS_corrupt-20240314-100000"), "{\"Games\": 12, \"Times\": [1, 2,");
 }
 
 TEST_F(NewPlayer, AStoredDifficultyOutsideTheTableStartsEasy) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FrontendTest.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/sdl/Offscreen.h"
@@ -116,9 +121,68 @@ TEST(Program, BadScriptStopsBeforeRunningAndNamesTheLine) {
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "never.png")) << "no step of a bad script runs";
 
-    Result missing = RunGame(dir, "--script " + (dir / "absent.txt"));
-    EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.err.find("absent.txt"), std::string::npos) << missing.err;
+    // A script that cannot be read, a folder among them, runs nothing and fails.
+    std::filesystem::create_directories(dir / "folder");
+    for (const std::string& unreadable : {dir / "absent.txt", dir / "folder"}) {
+        Result r = RunGame(dir, "--script " + unreadable + " --screenshot " + (dir / "never.png"));
+        EXPECT_EQ(r.status, 1) << unreadable;
+        EXPECT_NE(r.err.find("sudoku: cannot read script " + unreadable), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+    }
+}
+
+TEST(Program, ASecondGameOnTheSameDataFolderLeavesWithoutWritingAnything) {
+    TempDir dir;
+    std::string data = dir / "data";
+    std::string lock = data + "/sudoku.lock";
+    auto held = [&] {
+        int fd = open(lock.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        return taken;
+    };
+    auto refused = [&](const char* what) {
+        Result r = RunGame(dir, "--screenshot " + (dir / "second.png") + " --data-dir " + data);
+        EXPECT_EQ(r.status, 3) << what;
+        EXPECT_NE(r.err.find("sudoku: the game is already running on the data folder " + data), std::string::npos)
+            << what << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "second.png")) << what;
+    };
+
+    // A running game holds its data folder from start to end.
+    WriteFile(dir / "long.txt", "wait 3600\nquit\n");
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        execl(SUDOKU_BINARY, SUDOKU_BINARY, "--script", (dir / "long.txt").c_str(), "--data-dir", data.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ChildProcess reap(first);
+    for (int i = 0; i < 1000 && !held(); ++i) usleep(10000);
+    ASSERT_TRUE(held()) << "the first game never took the data folder";
+    refused("beside a running game");
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    reap.Release();
+    EXPECT_FALSE(held()) << "a killed game lets the folder go";
+
+    // Refused before anything is written: not the store, not the log.
+    auto files = [&] {
+        std::string all;
+        for (auto& e : std::filesystem::directory_iterator(data)) all += e.path().filename().string() + Slurp(e.path());
+        return all;
+    };
+    int fd = open(lock.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::string before = files();
+    refused("beside a holder of the lock");
+    EXPECT_EQ(files(), before);
+    close(fd);
+
+    Result free = RunGame(dir, "--screenshot " + (dir / "third.png") + " --data-dir " + data);
+    EXPECT_EQ(free.status, 0) << free.err;
 }
 
 TEST(Program, HelpAndBadOptions) {

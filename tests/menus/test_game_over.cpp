@@ -49,17 +49,18 @@ TEST_F(GameOver, ANewGameOrAResetStopsTheSequenceOfTheBoardBefore) {
         FreshStore();
         FirstExperience::SetisEnterFirst(false);
         FirstExperience::SetisFirstGame(c.firstGame);
-        StoreSolvedBoard(0, true);
+        // Solved in a run that ended during the ripple: a refresh of the resumed board runs the
+        // sequence again.
+        StoreSolvedBoard(30, true);
         Start();
         log.Clear();
-        // The settings button's refresh finds the solved board and starts its sequence.
-        if (!c.firstGame) {
-            Press("MenuDialog/HomeTab/Settings");
-            ASSERT_TRUE(sm->GameOverRunning());
-        } else {
-            sm->UpdateAllBlockUI(false);
-            ASSERT_TRUE(sm->GameOverRunning());
+        // The settings button's refresh, or a tap on a cell of the first game's board.
+        if (!c.firstGame) Press("MenuDialog/HomeTab/Settings");
+        else {
+            engine->RunFor(0.5);  // the resumed board's flash
+            TapCell(40);
         }
+        ASSERT_TRUE(sm->GameOverRunning());
         engine->RunFor(0.3);
         if (c.reset) {
             menu->ResetAndStartNewGame();

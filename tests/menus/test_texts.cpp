@@ -30,7 +30,8 @@ TEST_F(Menus, EveryScreenTextHasAnEnglishAndARussianEntry) {
     });
     // The texts that code writes from the table rather than a label's own entry.
     for (const char* k : {"LeveL", "Start new game", "All progress will be removed", "Opens at level", "Easy", "Medium",
-                          "Hard", "Expert", "Achievements earned"})
+                          "Hard", "Expert", "Achievements earned", "Progress cannot be saved", "Levels cannot be read",
+                          "Play another difficulty", "No level can be read"})
         keys.insert(k);
     EXPECT_GT(keys.size(), 60u);
     for (const auto& key : keys) {

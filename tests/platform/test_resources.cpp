@@ -68,3 +68,22 @@ TEST(ResourcesDefault, ShippedAssetsAreFound) {
     // are the fallback, so either way the shipped settings file is there.
     EXPECT_TRUE(Resources::Exists("settings.json")) << Resources::Root();
 }
+
+TEST_F(ResourcesTest, AnOversizedFileIsRefusedBeforeItIsRead) {
+    // Sparse files: a gigabyte of size costs no disk, and reading it would cost seconds and memory.
+    for (std::uintmax_t size : {Resources::kMaxTextBytes + 1, std::uintmax_t{1} << 30}) {
+        fs::path big = root_ / "levels" / "Easy" / "Level_1.json";
+        { std::ofstream(big) << "{"; }
+        fs::resize_file(big, size);
+        engine::LogCapture log;
+        EXPECT_FALSE(Resources::ReadText("levels/Easy/Level_1")) << size;
+        EXPECT_TRUE(log.ContainsError("too large")) << size;
+    }
+    // At the limit it is still read.
+    fs::path edge = root_ / "notes.txt";
+    fs::resize_file(edge, Resources::kMaxTextBytes);
+    auto text = Resources::ReadText("notes");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), Resources::kMaxTextBytes);
+    EXPECT_EQ(text->substr(0, 5), "plain");
+}

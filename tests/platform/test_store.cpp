@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "platform/Calendar.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/desktop/SqliteStore.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
+using engine::StoreRawValue;
 
 namespace {
 
@@ -28,12 +35,83 @@ protected:
         fs::create_directories(dir_);
         path_ = (dir_ / "prefs.db").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::all, ec);
+        fs::remove_all(dir_, ec);
+    }
 
     static std::string ReadBytes(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+
+    // A store as a clean quit leaves it, holding a few of the player's values.
+    void WritePlayerStore() {
+        auto store = engine::OpenStoreFile(path_);
+        store->SetInt("PlayerLevel", 7);
+        store->SetString("savedGame", "{\"blocks\":[]}");
+        store->SetFloat("GameTime", 95.5f);
+    }
+    static std::string PlayerValues(const KeyValueStore& store) {
+        return std::to_string(store.GetInt("PlayerLevel")) + " " + store.GetString("savedGame") + " " +
+               std::to_string(store.GetFloat("GameTime"));
+    }
+    bool MovedAnythingAside() const {
+        for (auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+        return false;
+    }
+
+    // Runs body in a child process and returns what it returned. With unprivileged set, the child
+    // drops root first, so that file permissions hold for it as they do for a player.
+    static std::string InChild(bool unprivileged, const std::function<std::string()>& body) {
+        int out[2];
+        if (pipe(out) != 0) return "no pipe";
+        pid_t child = fork();
+        if (child == 0) {
+            close(out[0]);
+            if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+            std::string text;
+            {
+                engine::LogCapture quiet;
+                text = body();
+            }
+            if (write(out[1], text.data(), text.size()) != ssize_t(text.size())) _exit(2);
+            _exit(0);
+        }
+        close(out[1]);
+        std::string text;
+        char buf[256];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
+        close(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
+        return text;
+    }
+
+    // A raw SQLite connection of another process's kind, for rows and locks the store never makes.
+    struct Raw {
+        sqlite3* db = nullptr;
+        explicit Raw(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+        ~Raw() { sqlite3_close(db); }
+        int Exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+        // "type|typeof(value)|value" of a row, or "absent".
+        std::string Row(const std::string& key) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "SELECT type, typeof(value), quote(value) FROM kv WHERE key = ?1", -1, &s, nullptr);
+            sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            std::string row = "absent";
+            if (sqlite3_step(s) == SQLITE_ROW) {
+                row = std::to_string(sqlite3_column_int64(s, 0)) + "|" +
+                      reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) + "|" +
+                      reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            }
+            sqlite3_finalize(s);
+            return row;
+        }
+    };
 
     fs::path dir_;
     std::string path_;
@@ -85,7 +163,7 @@ TEST_F(StoreFile, ValuesSurviveReopen) {
         store->CommitFrame();
         store->DeleteKey("gone");
         store->SetInt("CurrError", 3);
-        // Left pending: the destructor commits it.
+        // Left pending: closing the store writes it.
     }
     auto store = engine::OpenStoreFile(path_);
     EXPECT_EQ(store->GetInt("CurrError"), 3);
@@ -93,6 +171,7 @@ TEST_F(StoreFile, ValuesSurviveReopen) {
     EXPECT_EQ(store->GetString("savedGame"), std::string(6000, 'x'));
     EXPECT_FALSE(store->HasKey("gone"));
     EXPECT_TRUE(store->MovedAsidePath().empty());
+    EXPECT_FALSE(store->SaveFailing());
 }
 
 TEST_F(StoreFile, DeleteAllThenWritesInOneFrame) {
@@ -150,7 +229,7 @@ TEST_F(StoreFile, DamagedPagesAreMovedAside) {
     EXPECT_FALSE(store->HasKey("key1"));
 }
 
-TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
+TEST_F(StoreFile, WriteSurvivesSigkillOnceWritten) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -160,7 +239,7 @@ TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
         auto store = engine::OpenStoreFile(path_);
         store->SetString("savedGame", "{\"blocks\":[1,2,3]}");
         store->SetInt("CurrError", 1);
-        store->CommitFrame();
+        if (!store->Flush()) _exit(3);
         char c = 'k';
         if (write(ready[1], &c, 1) != 1) _exit(2);
         for (;;) pause();  // killed here, the store never closed
@@ -179,19 +258,221 @@ TEST_F(StoreFile, WriteSurvivesSigkillAfterFrameCommit) {
     EXPECT_EQ(store->GetInt("CurrError"), 1);
 }
 
-TEST_F(StoreFile, ManyCommitsKeepTheWalBounded) {
+TEST_F(StoreFile, ALongGameKeepsTheWalSmallAndTheDatabaseFileCurrent) {
     const std::string board(6000, 'b');
-    {
-        auto store = engine::OpenStoreFile(path_);
-        for (int i = 0; i < 3000; ++i) {
-            store->SetString("savedGame", board + std::to_string(i));
-            store->CommitFrame();
-        }
-        // The background checkpoints let the WAL restart instead of growing with every commit.
-        EXPECT_LT(fs::file_size(path_ + "-wal"), 16u << 20);
+    auto store = engine::OpenStoreFile(path_);
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        store->SetString("savedGame", board + std::to_string(i));
+        store->SetInt("move", i);
+        // Each move its own commit, as in play, where frames are far apart (a busy writer would
+        // merge them).
+        ASSERT_TRUE(store->Flush());
+        largest = std::max(largest, fs::file_size(path_ + "-wal"));
     }
-    // Clean shutdown checkpoints and truncates the WAL.
+    // Checkpoints run during play: the WAL stays near its limit, not 3000 commits long.
+    EXPECT_LT(largest, 3u << 20);
+    // And the database file itself has recent moves, without the WAL: every commit adds pages,
+    // so a few hundred commits at most come after the last checkpoint.
+    fs::copy_file(path_, path_ + ".alone");
+    Raw alone(path_ + ".alone");
+    std::string move = alone.Row("move");
+    ASSERT_EQ(move.rfind("0|integer|", 0), 0u) << move;
+    EXPECT_GE(std::stoi(move.substr(10)), 2700) << "the last checkpoint is recent";
+
+    store.reset();
+    // A clean shutdown checkpoints and truncates the WAL.
     std::error_code ec;
     EXPECT_EQ(fs::exists(path_ + "-wal", ec) ? fs::file_size(path_ + "-wal") : 0u, 0u);
     EXPECT_EQ(engine::OpenStoreFile(path_)->GetString("savedGame"), board + "2999");
+}
+
+TEST_F(StoreFile, RunsThatAreKilledDoNotPileUpTheWal) {
+    const std::string board(6000, 'k');
+    for (int run = 0; run < 8; ++run) {
+        std::string report = InChild(false, [&] {
+            auto store = engine::OpenStoreFile(path_);
+            for (int i = 0; i < 400; ++i) {
+                store->SetString("savedGame", board + std::to_string(i));
+                store->SetInt("run", run);
+                store->CommitFrame();
+            }
+            bool written = store->Flush();
+            // Never closed, as a killed process leaves it.
+            store.release();
+            return std::string(written ? "written" : "not written");
+        });
+        ASSERT_EQ(report, "written") << "run " << run;
+    }
+    EXPECT_LT(fs::file_size(path_ + "-wal"), 3u << 20);
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetInt("run"), 7);
+}
+
+TEST_F(StoreFile, OnlyDamageMovesTheFileAsideAndAnythingElseRunsOnWhatWasRead) {
+    // Each case makes the file unwritable in its own way, in a child that opens it as a player
+    // would, and reports what it found.
+    struct Case {
+        const char* what;
+        bool unprivileged;
+        std::function<void()> before;
+    } cases[] = {
+        {"full disk at start", false,
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{1, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"unwritable folder", true, nullptr},
+        {"read-only file", true, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WritePlayerStore();
+        std::string expected = "7 {\"blocks\":[]} 95.500000";
+        ASSERT_EQ(PlayerValues(*engine::OpenStoreFile(path_)), expected);
+        // A clean quit leaves side files that a player's folder may not have.
+        fs::remove(path_ + "-wal");
+        fs::remove(path_ + "-shm");
+        if (std::string(c.what) == "unwritable folder") {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        } else if (std::string(c.what) == "read-only file") {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(dir_, fs::perms::all);
+        }
+        std::string report = InChild(c.unprivileged, [&] {
+            if (c.before) c.before();
+            auto store = engine::OpenStoreFile(path_);
+            std::string r = PlayerValues(*store);
+            r += store->MovedAsidePath().empty() ? " kept" : " moved";
+            store->SetInt("PlayerLevel", 8);
+            store->CommitFrame();
+            r += store->SaveFailing() ? " failing" : " saving";
+            r += store->TakeSaveWarning() ? " warned" : " silent";
+            r += store->TakeSaveWarning() ? " again" : "";
+            // The values read stay in use.
+            r += " " + std::to_string(store->GetInt("PlayerLevel"));
+            return r;
+        });
+        EXPECT_EQ(report, expected + " kept failing warned 8");
+        EXPECT_FALSE(MovedAnythingAside());
+        fs::permissions(dir_, fs::perms::all);
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(PlayerValues(*engine::OpenStoreFile(path_)), expected) << "the file is as the player left it";
+    }
+}
+
+TEST_F(StoreFile, ADiskThatFillsDuringPlayKeepsTheLastGoodCommitAndSavesWhenSpaceReturns) {
+    WritePlayerStore();
+    std::string report = InChild(false, [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        auto store = engine::OpenStoreFile(path_);
+        store->SetInt("PlayerLevel", 8);
+        if (!store->Flush()) return std::string("first commit failed");
+        // The disk is full: nothing more can be appended to the WAL.
+        rlimit limit{fs::file_size(path_ + "-wal"), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store->SetString("savedGame", std::string(20000, 'x'));
+        store->SetInt("PlayerLevel", 9);
+        std::string r = store->Flush() ? "written" : "queued";
+        r += store->SaveFailing() ? " failing" : " saving";
+        // What another process finds on the disk meanwhile.
+        r += " " + Raw(path_).Row("PlayerLevel");
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        r += store->Flush() ? " written" : " queued";
+        r += store->SaveFailing() ? " failing" : " saving";
+        return r;
+    });
+    EXPECT_EQ(report, "queued failing 0|integer|8 written saving");
+    auto store = engine::OpenStoreFile(path_);
+    EXPECT_EQ(store->GetInt("PlayerLevel"), 9);
+    EXPECT_EQ(store->GetString("savedGame"), std::string(20000, 'x'));
+}
+
+TEST_F(StoreFile, ALockHeldByAnotherProcessNeverHoldsUpAFrame) {
+    WritePlayerStore();
+    auto store = engine::OpenStoreFile(path_);
+    Raw other(path_);
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    // Twenty frames, each of which would have waited out a one-second busy time-out.
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        store->SetInt("PlayerLevel", 10 + i);
+        store->CommitFrame();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(store->GetInt("PlayerLevel"), 29);
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    // Once the lock is gone the queued frames reach the file.
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->SaveFailing());
+    EXPECT_EQ(other.Row("PlayerLevel"), "0|integer|29");
+}
+
+TEST_F(StoreFile, AStoreLockedAtOpenReadsItsValuesAndSavesThemOnceTheLockGoes) {
+    WritePlayerStore();
+    auto other = std::make_unique<Raw>(path_);
+    // An exclusive lock, as a tool that copies the file might take: even reads must wait.
+    ASSERT_EQ(other->Exec("PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
+    ASSERT_EQ(other->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    ASSERT_EQ(other->Exec("UPDATE kv SET value = value WHERE key = 'PlayerLevel'"), SQLITE_OK);
+    ASSERT_EQ(other->Exec("COMMIT"), SQLITE_OK);
+
+    engine::LogCapture log;
+    auto store = engine::OpenStoreFile(path_);
+    EXPECT_EQ(PlayerValues(*store), "7 {\"blocks\":[]} 95.500000");
+    EXPECT_TRUE(store->MovedAsidePath().empty());
+    EXPECT_TRUE(store->SaveFailing());
+    EXPECT_TRUE(store->TakeSaveWarning()) << "the player is told";
+    store->SetInt("PlayerLevel", 8);
+    store->CommitFrame();
+
+    other.reset();
+    EXPECT_TRUE(store->Flush());
+    store.reset();
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetInt("PlayerLevel"), 8) << "not an in-memory run thrown away";
+}
+
+TEST_F(StoreFile, ValuesOfAnyTypeAreKeptAndBackedUpExactly) {
+    WritePlayerStore();
+    {
+        Raw other(path_);
+        // Rows this version does not read as they are typed: an int where text belongs, a NULL,
+        // a type tag from a later version, an int past 32 bits.
+        ASSERT_EQ(other.Exec("INSERT OR REPLACE INTO kv VALUES ('savedGame', 0, 7), ('STATISTICS', 2, NULL), "
+                             "('future', 9, x'00ff10'), ('big', 0, 4294967301)"),
+                  SQLITE_OK);
+    }
+    engine::FixedCalendar clock(engine::DateTime::From(2025, 3, 4, 5, 6, 7));
+    engine::Calendar::SetCurrent(&clock);
+    {
+        auto store = engine::OpenStoreFile(path_);
+        EXPECT_EQ(store->GetString("savedGame", "d"), "d");
+        EXPECT_EQ(store->GetInt("big", -1), -1);
+        EXPECT_TRUE(store->HasKey("future"));
+        auto future = store->GetValue("future");
+        ASSERT_TRUE(future && std::holds_alternative<StoreRawValue>(*future));
+        EXPECT_EQ(std::get<StoreRawValue>(*future).bytes, std::string("\x00\xff\x10", 3));
+
+        EXPECT_EQ(store->BackUp("savedGame", "savedGame_corrupt"), "savedGame_corrupt-20250304-050607");
+        // A second backup in the same second takes a key of its own.
+        store->SetString("savedGame", "{broken");
+        EXPECT_EQ(store->BackUp("savedGame", "savedGame_corrupt"), "savedGame_corrupt-20250304-050607-2");
+        EXPECT_EQ(store->BackUp("STATISTICS", "STATISTICS_corrupt"), "STATISTICS_corrupt-20250304-050607");
+        EXPECT_EQ(store->BackUp("future", "future_copy"), "future_copy-20250304-050607");
+        EXPECT_EQ(store->BackUp("absent", "absent_copy"), "");
+        store->SetInt("PlayerLevel", 8);  // writing other keys leaves the odd rows alone
+    }
+    engine::Calendar::SetCurrent(nullptr);
+    Raw after(path_);
+    EXPECT_EQ(after.Row("savedGame_corrupt-20250304-050607"), "0|integer|7");
+    EXPECT_EQ(after.Row("savedGame_corrupt-20250304-050607-2"), "2|text|'{broken'");
+    EXPECT_EQ(after.Row("STATISTICS_corrupt-20250304-050607"), "2|null|NULL");
+    EXPECT_EQ(after.Row("future"), "9|blob|X'00FF10'");
+    EXPECT_EQ(after.Row("future_copy-20250304-050607"), "9|blob|X'00FF10'");
+    EXPECT_EQ(after.Row("big"), "0|integer|4294967301");
 }

@@ -34,6 +34,9 @@ TEST_F(Rewards, AWinsRewardsAreOnDiskAfterItsFramesSoAKilledGameKeepsThem) {
     PressNode(Daily()._getSticker);
     DrawAndTake();
     int at = Stickers().i * 9 + Stickers().j;
+    // The frames handed their changes to the store's writer; a kill from here on loses none of
+    // them once the writer has put them down, which it does without any quit or background.
+    ASSERT_TRUE(store->Flush());
 
     auto disk = engine::OpenStoreFile(path);
     EXPECT_EQ(disk->GetInt("EasyGameComplete", -1), 1);

@@ -133,22 +133,45 @@ TEST_F(StatisticsTest, AWinIsStoredAtOnceSoAKilledAppKeepsIt) {
     EXPECT_EQ(record->Wons, 1);
 }
 
-TEST_F(StatisticsTest, UndecodableRecordStartsAfreshAndKeepsTheOldText) {
-    for (std::string bad : {std::string("{not json"), std::string("{\"Games\":\"many\"}"), std::string("[1,2]"),
-                            std::string("")}) {
+TEST_F(StatisticsTest, UndecodableRecordStartsAfreshAndKeepsTheOldValue) {
+    // Stamped with the moment of the test's calendar.
+    const std::string backupKey = std::string(Statistics::kBackupKey) + "-20240314-100000";
+    const std::vector<engine::StoreValue> bad = {
+        std::string("{not json"), std::string("{\"Games\":\"many\"}"), std::string("[1,2]"), std::string(""),
+        // Numbers that do not fit their field, and fractions where whole numbers belong.
+        std::string("{\"Games\":3.9e94}"), std::string("{\"Wons\":1e308}"), std::string("{\"Series\":4294967301}"),
+        std::string("{\"Games\":5.7}"), std::string("{\"Times\":[60,-2147483649]}"), std::string("{\"Times\":[60,1.5]}"),
+        // Not text at all: kept as the int it is.
+        42};
+    for (const auto& value : bad) {
+        SCOPED_TRACE(testing::PrintToString(value.index()) + " " +
+                     (std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : ""));
         FreshInstall();
-        KeyValueStore::Current().SetString(Statistics::kKey, bad);
+        KeyValueStore::Current().SetValue(Statistics::kKey, value);
         Build();
-        EXPECT_EQ(stats->StatisticsData.Games, 0) << bad;
-        EXPECT_TRUE(stats->StatisticsData.Times.empty()) << bad;
-        EXPECT_EQ(KeyValueStore::Current().GetString(Statistics::kBackupKey), bad);
+        EXPECT_EQ(stats->StatisticsData.Games, 0);
+        EXPECT_EQ(stats->StatisticsData.Wons, 0);
+        EXPECT_EQ(stats->StatisticsData.Series, 0);
+        EXPECT_TRUE(stats->StatisticsData.Times.empty());
+        EXPECT_EQ(KeyValueStore::Current().GetValue(backupKey), value);
         stats->RecordWin(5, false);
         Eng().SetBackground(true);
         auto record = engine::DecodeRecord<StatisticsData>(KeyValueStore::Current().GetString(Statistics::kKey));
-        ASSERT_TRUE(record) << bad;
+        ASSERT_TRUE(record);
         EXPECT_EQ(record->Games, 1);
-        EXPECT_EQ(KeyValueStore::Current().GetString(Statistics::kBackupKey), bad);  // never overwritten
+        EXPECT_EQ(KeyValueStore::Current().GetValue(backupKey), value);  // never overwritten
     }
+}
+
+TEST_F(StatisticsTest, ASecondUndecodableRecordIsKeptBesideTheFirst) {
+    const std::string backupKey = std::string(Statistics::kBackupKey) + "-20240314-100000";
+    KeyValueStore::Current().SetString(Statistics::kKey, "{first");
+    Build();
+    Restart();
+    KeyValueStore::Current().SetString(Statistics::kKey, "{second");
+    Build();
+    EXPECT_EQ(KeyValueStore::Current().GetString(backupKey), "{first");
+    EXPECT_EQ(KeyValueStore::Current().GetString(backupKey + "-2"), "{second");
 }
 
 TEST_F(StatisticsTest, MissingFieldsKeepTheirDefaults) {
@@ -157,7 +180,7 @@ TEST_F(StatisticsTest, MissingFieldsKeepTheirDefaults) {
     EXPECT_EQ(stats->StatisticsData.Games, 3);
     EXPECT_EQ(stats->StatisticsData.Wons, 2);
     EXPECT_EQ(stats->StatisticsData.Series, 0);
-    EXPECT_FALSE(KeyValueStore::Current().HasKey(Statistics::kBackupKey));
+    EXPECT_FALSE(KeyValueStore::Current().HasKey(std::string(Statistics::kBackupKey) + "-20240314-100000"));
 }
 
 TEST_F(StatisticsTest, CardsAndTheirRowsStandOneBelowTheOtherInsideThePage) {

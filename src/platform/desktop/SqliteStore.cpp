@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +23,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// WAL pages (4 KB each) after which the background thread checkpoints, as SQLite's own default.
-// A board-sized commit adds about five pages, so this is a couple of hundred saving frames.
-constexpr int kCheckpointPages = 1000;
+// The writer checkpoints once the WAL holds this many 4 KB pages (about 1 MB; a board-sized
+// commit adds a few pages, so this comes every hundred or so saving frames).
+constexpr int kCheckpointPages = 256;
+// A WAL that a checkpoint let start over is cut back to this size.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=1048576";
+// Opening may wait a little for another process's lock: the game has not started yet.
+constexpr int kOpenBusyMs = 1000;
+// The writer never waits long on a lock; it comes back later instead.
+constexpr int kWriteBusyMs = 100;
+// Retries back off from the first delay to the last.
+constexpr std::chrono::milliseconds kFirstRetry{10}, kLastRetry{1000};
+// A lock still held after this many tries (about two seconds) counts as saving failing.
+constexpr int kBusyTriesBeforeFailing = 8;
+// At the end of a run: tries before giving up on a disk that stays full, locked or read-only.
+constexpr int kFlushTries = 3;
+constexpr std::chrono::seconds kFlushLimit{5};
 
 enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
 
 std::string SqliteError(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text + " (code " + std::to_string(rc) + ")";
+}
+
+// Only these prove the file itself is damaged; anything else (full, locked, read-only, I/O) may
+// pass and must not cost the player the file.
+bool IsDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // "<path>.corrupt-YYYYmmdd-HHMMSS", with a counter when that name is taken.
@@ -77,279 +106,496 @@ bool LooksLikeDatabase(const std::string& path) {
     return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
 }
 
-struct Db {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
-    sqlite3_stmt* eraseAll = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_stmt* rollback = nullptr;
+using Values = std::unordered_map<std::string, StoreValue>;
 
-    ~Db() {
-        for (sqlite3_stmt* s : {upsert, erase, eraseAll, begin, commit, rollback}) sqlite3_finalize(s);
-        sqlite3_close_v2(db);
+// A row as the game reads it, or kept as found when it is not an int, float or string.
+StoreValue ReadRow(sqlite3_stmt* s) {
+    sqlite3_int64 type = sqlite3_column_int64(s, 1);
+    int kind = sqlite3_column_type(s, 2);
+    if (type == kInt && kind == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
+    } else if (type == kFloat && (kind == SQLITE_FLOAT || kind == SQLITE_INTEGER)) {
+        double v = sqlite3_column_double(s, 2);
+        // A finite double past the float range has no float value.
+        if (!std::isfinite(v) || std::fabs(v) <= FLT_MAX) return float(v);
+    } else if (type == kString && kind == SQLITE_TEXT) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        return std::string(text ? text : "", std::size_t(sqlite3_column_bytes(s, 2)));
+    }
+    StoreRawValue raw;
+    raw.type = type;
+    switch (kind) {
+        case SQLITE_INTEGER:
+            raw.kind = StoreRawValue::Kind::Integer;
+            raw.integer = sqlite3_column_int64(s, 2);
+            break;
+        case SQLITE_FLOAT:
+            raw.kind = StoreRawValue::Kind::Real;
+            raw.real = sqlite3_column_double(s, 2);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            raw.kind = kind == SQLITE_TEXT ? StoreRawValue::Kind::Text : StoreRawValue::Kind::Blob;
+            auto bytes = static_cast<const char*>(kind == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, 2))
+                                                                     : sqlite3_column_blob(s, 2));
+            raw.bytes.assign(bytes ? bytes : "", std::size_t(sqlite3_column_bytes(s, 2)));
+            break;
+        }
+        default: raw.kind = StoreRawValue::Kind::Null; break;
+    }
+    return raw;
+}
+
+enum class OpenMode {
+    ReadWrite,
+    // The same, but never making a new file: the one the values were read from may not be
+    // replaced by an empty one.
+    ReadWriteExisting,
+    ReadOnly,
+    // Reads the main file without locks or WAL: for a folder where not even the side files can
+    // be made. It proves nothing about damage, as nothing stops a writer meanwhile.
+    Immutable,
+    Memory,
+};
+
+// One SQLite connection and the statements the store runs on it.
+class Connection {
+public:
+    ~Connection() {
+        for (sqlite3_stmt* s : {upsert_, erase_, eraseAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+        sqlite3_close_v2(db_);
     }
 
-    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    sqlite3* Db() const { return db_; }
+    bool Writable() const { return writable_; }
 
-    // Runs a prepared statement that returns no rows.
+    // Opens the file and, when it may be written, sets it up; an SQLite result code.
+    int Open(const std::string& path, OpenMode mode, int busyMs, std::string* error);
+    // Checks the file and reads every value.
+    int Load(Values& values, std::string* error);
+    // One batch as one transaction.
+    int Write(const StoreBatch& batch);
+
+private:
+    int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
     static int Run(sqlite3_stmt* s) {
         int rc = sqlite3_step(s);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
+    void Bind(sqlite3_stmt* s, const StoreValue& v);
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* eraseAll_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    bool writable_ = false;
+    bool hasTable_ = false;
 };
 
-// Checkpoints the WAL on its own connection and thread when the main connection asks, so the
-// frame that crosses the threshold does not pay for copying pages and syncing.
-class Checkpointer {
-public:
-    explicit Checkpointer(const std::string& path) : path_(path), thread_([this] { Run(); }) {}
-
-    ~Checkpointer() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
+int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::string* error) {
+    std::string name = path;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+        case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case OpenMode::ReadWriteExisting: flags |= SQLITE_OPEN_READWRITE; break;
+        case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+        case OpenMode::Immutable: flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI; break;
+        case OpenMode::Memory: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; name = ":memory:"; break;
     }
-
-    void Request() {
-        {
-            std::lock_guard lock(mutex_);
-            requested_ = true;
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void Run() {
-        sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            Log::Error("Key-value store " + path_ + ": checkpoint connection failed: " + SqliteError(db, rc));
-            sqlite3_close_v2(db);
-            db = nullptr;
-        } else {
-            sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
-        }
-        std::unique_lock lock(mutex_);
-        while (true) {
-            wake_.wait(lock, [this] { return stop_ || requested_; });
-            if (stop_) break;
-            requested_ = false;
-            lock.unlock();
-            if (db) {
-                // Passive: never waits for the main connection and never makes it wait.
-                rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-                if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-                    Log::Error("Key-value store " + path_ + ": checkpoint failed: " + SqliteError(db, rc));
-                }
+    if (mode == OpenMode::Immutable) {
+        // Characters that mean something in a URI are escaped in the path.
+        std::string escaped = "file:";
+        for (char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char buf[4];
+                std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+                escaped += buf;
+            } else {
+                escaped += c;
             }
-            lock.lock();
         }
-        sqlite3_close_v2(db);
+        name = escaped + "?immutable=1";
     }
-
-    std::string path_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool requested_ = false;
-    bool stop_ = false;
-    std::thread thread_;  // last: starts after the fields it uses
-};
-
-using Values = std::unordered_map<std::string, StoreValue>;
-
-class SqliteBackend : public StoreBackend {
-public:
-    explicit SqliteBackend(std::string path) : path_(std::move(path)) {}
-    ~SqliteBackend() override { Close(); }
-
-    // Opens the file (or ":memory:") and reads every value; an SQLite result code, with the
-    // reason in error on failure.
-    int Attach(Values& values, std::string* error);
-    bool Commit(const StoreBatch& batch) override;
-    void Close() override;
-    std::string Describe() const override { return path_ == ":memory:" ? std::string("in memory") : path_; }
-
-private:
-    int OpenDatabase(std::string* error);
-    int Load(Values& values, std::string* error);
-
-    std::string path_;
-    std::unique_ptr<Db> db_;
-    std::unique_ptr<Checkpointer> checkpointer_;
-    std::string lastError_;
-};
-
-void SqliteBackend::Close() {
-    checkpointer_.reset();
-    if (db_ && path_ != ":memory:") {
-        int rc = sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (rc != SQLITE_OK) Log::Error("Key-value store " + path_ + ": final checkpoint failed: " + SqliteError(db_->db, rc));
-    }
-    db_.reset();
-}
-
-int SqliteBackend::OpenDatabase(std::string* error) {
-    const std::string& path = path_;
-    // Something that is not a database at all is refused before SQLite touches its side files.
-    if (path != ":memory:" && !LooksLikeDatabase(path)) {
-        *error = "not an SQLite database";
-        return SQLITE_NOTADB;
-    }
-    db_ = std::make_unique<Db>();
-    int rc = sqlite3_open_v2(path.c_str(), &db_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    auto fail = [&](int code) {
-        *error = SqliteError(db_->db, code);
-        db_.reset();
-        return code;
+    auto fail = [&](int rc) {
+        *error = SqliteError(db_, rc);
+        return rc;
     };
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(db_->db, 1000);
-    if (path != ":memory:") {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyMs);
+    // A file opened for writing can still turn out read-only (its permissions, the medium).
+    bool file = mode == OpenMode::ReadWrite || mode == OpenMode::ReadWriteExisting;
+    writable_ = (file || mode == OpenMode::Memory) && sqlite3_db_readonly(db_, "main") == 0;
+    if (writable_ && file) {
         // Closing must not copy the WAL into a file found damaged: it is moved aside as it was.
         // A clean shutdown checkpoints explicitly.
-        sqlite3_db_config(db_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // synchronous=NORMAL: a commit reaches the OS before it returns (so it survives a killed
-        // process) and is fsynced at checkpoints.
-        for (const char* sql : {"PRAGMA page_size=4096", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA wal_autocheckpoint=0"}) {
-            if ((rc = db_->Exec(sql)) != SQLITE_OK) return fail(rc);
+        // process) and is fsynced at checkpoints, which the writer runs itself.
+        for (const char* sql : {"PRAGMA page_size=4096", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                "PRAGMA wal_autocheckpoint=0", kJournalSizeLimit}) {
+            if ((rc = Exec(sql)) != SQLITE_OK) return fail(rc);
         }
     }
-    rc = db_->Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-    if (rc != SQLITE_OK) return fail(rc);
-    struct {
-        sqlite3_stmt** stmt;
-        const char* sql;
-    } statements[] = {
-        {&db_->upsert,
-         "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-        {&db_->erase, "DELETE FROM kv WHERE key = ?1"},
-        {&db_->eraseAll, "DELETE FROM kv"},
-        {&db_->begin, "BEGIN IMMEDIATE"},
-        {&db_->commit, "COMMIT"},
-        {&db_->rollback, "ROLLBACK"},
-    };
-    for (auto& s : statements) {
-        rc = sqlite3_prepare_v3(db_->db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+    if (writable_) {
+        rc = Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
         if (rc != SQLITE_OK) return fail(rc);
+        struct {
+            sqlite3_stmt** stmt;
+            const char* sql;
+        } statements[] = {
+            {&upsert_,
+             "INSERT INTO kv (key, type, value) VALUES (?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&erase_, "DELETE FROM kv WHERE key = ?1"},
+            {&eraseAll_, "DELETE FROM kv"},
+            {&begin_, "BEGIN IMMEDIATE"},
+            {&commit_, "COMMIT"},
+            {&rollback_, "ROLLBACK"},
+        };
+        for (auto& s : statements) {
+            rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
+            if (rc != SQLITE_OK) return fail(rc);
+        }
     }
     return SQLITE_OK;
 }
 
-int SqliteBackend::Load(Values& values, std::string* error) {
+int Connection::Load(Values& values, std::string* error) {
     values.clear();
     sqlite3_stmt* s = nullptr;
     auto fail = [&](int rc, std::string text) {
         *error = std::move(text);
         sqlite3_finalize(s);
-        db_.reset();
         values.clear();
         return rc;
     };
-    int rc = sqlite3_prepare_v2(db_->db, "PRAGMA quick_check", -1, &s, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, SqliteError(db_->db, rc));
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &s, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, SqliteError(db_, rc));
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         if (!text || std::string_view(text) != "ok") {
             return fail(SQLITE_CORRUPT, std::string("integrity check: ") + (text ? text : "no answer"));
         }
     }
-    if (rc != SQLITE_DONE) return fail(rc, SqliteError(db_->db, rc));
+    if (rc != SQLITE_DONE) return fail(rc, SqliteError(db_, rc));
     sqlite3_finalize(s);
     s = nullptr;
 
-    rc = sqlite3_prepare_v2(db_->db, "SELECT key, type, value FROM kv", -1, &s, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, SqliteError(db_->db, rc));
+    // A read-only connection cannot add the table to a file that has never been written.
+    rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", -1, &s, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, SqliteError(db_, rc));
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc, SqliteError(db_, rc));
+    hasTable_ = rc == SQLITE_ROW;
+    sqlite3_finalize(s);
+    s = nullptr;
+    if (!hasTable_) return SQLITE_OK;
+
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &s, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, SqliteError(db_, rc));
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         auto key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         if (!key) continue;
-        switch (sqlite3_column_int(s, 1)) {
-            case kInt: {
-                sqlite3_int64 v = sqlite3_column_int64(s, 2);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) continue;
-                values[key] = int(v);
-                break;
-            }
-            case kFloat: values[key] = float(sqlite3_column_double(s, 2)); break;
-            case kString: {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-                values[key] = std::string(text ? text : "", std::size_t(sqlite3_column_bytes(s, 2)));
-                break;
-            }
-            default: break;  // a type this version does not know: the key reads as its default
-        }
+        values[std::string(key, std::size_t(sqlite3_column_bytes(s, 0)))] = ReadRow(s);
     }
-    if (rc != SQLITE_DONE) return fail(rc, SqliteError(db_->db, rc));
+    if (rc != SQLITE_DONE) return fail(rc, SqliteError(db_, rc));
     sqlite3_finalize(s);
     return SQLITE_OK;
 }
 
-int SqliteBackend::Attach(Values& values, std::string* error) {
-    int rc = OpenDatabase(error);
-    if (rc == SQLITE_OK) rc = Load(values, error);
-    if (rc != SQLITE_OK || path_ == ":memory:") return rc;
-    checkpointer_ = std::make_unique<Checkpointer>(path_);
+void Connection::Bind(sqlite3_stmt* s, const StoreValue& v) {
+    if (auto i = std::get_if<int>(&v)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int(s, 3, *i);
+    } else if (auto f = std::get_if<float>(&v)) {
+        sqlite3_bind_int(s, 2, kFloat);
+        sqlite3_bind_double(s, 3, *f);
+    } else if (auto text = std::get_if<std::string>(&v)) {
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_text(s, 3, text->data(), int(text->size()), SQLITE_STATIC);
+    } else {
+        const auto& raw = std::get<StoreRawValue>(v);
+        sqlite3_bind_int64(s, 2, raw.type);
+        switch (raw.kind) {
+            case StoreRawValue::Kind::Null: sqlite3_bind_null(s, 3); break;
+            case StoreRawValue::Kind::Integer: sqlite3_bind_int64(s, 3, raw.integer); break;
+            case StoreRawValue::Kind::Real: sqlite3_bind_double(s, 3, raw.real); break;
+            case StoreRawValue::Kind::Text:
+                sqlite3_bind_text(s, 3, raw.bytes.data(), int(raw.bytes.size()), SQLITE_STATIC);
+                break;
+            case StoreRawValue::Kind::Blob:
+                sqlite3_bind_blob(s, 3, raw.bytes.data(), int(raw.bytes.size()), SQLITE_STATIC);
+                break;
+        }
+    }
+}
+
+int Connection::Write(const StoreBatch& batch) {
+    int rc = Run(begin_);
+    if (rc == SQLITE_OK && batch.deleteAll) rc = Run(eraseAll_);
+    for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
+        const std::string& key = it->first;
+        sqlite3_stmt* s = it->second ? upsert_ : erase_;
+        sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if (it->second) Bind(s, *it->second);
+        rc = Run(s);
+    }
+    if (rc == SQLITE_OK) rc = Run(commit_);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) Run(rollback_);
+    return rc;
+}
+
+// Reads the whole file through one kind of connection; on success conn is left open.
+int ReadWith(const std::string& path, OpenMode mode, std::unique_ptr<Connection>& conn, Values& values,
+             std::string* error) {
+    conn = std::make_unique<Connection>();
+    int rc = conn->Open(path, mode, kOpenBusyMs, error);
+    if (rc == SQLITE_OK) rc = conn->Load(values, error);
+    if (rc != SQLITE_OK) {
+        conn.reset();
+        values.clear();
+    }
+    return rc;
+}
+
+// Writes the store's batches on a thread of its own (on the caller's thread in memory), so that
+// a frame hands its changes over and goes on. A batch that cannot be written stays queued, later
+// frames merge into it, and it is tried again with a growing delay.
+class SqliteBackend final : public StoreBackend {
+public:
+    // conn: a writable connection, or null when none could be had at open (the writer keeps
+    // trying). mayWrite: false when nothing could be read from the file, which must then never
+    // be written over. mayCreate: nothing of the player's is at the path, so the writer may make
+    // the file.
+    SqliteBackend(std::string path, std::unique_ptr<Connection> conn, bool mayWrite, bool mayCreate, bool threaded)
+        : path_(std::move(path)), conn_(std::move(conn)), mayWrite_(mayWrite), mayCreate_(mayCreate) {
+        if (conn_) {
+            sqlite3_busy_timeout(conn_->Db(), kWriteBusyMs);
+            WatchWal();
+        }
+        failing_ = !mayWrite_ || !conn_;
+        if (threaded && mayWrite_) thread_ = std::thread([this] { Run(); });
+    }
+    ~SqliteBackend() override { Close(); }
+
+    void Submit(StoreBatch batch) override;
+    bool Flush() override;
+    void Close() override;
+    std::string Describe() const override { return path_ == ":memory:" ? std::string("in memory") : path_; }
+    bool Failing() const override { return failing_.load(std::memory_order_relaxed); }
+
+private:
+    void Run();
+    // Writer side: one try at a batch, connecting first when there is no connection yet.
+    int Write(const StoreBatch& batch, std::string& error);
+    // Writer side, with the mutex held: the outcome of a try.
+    void Settle(int rc, const std::string& error);
+    void WatchWal();
+
+    const std::string path_;
+    std::unique_ptr<Connection> conn_;
+    const bool mayWrite_;
+    const bool mayCreate_;
+    int walPages_ = 0;
+    std::string lastError_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    StoreBatch queued_;
+    bool inFlight_ = false;
+    bool urgent_ = false;
+    bool closing_ = false;
+    int failures_ = 0;
+    int flushFailures_ = 0;
+    std::chrono::steady_clock::time_point retryAt_;
+    std::atomic<bool> failing_{false};
+    std::thread thread_;  // last: starts after the fields it uses
+};
+
+void SqliteBackend::WatchWal() {
     // Setting a WAL hook also replaces SQLite's own automatic checkpoint.
     sqlite3_wal_hook(
-        db_->db,
+        conn_->Db(),
         [](void* self, sqlite3*, const char*, int pages) {
-            if (pages >= kCheckpointPages) static_cast<SqliteBackend*>(self)->checkpointer_->Request();
+            static_cast<SqliteBackend*>(self)->walPages_ = pages;
             return SQLITE_OK;
         },
         this);
+}
+
+void SqliteBackend::Submit(StoreBatch batch) {
+    if (!mayWrite_) return;
+    if (!thread_.joinable()) {
+        // In memory: written at once, on the caller's thread.
+        queued_.Merge(std::move(batch));
+        std::string error;
+        int rc = Write(queued_, error);
+        if (rc == SQLITE_OK) queued_ = {};
+        Settle(rc, error);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queued_.Merge(std::move(batch));
+    }
+    wake_.notify_one();
+}
+
+int SqliteBackend::Write(const StoreBatch& batch, std::string& error) {
+    if (!conn_) {
+        auto conn = std::make_unique<Connection>();
+        int rc = conn->Open(path_, mayCreate_ ? OpenMode::ReadWrite : OpenMode::ReadWriteExisting, kWriteBusyMs, &error);
+        if (rc != SQLITE_OK) return rc;
+        if (!conn->Writable()) {
+            error = "the file is read-only";
+            return SQLITE_READONLY;
+        }
+        conn_ = std::move(conn);
+        WatchWal();
+    }
+    int rc = conn_->Write(batch);
+    if (rc != SQLITE_OK) {
+        error = SqliteError(conn_->Db(), rc);
+        return rc;
+    }
+    if (walPages_ >= kCheckpointPages) {
+        // This thread is the only writer, so a passive checkpoint copies the whole WAL and the
+        // next commit starts it over, cut back to the journal size limit.
+        int ck = sqlite3_wal_checkpoint_v2(conn_->Db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (ck != SQLITE_OK && !IsBusy(ck))
+            Log::Error("Key-value store " + Describe() + ": checkpoint failed: " + SqliteError(conn_->Db(), ck));
+        else walPages_ = 0;
+    }
     return SQLITE_OK;
 }
 
-bool SqliteBackend::Commit(const StoreBatch& batch) {
-    if (!db_) return false;
-    int rc = Db::Run(db_->begin);
-    if (rc == SQLITE_OK && batch.deleteAll) rc = Db::Run(db_->eraseAll);
-    for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
-        const std::string& key = it->first;
-        if (!it->second) {
-            sqlite3_bind_text(db_->erase, 1, key.data(), int(key.size()), SQLITE_STATIC);
-            rc = Db::Run(db_->erase);
-            continue;
-        }
-        sqlite3_stmt* s = db_->upsert;
-        sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
-        const StoreValue& v = *it->second;
-        if (auto i = std::get_if<int>(&v)) {
-            sqlite3_bind_int(s, 2, kInt);
-            sqlite3_bind_int(s, 3, *i);
-        } else if (auto f = std::get_if<float>(&v)) {
-            sqlite3_bind_int(s, 2, kFloat);
-            sqlite3_bind_double(s, 3, *f);
-        } else {
-            const std::string& text = std::get<std::string>(v);
-            sqlite3_bind_int(s, 2, kString);
-            sqlite3_bind_text(s, 3, text.data(), int(text.size()), SQLITE_STATIC);
-        }
-        rc = Db::Run(s);
+void SqliteBackend::Settle(int rc, const std::string& error) {
+    if (rc == SQLITE_OK) {
+        failures_ = 0;
+        if (!lastError_.empty()) Log::Info("Key-value store " + Describe() + ": saving works again");
+        lastError_.clear();
+        failing_ = false;
+        return;
     }
-    if (rc == SQLITE_OK) rc = Db::Run(db_->commit);
-    if (rc != SQLITE_OK) {
-        std::string error = SqliteError(db_->db, rc);
-        if (!sqlite3_get_autocommit(db_->db)) Db::Run(db_->rollback);
-        // Said once per kind of failure; the store retries the batch next frame.
-        if (error != lastError_) Log::Error("Key-value store " + Describe() + ": commit failed: " + error);
-        lastError_ = error;
-        return false;
-    }
-    lastError_.clear();
-    return true;
+    ++failures_;
+    ++flushFailures_;
+    // A lock held for a moment is normal; anything else means progress is not being kept.
+    if (!IsBusy(rc) || failures_ >= kBusyTriesBeforeFailing) failing_ = true;
+    // Said once per kind of failure; the batch stays queued.
+    if (error != lastError_) Log::Error("Key-value store " + Describe() + ": commit failed: " + error + "; will retry");
+    lastError_ = error;
+    auto delay = std::min<std::chrono::milliseconds>(kFirstRetry * (1 << std::min(failures_ - 1, 7)), kLastRetry);
+    retryAt_ = std::chrono::steady_clock::now() + delay;
 }
 
-std::unique_ptr<KeyValueStore> Attached(std::unique_ptr<SqliteBackend> backend, Values values) {
-    return std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
+void SqliteBackend::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return closing_ || urgent_ || !queued_.Empty(); });
+        if (queued_.Empty()) {
+            if (closing_) break;
+            // A flush with nothing queued.
+            settled_.notify_all();
+            wake_.wait(lock, [this] { return closing_ || !queued_.Empty(); });
+            continue;
+        }
+        if (failures_ > 0) {
+            // After a failure: wait out the delay, unless a flush or the close wants it now. A
+            // closing store does not retry a batch its flush already gave up on.
+            if (closing_) break;
+            wake_.wait_until(lock, retryAt_, [this] { return urgent_ || closing_; });
+            if (closing_ && !urgent_) break;
+        }
+        StoreBatch batch = std::move(queued_);
+        queued_ = {};
+        inFlight_ = true;
+        lock.unlock();
+        std::string error;
+        int rc = Write(batch, error);
+        lock.lock();
+        inFlight_ = false;
+        if (rc != SQLITE_OK) {
+            // Later frames go on top of the batch that failed.
+            batch.Merge(std::move(queued_));
+            queued_ = std::move(batch);
+        }
+        Settle(rc, error);
+        settled_.notify_all();
+    }
+}
+
+bool SqliteBackend::Flush() {
+    if (!mayWrite_) return false;
+    if (!thread_.joinable()) return queued_.Empty();
+    std::unique_lock lock(mutex_);
+    urgent_ = true;
+    flushFailures_ = 0;
+    wake_.notify_one();
+    settled_.wait_for(lock, kFlushLimit,
+                      [this] { return (queued_.Empty() && !inFlight_) || flushFailures_ >= kFlushTries; });
+    urgent_ = false;
+    return queued_.Empty() && !inFlight_;
+}
+
+void SqliteBackend::Close() {
+    if (thread_.joinable()) {
+        Flush();
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    std::size_t lost = queued_.changes.size() + (queued_.deleteAll ? 1 : 0);
+    if (lost > 0) Log::Error("Key-value store " + Describe() + ": " + std::to_string(lost) + " changes could not be saved");
+    queued_ = {};
+    if (conn_ && path_ != ":memory:") {
+        int rc = sqlite3_wal_checkpoint_v2(conn_->Db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK && !IsBusy(rc))
+            Log::Error("Key-value store " + path_ + ": final checkpoint failed: " + SqliteError(conn_->Db(), rc));
+    }
+    conn_.reset();
+}
+
+std::unique_ptr<KeyValueStore> MakeStore(const std::string& path, std::unique_ptr<Connection> conn, Values values,
+                                         bool mayWrite, const std::string& movedAside) {
+    bool mayCreate = !movedAside.empty();
+    auto backend = std::make_unique<SqliteBackend>(path, std::move(conn), mayWrite, mayCreate, true);
+    auto store = std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
+    store->SetOrigin(path, movedAside);
+    return store;
+}
+
+// A damaged file goes aside and a fresh one takes its place.
+std::unique_ptr<KeyValueStore> StartAfresh(const std::string& path, const std::string& why) {
+    std::string moved = MoveAside(path);
+    if (moved.empty()) {
+        Log::Error("Key-value store " + path + " is damaged (" + why +
+                   ") and cannot be moved aside; running on defaults without saving");
+        return MakeStore(path, nullptr, {}, false, {});
+    }
+    Log::Error("Key-value store " + path + " is damaged (" + why + "); moved it to " + moved +
+               " and starting on defaults");
+    std::unique_ptr<Connection> conn;
+    Values values;
+    std::string error;
+    int rc = ReadWith(path, OpenMode::ReadWrite, conn, values, &error);
+    if (rc != SQLITE_OK || !conn->Writable()) {
+        // Nothing of the player's is left at this path, so the writer may create it later.
+        Log::Error("Key-value store " + path + " cannot be created (" + error + "); will retry");
+        conn.reset();
+    }
+    return MakeStore(path, std::move(conn), {}, true, moved);
 }
 
 }  // namespace
@@ -359,45 +605,48 @@ std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
+    if (!LooksLikeDatabase(path)) return StartAfresh(path, "not an SQLite database");
+
     std::string error;
     Values values;
-    auto backend = std::make_unique<SqliteBackend>(path);
-    int rc = backend->Attach(values, &error);
-    if (rc == SQLITE_OK) {
-        auto store = Attached(std::move(backend), std::move(values));
-        store->SetOrigin(path, {});
-        return store;
-    }
+    std::unique_ptr<Connection> conn;
+    int rc = ReadWith(path, OpenMode::ReadWrite, conn, values, &error);
+    if (rc == SQLITE_OK && conn->Writable()) return MakeStore(path, std::move(conn), std::move(values), true, {});
+    if (IsDamage(rc)) return StartAfresh(path, error);
 
-    // Another process holding the file is not damage: leave the file alone then.
-    const int primary = rc & 0xff;
-    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM) {
-        backend.reset();
-        std::string moved = MoveAside(path);
-        if (!moved.empty()) {
-            Log::Error("Key-value store " + path + " is unreadable (" + error + "); moved it to " + moved +
-                       " and starting on defaults");
-            backend = std::make_unique<SqliteBackend>(path);
-            if (backend->Attach(values, &error) == SQLITE_OK) {
-                auto store = Attached(std::move(backend), std::move(values));
-                store->SetOrigin(path, moved);
-                return store;
-            }
+    if (rc == SQLITE_OK) {
+        error = "the file is read-only";
+    } else {
+        // Not damage (a full disk, a lock, a read-only medium or folder): read what can be read
+        // and leave the file exactly where it is.
+        std::string why;
+        // A lock that kept the first connection out keeps a second one out as well.
+        if (!IsBusy(rc)) {
+            rc = ReadWith(path, OpenMode::ReadOnly, conn, values, &why);
+            if (IsDamage(rc)) return StartAfresh(path, why);
+        }
+        if (rc != SQLITE_OK) rc = ReadWith(path, OpenMode::Immutable, conn, values, &why);
+        if (rc != SQLITE_OK) {
+            Log::Error("Key-value store " + path + " cannot be read (" + error + "; " + why +
+                       "); running on defaults and leaving the file untouched");
+            return MakeStore(path, nullptr, {}, false, {});
         }
     }
-    Log::Error("Key-value store " + path + " cannot be opened (" + error + "); keeping values in memory only");
-    return OpenStoreInMemory();
+    Log::Error("Key-value store " + path + " cannot be written (" + error +
+               "); running on the values read from it and retrying");
+    return MakeStore(path, nullptr, std::move(values), true, {});
 }
 
 std::unique_ptr<KeyValueStore> OpenStoreInMemory() {
-    auto backend = std::make_unique<SqliteBackend>(":memory:");
+    std::unique_ptr<Connection> conn;
     Values values;
     std::string error;
-    if (backend->Attach(values, &error) != SQLITE_OK) {
+    if (ReadWith(":memory:", OpenMode::Memory, conn, values, &error) != SQLITE_OK) {
         Log::Error("In-memory key-value store failed: " + error);
         return std::make_unique<KeyValueStore>();
     }
-    return Attached(std::move(backend), std::move(values));
+    auto backend = std::make_unique<SqliteBackend>(":memory:", std::move(conn), true, false, false);
+    return std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,13 +19,16 @@ SdlSession::~SdlSession() { SDL_Quit(); }
 int RunOffscreen(Engine& engine, const FrontendOptions& options) {
     ScriptParse script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
+        // A folder opens like a file and reads as nothing: it must not pass for an empty script.
+        std::error_code ec;
+        std::ifstream in;
+        if (std::filesystem::is_regular_file(options.script, ec)) in.open(options.script, std::ios::binary);
+        std::stringstream text;
+        if (in.is_open()) text << in.rdbuf();
+        if (!in.is_open() || in.bad()) {
             std::fprintf(stderr, "sudoku: cannot read script %s\n", options.script.c_str());
             return 1;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         // Every line is checked before the first one runs, so a typo never leaves half a run.
         script = ParseScript(text.str());
         if (!script.error.empty()) {
