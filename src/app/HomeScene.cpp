@@ -25,6 +25,7 @@
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
 #include "themes/ThemeManager.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Node;
 
@@ -94,6 +95,10 @@ void BuildHomeScene(Node& root, const LaunchOptions& options) {
     managers->AddBehaviour<AnalitycManager>();
     managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
+    // The arrows are the board's while it takes input; elsewhere they move the keyboard focus.
+    managers->AddBehaviour<kit::KeyboardFocus>()->arrowsTaken = [] {
+        return SudokuManager::intance && SudokuManager::intance->AcceptsPlayerInput();
+    };
 
     // Drawn in this order, the play screen at the bottom.
     PlayScreen play = BuildPlayScreen(*home);

@@ -67,12 +67,14 @@ TEST(Structure, ThirdPartyHeadersStayInTheDesktopServicesAndTheFrontEnd) {
     }
 }
 
-TEST(Structure, TheCoreAndTheKitDependOnNothingAboveThem) {
+TEST(Structure, TheCoreTheKitAndTheBoardLogicDependOnNothingAboveThem) {
     for (const auto& inc : AllIncludes()) {
         if (!inc.quoted) continue;
         std::string from = FolderOf(inc.file), to = FolderOf(inc.header);
         if (from == "platform") EXPECT_EQ(to, "platform") << inc.file << " includes " << inc.header;
         if (from == "ui") EXPECT_TRUE(to == "ui" || to == "platform") << inc.file << " includes " << inc.header;
+        // The board logic is shared with the level generator, which has no engine.
+        if (from == "logic") EXPECT_EQ(to, "logic") << inc.file << " includes " << inc.header;
         // Game code reaches the desktop services and the front end only through the program.
         if (IsGameFolder(from) && from != "app")
             EXPECT_TRUE(to != "platform/desktop" && to != "platform/sdl") << inc.file << " includes " << inc.header;

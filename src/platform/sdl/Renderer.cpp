@@ -98,6 +98,11 @@ SDL_Rect PixelRect(float x, float y, float w, float h) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Where a sibling's far edges must stop so a gap between them keeps a pixel (-1: anywhere).
+struct Trim {
+    int right = -1, bottom = -1;
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -555,7 +560,51 @@ struct Renderer::Impl {
     }
 
     // The active nodes in drawing order, each with its place in pixels and the clip it is drawn in.
-    void Collect(Node& n, Vec2 origin, Transform xf, SDL_Rect within) {
+    // A line between two side-by-side rectangles (the gap a small board's cells leave over its
+    // background) rounds away when it is thinner than a pixel; pull the first one's edge back.
+    static std::vector<Trim> KeepGaps(const Node& n, Vec2 pos, Transform xf) {
+        std::vector<Trim> trims;
+        const std::size_t k = n.ChildCount();
+        if (k < 2) return trims;
+        struct Side {
+            bool drawn;
+            Rect r;          // canvas
+            int x0, x1, y0, y1;  // pixel edges
+        };
+        std::vector<Side> sides(k);
+        auto px = [&](float canvas, float offset) { return static_cast<int>(std::lround(canvas * xf.s + offset)); };
+        int drawn = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            const Node* c = n.Child(i);
+            Side& s = sides[i];
+            s.drawn = c->ActiveSelf() && c->GetImage() && c->Rotation() == 0;
+            if (!s.drawn) continue;
+            ++drawn;
+            s.r = {pos.x + c->Position().x, pos.y + c->Position().y, c->Size().x, c->Size().y};
+            s.x0 = px(s.r.x, xf.tx), s.x1 = px(s.r.x + s.r.w, xf.tx);
+            s.y0 = px(s.r.y, xf.ty), s.y1 = px(s.r.y + s.r.h, xf.ty);
+        }
+        if (drawn < 2) return trims;
+        auto pull = [&](int& edge, int to) { edge = edge < 0 ? to : std::min(edge, to); };
+        for (std::size_t i = 0; i < k; ++i) {
+            const Side& a = sides[i];
+            if (!a.drawn) continue;
+            for (std::size_t j = 0; j < k; ++j) {
+                const Side& b = sides[j];
+                if (j == i || !b.drawn) continue;
+                bool rows = a.r.y < b.r.y + b.r.h && b.r.y < a.r.y + a.r.h;
+                bool columns = a.r.x < b.r.x + b.r.w && b.r.x < a.r.x + a.r.w;
+                bool lostAcross = rows && b.r.x > a.r.x + a.r.w && a.x1 >= b.x0 && b.x0 - 1 > a.x0;
+                bool lostDown = columns && b.r.y > a.r.y + a.r.h && a.y1 >= b.y0 && b.y0 - 1 > a.y0;
+                if ((lostAcross || lostDown) && trims.empty()) trims.resize(k);
+                if (lostAcross) pull(trims[i].right, b.x0 - 1);
+                if (lostDown) pull(trims[i].bottom, b.y0 - 1);
+            }
+        }
+        return trims;
+    }
+
+    void Collect(Node& n, Vec2 origin, Transform xf, SDL_Rect within, Trim trim = {}) {
         if (!n.ActiveSelf()) return;
         Vec2 pos = origin + n.Position();
         Rect rect{pos.x, pos.y, n.Size().x, n.Size().y};
@@ -572,6 +621,8 @@ struct Renderer::Impl {
 
         Vec2 tl = xf({rect.x, rect.y});
         Rect px{tl.x, tl.y, rect.w * xf.s, rect.h * xf.s};
+        if (trim.right >= 0) px.w = trim.right - px.x;
+        if (trim.bottom >= 0) px.h = trim.bottom - px.y;
         if (Visible(px, n.Rotation(), within) && (n.GetImage() || n.GetText() || n.GetInputField()))
             items.push_back({&n, px, xf.s, within, false});
 
@@ -581,7 +632,8 @@ struct Renderer::Impl {
             if (!SDL_IntersectRect(&within, &mine, &both)) return;
             within = both;
         }
-        for (std::size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), pos, xf, within);
+        std::vector<Trim> trims = KeepGaps(n, pos, xf);
+        for (std::size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), pos, xf, within, trims.empty() ? Trim{} : trims[i]);
     }
 
     // Marks what a later opaque, upright, square-cornered rectangle covers completely (a full-screen

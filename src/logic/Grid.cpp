@@ -1,6 +1,6 @@
-#include "Grid.h"
+#include "logic/Grid.h"
 
-namespace levelgen {
+namespace logic {
 
 Grid ParseGrid(std::string_view text) {
   Grid grid{};
@@ -49,4 +49,4 @@ bool IsValidSolution(const Grid& grid) {
   return true;
 }
 
-}  // namespace levelgen
+}  // namespace logic

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
-#include "Grid.h"
-#include "Random.h"
+#include "logic/Grid.h"
+#include "logic/Random.h"
 
-namespace levelgen {
+namespace logic {
 
 // Counts the solutions of a puzzle, stopping at `limit`. When at least one exists and `solution`
 // is given, the first one found is stored there. A puzzle whose givens already clash has none.
@@ -21,4 +21,4 @@ bool HasSolutionOtherThan(const Grid& puzzle, const Grid& solution, std::initial
 // A random complete grid.
 Grid RandomSolutionGrid(Rng& rng);
 
-}  // namespace levelgen
+}  // namespace logic

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace levelgen {
+namespace logic {
 
 // 81 cells row-major; 0 is an empty cell, 1..9 a digit.
 using Grid = std::array<uint8_t, 81>;
@@ -62,4 +62,4 @@ bool IsSymmetric(const Grid& grid);
 // A complete grid obeying the row, column and box rules.
 bool IsValidSolution(const Grid& grid);
 
-}  // namespace levelgen
+}  // namespace logic

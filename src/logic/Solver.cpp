@@ -1,8 +1,8 @@
-#include "Solver.h"
+#include "logic/Solver.h"
 
 #include <bit>
 
-namespace levelgen {
+namespace logic {
 namespace {
 
 // Candidates are kept per cell and narrowed as digits are placed; naked and hidden singles are
@@ -182,4 +182,4 @@ Grid RandomSolutionGrid(Rng& rng) {
   return search.first;
 }
 
-}  // namespace levelgen
+}  // namespace logic

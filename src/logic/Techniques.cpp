@@ -1,8 +1,8 @@
-#include "Techniques.h"
+#include "logic/Techniques.h"
 
 #include <algorithm>
 
-namespace levelgen {
+namespace logic {
 namespace {
 
 // Where each digit can still go in each unit: bit k stands for the unit's k-th cell.
@@ -23,22 +23,52 @@ PlaceTable PlacesOf(const Position& p) {
 // Every finder below hands each step that makes progress to `visit` and stops as soon as `visit`
 // returns true; it returns whether it stopped. Steps are built only from cells that actually lose
 // a candidate, so a step with no cells is no progress and is never handed on.
-Step Placement(Technique technique, int cell, int digit) {
+Step Placement(Technique technique, int cell, int digit, uint32_t units) {
   Step step;
   step.technique = technique;
   step.cell = cell;
   step.digit = digit;
+  step.units = units;
+  step.pattern.Add(cell);
+  step.patternDigits = BitOf(digit);
   return step;
 }
 
-template <class Visit>
-bool Offer(Visit& visit, Technique technique, const CellSet& cells, uint16_t digits) {
+// What a pattern rests on (see Step); built only for steps that make progress.
+struct Basis {
+  uint32_t units = 0;
+  CellSet pattern;
+  uint16_t digits = 0;
+};
+
+template <class Visit, class MakeBasis>
+bool Offer(Visit& visit, Technique technique, const CellSet& cells, uint16_t digits, MakeBasis&& basis) {
   if (cells.Empty()) return false;
   Step step;
   step.technique = technique;
   step.cells = cells;
   step.digits = digits;
+  Basis b = basis();
+  step.units = b.units;
+  step.pattern = b.pattern;
+  step.patternDigits = b.digits;
   return visit(step);
+}
+
+// The unit's cells whose index bit is in `where`.
+CellSet UnitCells(int unit, uint16_t where) {
+  CellSet cells;
+  for (int k = 0; k < 9; ++k) {
+    if (where & (1u << k)) cells.Add(kTables.units[unit][k]);
+  }
+  return cells;
+}
+
+template <size_t N>
+CellSet CellsOf(const std::array<int, N>& of) {
+  CellSet cells;
+  for (int c : of) cells.Add(c);
+  return cells;
 }
 
 // The unit's cells whose index bit is not in `keep` and that hold one of `digits`.
@@ -68,7 +98,7 @@ bool IsSingle(uint16_t m) { return m && !(m & (m - 1)); }
 template <class Visit>
 bool NakedSingle(const Position& p, Visit& visit) {
   for (int c = 0; c < 81; ++c) {
-    if (IsSingle(p.cand[c]) && visit(Placement(Technique::NakedSingle, c, std::countr_zero(p.cand[c]) + 1))) {
+    if (IsSingle(p.cand[c]) && visit(Placement(Technique::NakedSingle, c, std::countr_zero(p.cand[c]) + 1, 0))) {
       return true;
     }
   }
@@ -77,7 +107,8 @@ bool NakedSingle(const Position& p, Visit& visit) {
 
 template <class Visit>
 bool HiddenSingle(const Position& p, Visit& visit) {
-  for (const auto& cells : kTables.units) {
+  for (int u = 0; u < 27; ++u) {
+    const auto& cells = kTables.units[u];
     uint16_t once = 0, twice = 0;
     for (uint8_t c : cells) {
       twice |= once & p.cand[c];
@@ -86,7 +117,7 @@ bool HiddenSingle(const Position& p, Visit& visit) {
     for (uint16_t singles = once & ~twice; singles; singles &= singles - 1) {
       uint16_t bit = singles & -singles;
       for (uint8_t c : cells) {
-        if ((p.cand[c] & bit) && visit(Placement(Technique::HiddenSingle, c, std::countr_zero(bit) + 1))) {
+        if ((p.cand[c] & bit) && visit(Placement(Technique::HiddenSingle, c, std::countr_zero(bit) + 1, 1u << u))) {
           return true;
         }
       }
@@ -103,16 +134,19 @@ bool Pointing(const Position& p, Visit& visit) {
     for (int d = 0; d < 9; ++d) {
       uint16_t m = places[18 + b][d];
       if (!m) continue;
+      auto basis = [&](int line) { return Basis{(1u << (18 + b)) | (1u << line), UnitCells(18 + b, m), BitOf(d + 1)}; };
       for (int i = 0; i < 3; ++i) {
         if (!(m & ~(0x7u << (3 * i)))) {
           int row = (b / 3) * 3 + i;
-          if (Offer(visit, Technique::Pointing, InUnit(p, row, 1u << d, 0x7u << (3 * (b % 3))), 1u << d)) {
+          if (Offer(visit, Technique::Pointing, InUnit(p, row, 1u << d, 0x7u << (3 * (b % 3))), 1u << d,
+                    [&] { return basis(row); })) {
             return true;
           }
         }
         if (!(m & ~(0x49u << i))) {
           int col = (b % 3) * 3 + i;
-          if (Offer(visit, Technique::Pointing, InUnit(p, 9 + col, 1u << d, 0x7u << (3 * (b / 3))), 1u << d)) {
+          if (Offer(visit, Technique::Pointing, InUnit(p, 9 + col, 1u << d, 0x7u << (3 * (b / 3))), 1u << d,
+                    [&] { return basis(9 + col); })) {
             return true;
           }
         }
@@ -136,7 +170,8 @@ bool Claiming(const Position& p, Visit& visit) {
         // The line crosses the box in its (line % 3)-th row (for a row) or column (for a column).
         int box = u < 9 ? (line / 3) * 3 + s : s * 3 + line / 3;
         uint16_t keep = u < 9 ? 0x7u << (3 * (line % 3)) : 0x49u << (line % 3);
-        if (Offer(visit, Technique::Claiming, InUnit(p, 18 + box, 1u << d, keep), 1u << d)) return true;
+        auto basis = [&] { return Basis{(1u << u) | (1u << (18 + box)), UnitCells(u, m), BitOf(d + 1)}; };
+        if (Offer(visit, Technique::Claiming, InUnit(p, 18 + box, 1u << d, keep), 1u << d, basis)) return true;
       }
     }
   }
@@ -156,18 +191,20 @@ bool NakedSubset(const Position& p, int size, Visit& visit) {
     auto cand = [&](int i) { return p.cand[kTables.units[u][idx[i]]]; };
     for (int a = 0; a < n; ++a) {
       for (int b = a + 1; b < n; ++b) {
+        auto basis = [&](uint16_t where, uint16_t digits) {
+          return [=] { return Basis{1u << u, UnitCells(u, where), digits}; };
+        };
         if (size == 2) {
-          if (cand(a) == cand(b) &&
-              Offer(visit, technique, InUnit(p, u, cand(a), (1u << idx[a]) | (1u << idx[b])), cand(a))) {
+          uint16_t where = static_cast<uint16_t>((1u << idx[a]) | (1u << idx[b]));
+          if (cand(a) == cand(b) && Offer(visit, technique, InUnit(p, u, cand(a), where), cand(a), basis(where, cand(a)))) {
             return true;
           }
           continue;
         }
         for (int c = b + 1; c < n; ++c) {
           uint16_t digits = cand(a) | cand(b) | cand(c);
-          if (std::popcount(digits) == 3 &&
-              Offer(visit, technique, InUnit(p, u, digits, (1u << idx[a]) | (1u << idx[b]) | (1u << idx[c])),
-                    digits)) {
+          uint16_t where = static_cast<uint16_t>((1u << idx[a]) | (1u << idx[b]) | (1u << idx[c]));
+          if (std::popcount(digits) == 3 && Offer(visit, technique, InUnit(p, u, digits, where), digits, basis(where, digits))) {
             return true;
           }
         }
@@ -190,7 +227,8 @@ bool HiddenSubset(const Position& p, int size, Visit& visit) {
     }
     auto offer = [&](uint16_t where, uint16_t digits) {
       uint16_t others = static_cast<uint16_t>(kAllDigits & ~digits);
-      return Offer(visit, technique, InUnit(p, u, others, static_cast<uint16_t>(~where)), others);
+      return Offer(visit, technique, InUnit(p, u, others, static_cast<uint16_t>(~where)), others,
+                   [&] { return Basis{1u << u, UnitCells(u, where), digits}; });
     };
     for (int a = 0; a < n; ++a) {
       for (int b = a + 1; b < n; ++b) {
@@ -237,7 +275,18 @@ bool Fish(const Position& p, int size, Visit& visit) {
             if ((crossing & (1u << k)) && (p.cand[c] & (1u << d))) cells.Add(c);
           }
         }
-        return Offer(visit, technique, cells, 1u << d);
+        return Offer(visit, technique, cells, 1u << d, [&] {
+          Basis b{0, {}, BitOf(d + 1)};
+          for (int base = 0; base < 9; ++base) {
+            if (!(baseLines & (1u << base))) continue;
+            b.units |= 1u << ((columns ? 9 : 0) + base);
+            for (int k = 0; k < 9; ++k) {
+              int c = CellOnLine(columns, base, k);
+              if ((crossing & (1u << k)) && (p.cand[c] & (1u << d))) b.pattern.Add(c);
+            }
+          }
+          return b;
+        });
       };
       for (int a = 0; a < n; ++a) {
         for (int b = a + 1; b < n; ++b) {
@@ -270,7 +319,8 @@ bool XYWing(const Position& p, Visit& visit) {
       uint16_t z = xz & ~xy;
       uint16_t yz = (xy & ~xz) | z;
       for (uint8_t b : kTables.peers[pivot]) {
-        if (p.cand[b] == yz && Offer(visit, Technique::XYWing, CommonPeers(p, std::array<int, 2>{a, b}, z), z)) {
+        auto basis = [&] { return Basis{0, CellsOf(std::array<int, 3>{pivot, a, b}), static_cast<uint16_t>(xy | z)}; };
+        if (p.cand[b] == yz && Offer(visit, Technique::XYWing, CommonPeers(p, std::array<int, 2>{a, b}, z), z, basis)) {
           return true;
         }
       }
@@ -292,7 +342,8 @@ bool XYZWing(const Position& p, Visit& visit) {
         uint16_t mb = p.cand[b];
         if (b <= a || std::popcount(mb) != 2 || (mb & ~xyz) || mb == ma) continue;
         uint16_t z = ma & mb;
-        if (Offer(visit, Technique::XYZWing, CommonPeers(p, std::array<int, 3>{pivot, a, b}, z), z)) return true;
+        auto basis = [&] { return Basis{0, CellsOf(std::array<int, 3>{pivot, a, b}), xyz}; };
+        if (Offer(visit, Technique::XYZWing, CommonPeers(p, std::array<int, 3>{pivot, a, b}, z), z, basis)) return true;
       }
     }
   }
@@ -301,6 +352,7 @@ bool XYZWing(const Position& p, Visit& visit) {
 
 struct StrongLink {
   int ends[2];
+  int unit;
 };
 
 // Lines in which the digit has exactly two places.
@@ -309,7 +361,8 @@ int StrongLinks(const PlaceTable& places, int d, bool columns, StrongLink* links
   for (int line = 0; line < 9; ++line) {
     uint16_t m = places[(columns ? 9 : 0) + line][d];
     if (std::popcount(m) != 2) continue;
-    links[n++] = {{CellOnLine(columns, line, std::countr_zero(m)), CellOnLine(columns, line, 15 - std::countl_zero(m))}};
+    links[n++] = {{CellOnLine(columns, line, std::countr_zero(m)), CellOnLine(columns, line, 15 - std::countl_zero(m))},
+                  (columns ? 9 : 0) + line};
   }
   return n;
 }
@@ -331,7 +384,11 @@ bool Skyscraper(const Position& p, Visit& visit) {
               int topI = links[i].ends[1 - ei], topJ = links[j].ends[1 - ej];
               if (crossing(baseI) != crossing(baseJ) || crossing(topI) == crossing(topJ)) continue;
               uint16_t bit = static_cast<uint16_t>(1u << d);
-              if (Offer(visit, Technique::Skyscraper, CommonPeers(p, std::array<int, 2>{topI, topJ}, bit), bit)) {
+              auto basis = [&] {
+                return Basis{(1u << links[i].unit) | (1u << links[j].unit),
+                             CellsOf(std::array<int, 4>{baseI, baseJ, topI, topJ}), bit};
+              };
+              if (Offer(visit, Technique::Skyscraper, CommonPeers(p, std::array<int, 2>{topI, topJ}, bit), bit, basis)) {
                 return true;
               }
             }
@@ -362,8 +419,9 @@ bool TwoStringKite(const Position& p, Visit& visit) {
             if (std::adjacent_find(cells.begin(), cells.end()) != cells.end()) continue;
             if (BoxOf(inBoxRow) != BoxOf(inBoxCol)) continue;
             uint16_t bit = static_cast<uint16_t>(1u << d);
+            auto basis = [&] { return Basis{(1u << rows[i].unit) | (1u << cols[j].unit), CellsOf(cells), bit}; };
             if (Offer(visit, Technique::TwoStringKite, CommonPeers(p, std::array<int, 2>{freeRow, freeCol}, bit),
-                      bit)) {
+                      bit, basis)) {
               return true;
             }
           }
@@ -468,4 +526,4 @@ std::vector<Step> FindSteps(Technique technique, const Position& position) {
   return steps;
 }
 
-}  // namespace levelgen
+}  // namespace logic

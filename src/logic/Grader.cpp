@@ -1,8 +1,8 @@
-#include "Grader.h"
+#include "logic/Grader.h"
 
 #include <algorithm>
 
-namespace levelgen {
+namespace logic {
 namespace {
 
 enum class Outcome { Solved, Stuck, Broken };
@@ -127,4 +127,4 @@ bool NeedsLevelTwice(const Grid& puzzle, int level) {
   return any;
 }
 
-}  // namespace levelgen
+}  // namespace logic

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace levelgen {
+namespace logic {
 
 // The standard library's distributions differ between implementations; this generator and its
 // helpers give the same numbers everywhere, so a seed always yields the same level set.
@@ -61,4 +61,4 @@ class Rng {
   uint64_t s_[4];
 };
 
-}  // namespace levelgen
+}  // namespace logic

@@ -3,10 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "Grid.h"
-#include "Techniques.h"
+#include "logic/Grid.h"
+#include "logic/Techniques.h"
 
-namespace levelgen {
+namespace logic {
 
 // The ladder: singles 0; locked candidates 1; pairs 2; triples and X-Wing 3; Swordfish, XY-Wing,
 // XYZ-Wing, Skyscraper and Two-String Kite 4.
@@ -41,4 +41,4 @@ int StepsAtLevel(const Grade& grade, int level);
 // step of `level` lets them finish.
 bool NeedsLevelTwice(const Grid& puzzle, int level);
 
-}  // namespace levelgen
+}  // namespace logic
