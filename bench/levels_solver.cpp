@@ -12,8 +12,8 @@
 
 #include "CanonicalForm.h"
 #include "Generator.h"
-#include "Grader.h"
-#include "Solver.h"
+#include "logic/Grader.h"
+#include "logic/Solver.h"
 
 namespace {
 

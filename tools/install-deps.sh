@@ -7,6 +7,7 @@ packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool
+  openssl  # the https test starts a local TLS server with a certificate of its own
   libpq-dev libssl-dev postgresql postgresql-common
   sqlite3 python3  # the screenshot corpus (tools/screens) seeds stores and compares pictures
   desktop-file-utils appstream)  # the install test checks the launcher and the metadata

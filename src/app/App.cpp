@@ -17,8 +17,10 @@
 #include "platform/AppUpdate.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Identity.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Random.h"
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
@@ -29,9 +31,12 @@
 #include "platform/desktop/DesktopBrowser.h"
 #include "platform/desktop/DesktopDeviceInfo.h"
 #include "platform/desktop/FileAnalytics.h"
+#include "platform/desktop/DesktopIdentity.h"
+#include "platform/desktop/DesktopPhotoPicker.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
 #include "platform/desktop/ReleaseFeedUpdateService.h"
 #include "platform/desktop/SqliteStore.h"
+#include "platform/desktop/StbImageLoader.h"
 #include "platform/desktop/SystemCalendar.h"
 #include "platform/desktop/TcpReachability.h"
 #include "platform/sdl/Frontend.h"
@@ -155,7 +160,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     // The hosted services answer within a few seconds or not at all: a request that hangs must
     // not hold the quit for long either.
     engine::CurlHttpClient servicesHttp(std::chrono::seconds(5));
-    engine::Random random(engine::Random::TimeSeed());
+    // A run on a clock given on the command line draws the same numbers every time too, so its
+    // pictures repeat exactly.
+    engine::Random random(options.clock ? static_cast<std::uint64_t>(options.clock->UnixSeconds())
+                                        : engine::Random::TimeSeed());
     engine::HttpRemoteConfigService remote(settings.RemoteConfigUrl(), &servicesHttp);
     std::vector<std::string> hosts;
     for (const std::string& url : {settings.RemoteConfigUrl(), settings.AnalyticsUrl(), settings.ServerUrl()})
@@ -182,8 +190,17 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::Reachability::SetCurrent(&reachability);
     engine::AnalyticsService::SetCurrent(analytics.get());
     engine::AppUpdateService::SetCurrent(&updates);
+    engine::DesktopIdentity identity;
+    engine::StbImageLoader images;
+    engine::DesktopPhotoPicker picker;
+    engine::IdentityProvider::SetCurrent(&identity);
+    engine::ImageLoader::SetCurrent(&images);
+    engine::PhotoPicker::SetCurrent(&picker);
     struct Unwire {
         ~Unwire() {
+            engine::PhotoPicker::SetCurrent(nullptr);
+            engine::ImageLoader::SetCurrent(nullptr);
+            engine::IdentityProvider::SetCurrent(nullptr);
             engine::AppUpdateService::SetCurrent(nullptr);
             engine::AnalyticsService::SetCurrent(nullptr);
             engine::Reachability::SetCurrent(nullptr);

@@ -12,6 +12,7 @@
 #include "menus/PopUp.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
+#include "online/TournamentsScreen.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
@@ -30,6 +31,7 @@
 #include "services/Notification.h"
 #include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Node;
 
@@ -141,6 +143,10 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     managers->AddBehaviour<Notification>();
     auto* themeManager = managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
+    // The arrows are the board's while it takes input; elsewhere they move the keyboard focus.
+    managers->AddBehaviour<kit::KeyboardFocus>()->arrowsTaken = [] {
+        return SudokuManager::intance && SudokuManager::intance->AcceptsPlayerInput();
+    };
 
     // Drawn in this order, the play screen at the bottom.
     PlayScreen play = BuildPlayScreen(*home);
@@ -171,6 +177,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
     BuildLeaveReview(home);
+    BuildTournamentsScreen(homeMenu.tournamentsTab, home);
 
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
     WireThemedSets(*themeManager, themes);

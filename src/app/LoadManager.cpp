@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/LoadFirebase.h"
 #include "platform/Device.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -13,6 +12,7 @@
 #include "progression/ExpManager.h"
 #include "services/CheckingVersion.h"
 #include "services/DefaultValues.h"
+#include "services/LoadFirebase.h"
 #include "services/Language.h"
 #include "themes/Theme.h"
 #include "ui/ScreenKit.h"
@@ -24,7 +24,6 @@ namespace {
 const engine::RegisterReset kRun{"LoadManager run", [] {
     LoadManager::analytic.reset();
     LoadManager::isFirebaseLoad = false;
-    LoadManager::lastFetch.reset();
 }, engine::StateKind::Run};
 
 constexpr float kWaitStep = 0.5f;
@@ -86,7 +85,7 @@ void LoadManager::StartOnline() {
         ShowStatus(_loadingText, "Checking for update.");
         CheckUpdate();
         analytic = std::make_shared<LoadFirebase>();
-        analytic->load(_loadingText);
+        analytic->load(_loadingText, [] { isFirebaseLoad = true; });
         ShowStatus(_loadingText, "Set localization.");
         StartSequence(Language::setLanguage());
     } catch (...) {

@@ -2,10 +2,8 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/Behaviour.h"
-#include "platform/Calendar.h"
 #include "platform/Sequence.h"
 
 namespace engine {
@@ -31,8 +29,6 @@ public:
     static inline std::shared_ptr<LoadFirebase> analytic;
     // True once the hosted services gave a first result, were skipped or failed to start.
     static inline bool isFirebaseLoad = false;
-    // When the last remote-configuration fetch succeeded.
-    static inline std::optional<engine::DateTime> lastFetch;
 
     // Builds the home scene with its activation held back.
     std::function<engine::Node*()> homeLoader;

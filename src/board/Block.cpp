@@ -67,13 +67,23 @@ void Block::UpdateUI() {
     const Theme& theme = ThemeManager::CurrentTheme();
     const bool highlightDuplicate = GameManager::HighlightDuplicate();
     const bool wrong = IsWoungInput();
+    const bool wrongDigit = num != 0 && canEdit && wrong && highlightDuplicate;
+    if (wrongMark) {
+        wrongMark->SetActive(wrongDigit);
+        if (wrongDigit) wrongMark->GetImage()->SetColor(theme.wroungNumColor);
+    }
+    if (selectionRing) {
+        selectionRing->SetActive(selected);
+        selectionRing->GetImage()->SetColor(theme.darkColor);
+        if (engine::Node* inner = selectionRing->Child(0)) inner->GetImage()->SetColor(theme.lightColor);
+    }
     if (num != 0) {
         if (hintParent) hintParent->SetActive(false);
         if (lbl) {
             auto* t = lbl->GetText();
             t->SetText(std::to_string(num));
             if (!canEdit) t->SetColor(theme.defultNumColor);
-            else if (wrong && highlightDuplicate) t->SetColor(theme.wroungNumColor);
+            else if (wrongDigit) t->SetColor(theme.wroungNumColor);
             else t->SetColor(theme.rightNumColor);
         }
     } else {

@@ -27,6 +27,10 @@ public:
     engine::Node* lbl = nullptr;
     engine::Node* hintParent = nullptr;
     std::array<engine::Node*, 9> hintLbl{};
+    // Cues that need no colour: a bar under a wrong digit, and a two-tone ring (outer, and inner
+    // as its child) round the selected cell that shows over every background.
+    engine::Node* wrongMark = nullptr;
+    engine::Node* selectionRing = nullptr;
     engine::Button* btn = nullptr;
 
     std::vector<Block*> boxList;

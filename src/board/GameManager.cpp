@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Toast.h"
 #include "services/DefaultValues.h"
+#include "ui/KeyboardFocus.h"
 
 namespace {
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
@@ -150,6 +151,8 @@ void GameManager::Update() {
     if (Store().TakeSaveWarning())
         engine::Toast::Show(engine::Localization::Current().Get(engine::Localization::kUiText, "Progress cannot be saved"), 4);
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    // A panel in front takes the back key itself; only the board and the menu quit on it.
+    if (kit::GoBack()) return;
     float now = static_cast<float>(engine::Engine::Current().Time());
     if (now - lastPressedTime > 2.5f) {
         engine::Toast::Show(engine::Localization::Current().Get("UI Text", "Press back again to quit game"), 1.5f);

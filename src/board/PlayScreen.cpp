@@ -8,12 +8,14 @@
 #include "board/GameManager.h"
 #include "board/GetStartHint.h"
 #include "board/Hint.h"
+#include "board/HintBanner.h"
 #include "board/NumberDragHandler.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "platform/Node.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 #include "themes/ClosedTheme.h"
 #include "themes/ThemeManager.h"
@@ -46,6 +48,8 @@ void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
 // One cell: background, digit, notes grid and the cover used for pausing and flashes.
 Node* MakeCell(Node* parent) {
     Node* cell = kit::Group(parent, "cell", {0, 0, kCell, kCell});
+    // The arrows walk the cells; Tab goes through the other controls.
+    kit::SkipFocus(cell);
     Block* b = cell->AddBehaviour<Block>();
     cell->AddImage().SetColor(Current().boxNormalColor);
     b->bg = cell;
@@ -64,6 +68,19 @@ Node* MakeCell(Node* parent) {
     }
     hints->AddBehaviour<Hint>();
     b->hintParent = hints;
+
+    constexpr engine::Vec2 kMark{46, 8};
+    Node* mark = kit::Anchor(kit::Box(cell, "WrongMark", {}, kByBoard, kMark.y / 2),
+                             Anchors::BottomCentered(14, kMark));
+    mark->SetActive(false);
+    b->wrongMark = mark;
+    constexpr float kRingOuter = 6, kRingInner = 4;
+    Node* ring = kit::Anchor(kit::Box(cell, "SelectionRing", {}, kByBoard), Anchors::Fill());
+    ring->GetImage()->SetOutline(kRingOuter);
+    Node* inner = kit::Anchor(kit::Box(ring, "Inner", {}, kByBoard), Anchors::Fill(engine::Insets::All(kRingOuter)));
+    inner->GetImage()->SetOutline(kRingInner);
+    ring->SetActive(false);
+    b->selectionRing = ring;
 
     Node* cover = kit::Group(cell, "upperBg", {0, 0, kCell, kCell});
     cover->AddImage().SetColor(Color::White());
@@ -186,7 +203,14 @@ void BuildTools(Node* column, SudokuManager* sm) {
             text.SetColor(Current().lightColor);
             sm->hintCount = badge;
         }
-        tool->GetButton()->onClick.AddListener([sm, action = t.action] {
+        // A long press on the notes tool fills every empty cell's notes instead.
+        kit::LongPress* hold = nullptr;
+        if (name == "Pencil")
+            hold = tool->AddBehaviour<kit::LongPress>(0.6f, [sm] {
+                if (sm->AcceptsPlayerInput()) sm->FillAllNotes();
+            });
+        tool->GetButton()->onClick.AddListener([sm, hold, action = t.action] {
+            if (hold && hold->TakeLongPress()) return;
             if (sm->AcceptsPlayerInput()) action(sm);
         });
     }
@@ -210,12 +234,30 @@ void BuildNumberStrip(Node* column, SudokuManager* sm) {
     strip->AddBehaviour<NumberDragHandler>()->rt = strip;
 }
 
-// The holder of the hint's controller goes on the screen, the banner into the column.
+// The hint technique's banner, over the start hint's place: a tap closes it.
+void BuildHintBanner(Node* band, HintBanner* controller) {
+    const Vec2 size = band->Size();
+    Node* banner = kit::Box(band, "HintBanner", {0, 0, size.x, size.y}, Role::Secondary, size.y / 2);
+    kit::Arrange(banner, engine::LayoutKind::Horizontal, {.spacing = 20, .padding = {30, 0, 30, 0}, .across = Place::Center});
+    kit::Icon(banner, "Icon", {0, 0, 60, 60}, "icon:hint", Role::Accent);
+    Node* text = kit::Label(banner, "Text", {0, 0, 740, size.y}, "", 30, Role::Text, Align::Left);
+    text->GetText()->SetWrap(true);
+    kit::Icon(banner, "Close", {0, 0, 60, 60}, "icon:close", Role::Text);
+    banner->AddButton().onClick.AddListener([banner] { banner->SetActive(false); });
+    banner->SetActive(false);
+    controller->banner = banner;
+    controller->text = text;
+}
+
+// The holders of the hints' controllers go on the screen; the start hint and the technique's
+// banner share one band of the column.
 void BuildStartHint(Node* screen, Node* column) {
     Node* holder = kit::Group(screen, "StartHint", {0, 0, 0, 0});
     auto* gsh = holder->AddBehaviour<GetStartHint>();
+    auto* banner = holder->AddBehaviour<HintBanner>();
     constexpr float kHeight = 110;
-    Node* panel = kit::Box(column, "StartHintPanel", {0, 0, 960, kHeight}, Role::Secondary, kHeight / 2);
+    Node* band = kit::Group(column, "HintBand", {0, 0, 960, kHeight});
+    Node* panel = kit::Box(band, "StartHintPanel", {0, 0, 960, kHeight}, Role::Secondary, kHeight / 2);
     kit::Arrange(panel, engine::LayoutKind::Horizontal, {.spacing = 20, .padding = {30, 0, 30, 0}, .across = Place::Center});
     kit::Icon(panel, "Icon", {0, 0, 60, 60}, "icon:hint", Role::Accent);
     // A longer translation takes a second line rather than running under the close mark.
@@ -227,6 +269,8 @@ void BuildStartHint(Node* screen, Node* column) {
     panel->AddButton().onClick.AddListener([panel] { panel->SetActive(false); });
     panel->SetActive(false);
     gsh->Panel = panel;
+    banner->startHint = panel;
+    BuildHintBanner(band, banner);
 }
 
 // The completion dialog's card, from the top: the trophy, the title, the difficulty's stars, the
@@ -317,7 +361,10 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
                                        b.onClick, filled ? 44 : 42);
         button->SetActive(b.shown);
         sm->*b.field = button;
+        if (filled) kit::MainButton(button);
     }
+    // Escape leaves the dialog by its quiet button (or the first game's Continue).
+    kit::BackButtons(dialog, {sm->MenuButton, sm->BackToThemeButton, sm->firstGameContinueButton});
 }
 
 Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {

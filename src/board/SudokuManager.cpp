@@ -9,6 +9,7 @@
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
+#include "board/HintBanner.h"
 #include "board/Truncate.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
@@ -242,6 +243,8 @@ void SudokuManager::LoadGame(int mode, int level) {
 }
 
 void SudokuManager::StartLevel(const DataGame& game, int mode, int level) {
+    loadedMode_ = mode;
+    loadedLevel_ = level;
     GameManager::SetGameMode(mode);
     GameManager::SetGameTime(0);
     isGameComplete = false;
@@ -263,6 +266,7 @@ void SudokuManager::StartLevel(const DataGame& game, int mode, int level) {
 
 void SudokuManager::LoadGame(const DataGame& game, int index) {
     StopGameOver();
+    if (HintBanner::instance) HintBanner::instance->Close();
     solveSeen_ = false;
     for (std::size_t k = 0; k < game.blocks.size() && k < blocks.size(); ++k) blocks[k]->SetDataBlock(game.blocks[k]);
     for (Block* b : blocks) b->selected = false;
@@ -275,6 +279,7 @@ void SudokuManager::LoadGame(const DataGame& game, int index) {
     hasBoard_ = true;
     boardMode_ = GameManager::GameMode();
     stateList.clear();
+    redoList.clear();
     UpdateAllBlockUI(true);
     if (!GameManager::IsGamePause()) {
         StopNewGameAnimation();
@@ -331,9 +336,9 @@ void SudokuManager::SaveSudoku() {
 
 void SudokuManager::RestartGame() {
     if (AnalitycManager::instance) AnalitycManager::instance->RestartGame(GameModeName(GameManager::GameMode()));
-    // A themed game is not the difficulty's last loaded level: it restarts as itself.
-    int themed = IsThemedBoard() && ThemeManager::intance ? ThemeManager::intance->PlayingSetLevel() : -1;
-    LoadGame(GameManager::GameMode(), themed >= 0 ? themed : GameManager::LastLoaded());
+    // A themed board never becomes LastLoaded: it restarts from the level it was loaded from.
+    if (IsThemedBoard() && loadedLevel_ >= 0) LoadGame(loadedMode_, loadedLevel_);
+    else LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
 }
 
 void SudokuManager::FirstLevel() {

@@ -9,6 +9,7 @@
 #include "board/Block.h"
 #include "board/DataGame.h"
 #include "board/State.h"
+#include "logic/Explain.h"
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "platform/Sound.h"
@@ -63,6 +64,9 @@ public:
     // Board state.
     std::vector<Block*> blocks;
     std::vector<State> stateList;
+    // The steps undone since the last action, newest last: each holds the cells as the undone
+    // action had left them. Any new action clears it.
+    std::vector<State> redoList;
     static inline int totalNumbers = 0;
     static inline int startLevelNumbers = 0;
     static inline bool isGameComplete = false;
@@ -89,6 +93,13 @@ public:
     void PencilClick();
     void EraserClick();
     void OnUndoAction();
+    // Takes back the newest undo: the cells return to what the undone action made of them. Only
+    // contents come back; a mistake, a penalty or a hint's reports happened once and stay done.
+    void OnRedoAction();
+    // Toggles note i of the selected cell whatever the notes mode.
+    void ToggleNote(int i);
+    // Fills every empty open cell's notes with the digits none of its peers holds, as one undo step.
+    void FillAllNotes();
     State& AddState(int index, int value, const std::array<bool, 9>& hintValue);
     // Whether taps, the number strip and keys reach the board: not while play is paused (menu,
     // new-game animation) and not once the board is solved and its dialog is on the way.
@@ -106,6 +117,8 @@ public:
 
     // Hints.
     void GetHint(bool analityc);
+    // Which technique finds the solution digit of cell `index` from the board as it stands.
+    logic::Explanation ExplainCell(int index) const;
 
     // Completion.
     bool IsGameCompleted();
@@ -135,8 +148,15 @@ private:
     void ChangeFilledCount(bool wasFilled, bool nowFilled);
     // Clears note d of the row, column and box peers, recording each change in the step.
     void RemoveNoteFromPeers(Block* cell, int d, State& step);
+    State RestoreStep(const State& step, Block** first);
+    // Undo and redo: the newest step of one list goes back on the board, its inverse onto the other.
+    void TakeStep(std::vector<State>& from, std::vector<State>& to);
     void HandleKeys();
 
+    // The level file on the board, for a restart: a themed board is not the difficulty's
+    // LastLoaded. -1 until a level file is loaded in this run.
+    int loadedMode_ = -1;
+    int loadedLevel_ = -1;
     engine::TaskId newGameAnimation_ = 0;
     engine::TaskId gameOver_ = 0;
     // Whether the board was found solved since it was loaded, and whether the running game-over

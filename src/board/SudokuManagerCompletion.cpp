@@ -4,6 +4,7 @@
 
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
+#include "board/HintBanner.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "online/DailyTournaments.h"
@@ -68,6 +69,7 @@ bool SudokuManager::IsGameCompleted() {
 
 engine::Sequence SudokuManager::ShowGameOverPopup() {
     GameManager::SetIsGamePause(true);
+    if (HintBanner::instance) HintBanner::instance->CloseAll();
     int centre = CurrentSelected() ? CurrentSelectedIndex() : 0;
     int r = centre / 9, c = centre % 9;
     DeSelectAll();

@@ -1,5 +1,9 @@
 // Hints: the selected cell gets its solution digit, as an ordinary undoable edit.
+#include <optional>
+#include <string>
+
 #include "board/GameManager.h"
+#include "board/HintBanner.h"
 #include "board/SudokuManager.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
@@ -11,6 +15,8 @@ void SudokuManager::GetHint(bool analityc) {
     Block* cell = CurrentSelected();
     if (!cell || !cell->canEdit) return;
     if (cell->num == cell->andNum || cell->andNum < 1 || cell->andNum > 9) return;
+    // Told before the digit goes in: the technique finds it on the board as the player sees it.
+    std::string lesson = analityc ? HintSentence(ExplainCell(IndexOf(cell)), cell->andNum) : std::string{};
     int kind = WeeklyTournaments::isTournamentGame();
     if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyHint;
     else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyHint;
@@ -26,5 +32,20 @@ void SudokuManager::GetHint(bool analityc) {
     else UpdateProgressUI();
     if (GameManager::AutoRemoveNotes()) RemoveNoteFromPeers(cell, cell->andNum, step);
     SaveSudoku();
+    if (!lesson.empty() && HintBanner::instance) HintBanner::instance->Show(lesson);
     UpdateAllBlockUI(false);
+}
+
+logic::Explanation SudokuManager::ExplainCell(int index) const {
+    // The givens and the digits that are right; a wrong digit says nothing about the solution.
+    logic::Grid grid{};
+    for (std::size_t i = 0; i < blocks.size() && i < grid.size(); ++i) {
+        const Block* b = blocks[i];
+        if (b->num >= 1 && b->num <= 9 && (!b->canEdit || b->num == b->andNum)) grid[i] = static_cast<uint8_t>(b->num);
+    }
+    if (index < 0 || index >= 81) return {};
+    grid[index] = 0;
+    std::optional<logic::Position> position = logic::Position::FromPuzzle(grid);
+    if (!position) return {};
+    return logic::Explain(*position, index, blocks[index]->andNum);
 }

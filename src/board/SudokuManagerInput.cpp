@@ -37,6 +37,7 @@ void SudokuManager::DeSelectAll() {
 }
 
 State& SudokuManager::AddState(int index, int value, const std::array<bool, 9>& hintValue) {
+    redoList.clear();
     State s;
     s.AddBlockState(index, value, hintValue);
     stateList.push_back(std::move(s));
@@ -120,23 +121,68 @@ void SudokuManager::EraserClick() {
     SaveSudoku();
 }
 
-void SudokuManager::OnUndoAction() {
-    if (stateList.empty()) return;
-    State step = std::move(stateList.back());
-    Block* first = nullptr;
+// Puts the step's contents back on its cells and returns the step that takes them back again.
+State SudokuManager::RestoreStep(const State& step, Block** first) {
+    State inverse;
+    *first = nullptr;
     for (const BlockState& s : step.blockStates) {
         if (s.index < 0 || s.index >= static_cast<int>(blocks.size())) continue;
         Block* b = blocks[s.index];
-        if (!first) first = b;
+        if (!*first) *first = b;
+        inverse.AddBlockState(s.index, b->num, b->hintNum);
         ChangeFilledCount(b->num != 0, s.value != 0);
         b->num = s.value;
         b->hintNum = s.hintValue;
     }
-    stateList.pop_back();
+    return inverse;
+}
+
+void SudokuManager::OnUndoAction() { TakeStep(stateList, redoList); }
+
+void SudokuManager::OnRedoAction() { TakeStep(redoList, stateList); }
+
+void SudokuManager::TakeStep(std::vector<State>& from, std::vector<State>& to) {
+    if (from.empty()) return;
+    State step = std::move(from.back());
+    from.pop_back();
+    Block* first = nullptr;
+    to.push_back(RestoreStep(step, &first));
     DeSelectAll();
     if (first) first->selected = true;
     UpdateAllBlockUI(false);
     SaveSudoku();
+}
+
+void SudokuManager::ToggleNote(int i) {
+    bool pencil = PencilOn;
+    PencilOn = true;
+    SetNumber(i);
+    PencilOn = pencil;
+}
+
+void SudokuManager::FillAllNotes() {
+    Block* selected = CurrentSelected();
+    State step;
+    for (Block* b : blocks) {
+        if (!b->canEdit || b->num != 0) continue;
+        std::array<bool, 9> allowed;
+        allowed.fill(true);
+        for (const auto* list : {&b->rowList, &b->colList, &b->boxList})
+            for (const Block* p : *list)
+                if (p->num >= 1 && p->num <= 9) allowed[p->num - 1] = false;
+        if (allowed == b->hintNum) continue;
+        // Undo selects the first entry's cell: the selected one when it changes.
+        BlockState before{IndexOf(b), b->num, b->hintNum};
+        if (b == selected) step.blockStates.insert(step.blockStates.begin(), before);
+        else step.blockStates.push_back(before);
+        b->hintNum = allowed;
+    }
+    if (step.blockStates.empty()) return;
+    redoList.clear();
+    stateList.push_back(std::move(step));
+    GameManager::PlaySound(editNoteClip);
+    SaveSudoku();
+    UpdateAllBlockUI(false);
 }
 
 void SudokuManager::Update() { HandleKeys(); }
@@ -148,12 +194,19 @@ void SudokuManager::HandleKeys() {
     for (const engine::KeyPress& k : Input::KeysDown()) {
         // Stop at once when a key ended play (the last digit solved the board).
         if (!AcceptsPlayerInput()) return;
-        if (k.key >= Key::Digit1 && k.key <= Key::Digit9 && !k.ctrl) {
-            SetNumber(static_cast<int>(k.key) - static_cast<int>(Key::Digit0));
+        if (k.key >= Key::Digit1 && k.key <= Key::Digit9) {
+            int d = static_cast<int>(k.key) - static_cast<int>(Key::Digit0);
+            // With Shift or Ctrl a digit is a note, whatever the notes mode.
+            if (k.ctrl || k.shift) ToggleNote(d);
+            else SetNumber(d);
         } else if (k.key == Key::Backspace || k.key == Key::Delete) {
             EraserClick();
         } else if (k.key == Key::N && !k.ctrl) {
             PencilClick();
+        } else if (k.key == Key::C && !k.ctrl) {
+            FillAllNotes();
+        } else if ((k.key == Key::Z && k.ctrl && k.shift) || (k.key == Key::Y && k.ctrl)) {
+            OnRedoAction();
         } else if (k.key == Key::Z && k.ctrl) {
             OnUndoAction();
         } else if (k.key == Key::H && !k.ctrl) {

@@ -10,6 +10,7 @@
 #include "menus/Navigation.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "ui/KeyboardFocus.h"
 #include "progression/ExpManager.h"
 #include "services/AnalitycManager.h"
 #include "ui/ScreenKit.h"
@@ -63,6 +64,13 @@ Node* Grid(Node* parent, float y, float cell, const std::function<CellLook(int)>
         if (l.digit) {
             Node* d = kit::Label(n, "Digit", {0, 0, cell, cell}, std::string(1, l.digit), cell * 0.62f, kit::Fixed({}));
             BoardColour(d, l.ink, true);
+        }
+        // A wrong digit carries the board's mark under it, so the picture teaches that cue too.
+        if (l.ink == &Theme::wroungNumColor) {
+            const Vec2 mark{cell * 0.42f, cell * 0.07f};
+            Node* m = kit::Anchor(kit::Box(n, "WrongMark", {}, kit::Fixed({}), mark.y / 2),
+                                  Anchors::BottomCentered(cell * 0.13f, mark));
+            BoardColour(m, l.ink, false);
         }
     }
     return grid;
@@ -214,9 +222,10 @@ Node* BuildPage(Node* viewport, int k, const PageText& content, const char* butt
                                kit::Role::Subtle, Align::Top);
     text->GetText()->SetWrap(true);
     const Vec2 button{W - 2 * kButtonMargin, kButtonHeight};
-    kit::Anchor(kit::TextButton(page, "Continue", {0, 0, button.x, button.y}, buttonKey, kit::Role::Accent,
-                                kit::Role::OnAccent, std::move(onButton), 52),
-                Anchors::BottomCentered(kButtonAbove, button));
+    Node* next = kit::Anchor(kit::TextButton(page, "Continue", {0, 0, button.x, button.y}, buttonKey, kit::Role::Accent,
+                                             kit::Role::OnAccent, std::move(onButton), 52),
+                             Anchors::BottomCentered(kButtonAbove, button));
+    kit::MainButton(next);
     return page;
 }
 
@@ -318,6 +327,14 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
     kit::Anchor(kit::TextButton(root, "Skip", {0, 0, kSkip.x, kSkip.y}, "Skip", kit::Role::CardAlt, kit::Role::Accent,
                                 [tutorial] { tutorial->Skip(); }, 42),
                 kit::TopRight(40, 50, kSkip));
+    // Escape turns back a page. On the first page it closes a tutorial opened from the menu; the
+    // first run's has nothing behind it, so there the key keeps its quit warning.
+    kit::OnBack(root, [tutorial] {
+        if (tutorial->CurrentPage() > 0) tutorial->Continue(tutorial->CurrentPage() - 1);
+        else if (!FirstExperience::isEnterFirst()) tutorial->Skip();
+        else return false;
+        return true;
+    });
     Navigation::RegisterPanel(root, PanelKind::Tutorial);
     return tutorial;
 }

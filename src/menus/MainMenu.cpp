@@ -179,12 +179,10 @@ void MainMenu::ResumeGame() {
     if (tutorialShowing || gameOver) HoldPause();
     else GameManager::SetIsGamePause(false);
 
-    // A tournament score is 0 only after a restart of the app; read it back from the store.
+    // A tournament game that outlived a restart of the app gets its settings and score back.
     int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1 && DailyTournaments::Score == 0)
-        DailyTournaments::Score = engine::KeyValueStore::Current().GetInt("Score", 0);
-    else if (kind == 2 && WeeklyTournaments::Score == 0)
-        WeeklyTournaments::Score = engine::KeyValueStore::Current().GetInt("Score_weekly", 0);
+    if (kind == 1) DailyTournaments::RestoreAfterRestart();
+    else if (kind == 2) WeeklyTournaments::RestoreAfterRestart();
     Refresh();
     if (auto* errors = ErrorSettings::instance; errors && errors->LosePanel && !errors->LosePanel->ActiveSelf()) {
         errors->LosePanel->SetActive(true);

@@ -6,8 +6,10 @@
 #include "board/GameManager.h"
 #include "board/GameModeType.h"
 #include "board/SudokuManager.h"
+#include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
+#include "menus/RestartButton.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/ExpManager.h"
@@ -17,6 +19,7 @@
 #include "themes/ClosedTheme.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -66,7 +69,8 @@ constexpr float kNavHeight = 180;
 // The new-game sheet stays light in every theme: its captions take a fixed dark grey once open.
 const Color kSheet = Color::White();
 const Color kSheetRow = Color::Bytes(240, 243, 248);
-const Color kLockedText = Color::Bytes(160, 164, 172);
+// Quiet, yet 4.5:1 on the sheet and its rows, veiled or not.
+const Color kLockedText = Color::Bytes(100, 106, 117);
 const Color kOpenText = Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1};
 
 // The theme's accent where it reads on the light sheet, else the first theme's.
@@ -197,6 +201,7 @@ struct LinkItem {
 const LinkItem kLinks[] = {
     {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton,
      [] { Achievements::instance->StartLearning(); }},
+    {"Keys", "icon:menu", "Keyboard", false, &SettingsPanel::keysButton, [] { KeysHelp::instance->Show(); }},
     {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
     {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
 };
@@ -233,8 +238,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
 
     // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
+    constexpr float kHomeEdge = 40;
     s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {},
-                                {.padding = {40, 70, 40, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
+                                {.padding = {kHomeEdge, 70, kHomeEdge, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
                     AboveNavBar());
     constexpr float kBlockGap = 50, kButtonGap = 30;
 
@@ -253,12 +259,18 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
     Gap(s.homeTab, kBlockGap);
 
-    s.continueButton = kit::Box(s.homeTab, "Continue", {0, 0, 0, 200}, kit::Role::Accent, 56);
+    // Continue, with Restart beside it; either keeps its place while the other is hidden.
+    constexpr float kResumeHeight = 200, kResumeGap = 30;
+    Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight},
+                               {.spacing = kResumeGap, .padding = {}, .keepHiddenPlaces = true});
+    const float continueWidth = W - 2 * kHomeEdge - kResumeGap - kResumeHeight;
+    s.continueButton = kit::Box(resumeRow, "Continue", {0, 0, continueWidth, kResumeHeight}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
     Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
         Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
+    s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
     Gap(s.homeTab, kButtonGap);
 
     s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);
@@ -276,7 +288,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 
     // The collections screen fills this tab.
     s.collectionsTab = kit::Anchored(s.dialog, "CollectionsTab", AboveNavBar());
-    s.tournamentsTab = BuildComingSoon(s.dialog, "TournamentsTab", "icon:trophy", "Tournaments");
+    // The tournaments screen builds itself into its tab (online/TournamentsScreen).
+    s.tournamentsTab = kit::Anchored(s.dialog, "TournamentsTab", AboveNavBar());
+    s.tournamentsTab->SetActive(false);
 
     Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));
     Tie(kit::Box(bar, "Rule", {}, kit::Role::CardAlt), Anchors::Top(2));
@@ -313,7 +327,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     nav->_continueButton = s.continueButton;
     nav->OpenMenu(0);
 
-    // The home tab.
+    // The home tab. Return with nothing focused carries on the game, or starts one.
+    kit::MainButton(s.continueButton);
+    kit::MainButton(s.newGameButton);
     OnClick(s.settingsButton, [nav] { nav->OpenSettings(); });
     OnClick(s.continueButton, [] { Menu()->ResumeGame(); });
     OnClick(s.newGameButton, [] { Menu()->OpenNewMenu(); });
@@ -378,9 +394,14 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         Node* row = kit::Box(rows, std::string("Start") + item.name, {0, 0, 0, kDifficultyRowHeight}, kit::Fixed(kSheetRow), 40);
         row->AddButton().SetInteractable(open);
         s.startButtons[d] = row;
-        // The veil dims a locked row; its icon takes the accent like an open one.
+        // A locked row's icon takes the accent like an open one, under the veil.
         s.icons[d] = Tie(kit::Icon(row, "Icon", {}, open ? "icon:play" : "icon:lock", kit::Fixed(SheetAccent())),
                          MiddleLeft(40, {80, 80}));
+        // The veil dims a locked row and its icon; the texts stay above it, readable.
+        Color veil = kSheet;
+        veil.a = 0.35f;
+        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
+        s.locks[d]->SetActive(!open);
         s.captions[d] = kit::KeyLabel(row, "Caption", {150, 22, 520, 70}, item.name, 50,
                                       kit::Fixed(open ? kOpenText : kLockedText), Align::Left, true);
         s.openTexts[d] = kit::KeyLabel(row, "About", {150, 95, 560, 55}, item.about, 34, kit::Fixed(kLockedText), Align::Left);
@@ -390,13 +411,10 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
         s.expLabels[d] =
             Tie(kit::Label(row, "Exp", {}, "", 42, kit::Fixed(SheetAccent()), Align::Right, true), RightBand(40, 280));
         s.expLabels[d]->SetActive(open);
-        Color veil = kSheet;
-        veil.a = 0.35f;
-        s.locks[d] = Tie(kit::Box(row, "Lock", {}, kit::Fixed(veil), 40), Anchors::Fill());
-        s.locks[d]->SetActive(!open);
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
     OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
+    kit::BackButtons(s.background, {s.closeButton});
     OnClick(s.background, [] { Menu()->CloseNewMenu(); });
     s.background->AddBehaviour<NewGameTexts>(s);
     Navigation::RegisterPanel(s.background, PanelKind::Panel);
@@ -422,7 +440,9 @@ PauseDialog BuildPauseDialog(Node* parent) {
                                            action.primary ? kit::Role::Accent : kit::Role::CardAlt,
                                            action.primary ? kit::Role::OnAccent : kit::Role::Accent, action.onClick,
                                            action.fontSize);
+        if (action.primary) kit::MainButton(s.*action.button);
     }
+    kit::BackButtons(s.panel, {s.resumeButton});
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
         int mode = GameManager::GameMode();
@@ -476,6 +496,7 @@ ThemePanel BuildThemePanel(Node* parent) {
         if (i > 0) BuildClosedTheme(rows, item, index, kRowHeight);
     }
     s.closeButton->GetButton()->onClick.AddListener([] { Menu()->ToggleThemeMenu(false); });
+    kit::BackButtons(s.panel, {s.closeButton});
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
@@ -495,6 +516,7 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
                            std::size(kLinks), kSettingRowHeight);
     for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
     BuildLanguageSelector(cards);
+    BuildKeysHelp(s.panel);
     Navigation::RegisterPanel(s.panel, PanelKind::Panel);
     s.panel->SetActive(false);
     return s;

@@ -27,6 +27,7 @@ struct HomeMenuScreen {
     engine::Node* levelBarHolder = nullptr;
     engine::Node* continueButton = nullptr;
     engine::Node* continueCaption = nullptr;  // difficulty and clock
+    engine::Node* restartButton = nullptr;
     engine::Node* newGameButton = nullptr;
     engine::Node* statisticsButton = nullptr;
     engine::Node* themeButton = nullptr;
@@ -67,6 +68,7 @@ struct SettingsPanel {
     engine::Node* identicalNumToggle = nullptr;
     engine::Node* autoToggle = nullptr;
     engine::Node* tutorialButton = nullptr;
+    engine::Node* keysButton = nullptr;
     engine::Node* rateButton = nullptr;
     engine::Node* resetButton = nullptr;
 };

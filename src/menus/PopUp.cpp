@@ -2,6 +2,7 @@
 
 #include "menus/Navigation.h"
 #include "platform/Node.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -52,6 +53,8 @@ PopUp* BuildPopUp(Node* parent) {
     popUp->_noButton = kit::TextButton(card, "No", {0, 0, kNo.x, kNo.y}, "No", kit::Fixed(engine::Color::Clear()),
                                        kit::Role::Accent, [popUp] { popUp->HidePopUp(); });
     popUp->_noButton->SetAnchors(Anchors::BottomCentered(25, kNo));
+    kit::MainButton(popUp->_yesButton);
+    kit::BackButtons(panel, {popUp->_noButton});
     Navigation::RegisterPanel(panel, PanelKind::Panel);
     panel->SetActive(false);
     return popUp;

@@ -1,13 +1,185 @@
 #include "online/DailyTournaments.h"
 
+#include <stdexcept>
+
+#include "board/SudokuManager.h"
+#include "menus/MainMenu.h"
+#include "online/ServerController.h"
+#include "online/TournamentDates.h"
+#include "online/WeeklyTournaments.h"
+#include "platform/Calendar.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/StateRegistry.h"
+#include "progression/DailyTask.h"
+#include "progression/Packs.h"
+#include "progression/PlayerStats.h"
+#include "services/AnalitycManager.h"
+#include "services/LoadFirebase.h"
+#include "themes/ThemeManager.h"
+
+using engine::Log;
 
 namespace {
-const engine::RegisterReset kScore{"DailyTournaments score", [] {
-    DailyTournaments::Score = 0;
+
+const engine::RegisterReset kStatics{"DailyTournaments", [] {
+    DailyTournaments::lastTournament = 0;
+    DailyTournaments::Score.Forget();
+    DailyTournaments::MaxScore = 0;
     DailyTournaments::PenaltyHint = DailyTournaments::PenaltyError = DailyTournaments::PenaltyTime = 0;
+    DailyTournaments::diffTour = DailyTournaments::levelTour = 0;
+    DailyTournaments::restored = false;
 }};
+
 }  // namespace
 
-void DailyTournaments::EndTourGame() {}
-void DailyTournaments::LostTourGame() {}
+DailyTournaments::~DailyTournaments() {
+    if (instance == this) instance = nullptr;
+}
+
+void DailyTournaments::Awake() {
+    TournamentView::Awake();
+    instance = this;
+}
+
+int DailyTournaments::GameDay() {
+    return tournament::StoredOr(kGameDayKey, tournament::DayNumber(ServerController::TournamentClock()));
+}
+
+void DailyTournaments::RestoreAfterRestart() {
+    if (restored) return;
+    ServerController::DailyPenaltyInit();
+    Score.Restore();
+    restored = true;
+}
+
+void DailyTournaments::ShowList(const std::string& field, const ::GetList& list) {
+    CloseAll();
+    const engine::DateTime now = ServerController::dateTime;
+    const std::size_t count = list.items.size();
+    BeginShow(tournament::IsToday(now, lastTournament), field, count, engine::SecondsToNextMidnight(now));
+    LoadedList();
+    bool inTable = false;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const User& item = list.items[i];
+            const int place = int(i) + 1;
+            const long long score = ScoreOf(item);
+            if (IsMe(item)) {
+                inTable = true;
+                IsPlaingToday();
+                AddUserInList(place, PlayerStats::nickname(), score, true, false);
+                NoteOwnRow(place);
+            } else {
+                AddUserInList(place, item.user_name, score, false, false);
+            }
+        }
+        if (!inTable) {
+            const int generation = generation_;
+            ServerController::GetField(field, [generation, count](const ServerResult<GetResault>& r) {
+                auto* self = instance;
+                // A newer list was shown meanwhile: this answer belongs to an old table.
+                if (!self || generation != self->generation_) return;
+                if (r.Ok() && r.record.result) {
+                    auto score = tournament::ParseNumber(r.record.value);
+                    if (!score) {
+                        Log::Error("Own score is not a number: " + r.record.value);
+                        return;
+                    }
+                    self->IsPlaingToday();
+                    const int place = PlaceAfter(count);
+                    self->AddUserInList(place, PlayerStats::nickname(), *score, true, place == -1);
+                    self->NoteOwnRow(place);
+                } else {
+                    Show(self->_startButt, true);
+                    if (!r.Ok()) Log::Error(r.error);
+                }
+            });
+        }
+        Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Daily list: ") + e.what());
+    }
+    if (WeeklyTournaments::isTournamentGame() == 1) IsPlaingToday();
+    UpdateControls();
+}
+
+void DailyTournaments::LoadedList() {
+    Show(_startButt, true);
+    Show(_youNotAlreadyPlay, true);
+}
+
+void DailyTournaments::IsPlaingToday() {
+    const bool today = tournament::IsToday(ServerController::dateTime, lastTournament);
+    if (today) Show(_startButt, false);
+    Show(_youAlreadyPlay, today);
+    Show(_waitingForResult, today);
+    Show(_youNotAlreadyPlay, false);
+}
+
+void DailyTournaments::AddUserInList(int place, const std::string& name, long long score, bool me, bool undo) {
+    AddRow(place, name, score, me, undo);
+}
+
+
+void DailyTournaments::TournamentGameStart() {
+    if (ServerController::listOpen + 1 == 2) {
+        // The weekly start sets the kind itself, once it knows which game of the week this is.
+        WeeklyTournaments::TournamentGameStart();
+        return;
+    }
+    WeeklyTournaments::SetisTournamentGame(1);
+    ThemeManager::isGameForTheme = -1;
+    const int day = tournament::DayNumber(ServerController::TournamentClock());
+    ServerController::SetField("last_tournament", day, 60);
+    tournament::Report(tournament::Event::Start);
+    lastTournament = day;
+    engine::KeyValueStore::Current().SetInt(kGameDayKey, day);
+    Score = MaxScore;
+    restored = true;
+    DailyTask::SetwasError(false);
+    if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(diffTour, levelTour);
+    if (MainMenu::intance) {
+        MainMenu::intance->ResumeGame();
+        MainMenu::intance->CheckCompleteWindow();
+    }
+}
+
+void DailyTournaments::EndTourGame() {
+    tournament::Report(tournament::Event::Finish);
+    ServerController::SetField("score " + std::to_string(GameDay()), Score, 60, tournament::LogFailure);
+    WeeklyTournaments::SetisTournamentGame(0);
+}
+
+void DailyTournaments::LostTourGame() {
+    tournament::Report(tournament::Event::Lost);
+    ServerController::SetField("score " + std::to_string(GameDay()), 0, 60, tournament::LogFailure);
+    if (MainMenu::intance) MainMenu::intance->PauseGame();
+}
+
+void DailyTournaments::LoadNewTour() {
+    if (ServerController::listOpen == 1) {
+        if (WeeklyTournaments::instance) WeeklyTournaments::instance->LoadNewTour();
+        return;
+    }
+    tournament::Report(tournament::Event::Refresh);
+    const int day = tournament::DayNumber(ServerController::dateTime);
+    ServerController::SetField("last_tournament", day, 60);
+    lastTournament = day;
+    const std::string field = "score " + std::to_string(day);
+    ServerController::GetList({field}, 10, [field](const ServerResult<::GetList>& r) {
+        if (!r.Ok()) {
+            Log::Error(r.error);
+            return;
+        }
+        if (instance) instance->ShowList(field, r.record);
+    });
+}
+
+void DailyTournaments::GetPrice() {
+    tournament::Report(tournament::Event::Reward);
+    TakePrize();
+    if (Packs::instance) Packs::instance->ShowGiveReward();
+}
+
+void DailyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

@@ -1,16 +1,56 @@
 #pragma once
 
-// The daily tournament as far as the board uses it; filled in when that feature lands.
-class DailyTournaments {
+#include <string>
+
+#include "online/ServerRecords.h"
+#include "online/TournamentScore.h"
+#include "online/TournamentView.h"
+#include "platform/Calendar.h"
+
+// The daily tournament: one shared puzzle a server day, a score that starts high and loses points
+// for conflicting digits, hints and seconds, and the day's top ten.
+class DailyTournaments : public TournamentView {
 public:
-    // The running score of a daily game and what each event costs.
-    static inline int Score = 0;
+    static inline DailyTournaments* instance = nullptr;
+
+    // Day number of the tournament last joined.
+    static inline int lastTournament = 0;
+    // The running score of the daily game in progress.
+    static inline TournamentScore Score{"Score"};
+    static inline int MaxScore = 0;
     static inline int PenaltyHint = 0;
     static inline int PenaltyError = 0;
     static inline int PenaltyTime = 0;
+    static inline int diffTour = 0;
+    static inline int levelTour = 0;
+    // Set once this run's score is known: a game started in it, or the score read back after a
+    // restart. A real score of 0 is still a score.
+    static inline bool restored = false;
 
-    // Records a solved daily game.
+    // The day the daily game in progress belongs to, stored when it starts, so a finish after a
+    // restart (before any list has loaded) still records it for that day.
+    static constexpr const char* kGameDayKey = "tournamentDay";
+
+    ~DailyTournaments() override;
+    void Awake() override;
+
+    // Rebuilds the view from the list just received; field holds the player's own score.
+    void ShowList(const std::string& field, const ::GetList& list);
+    // The start control of either list.
+    static void TournamentGameStart();
     static void EndTourGame();
-    // Gives up the daily game in progress.
     static void LostTourGame();
+    void LoadNewTour();
+    void GetPrice();
+    static void TryAgain();
+
+    // The resume of play: after a restart the score comes back from the store.
+    static void RestoreAfterRestart();
+    // The day of the game in progress.
+    static int GameDay();
+
+    void LoadedList();
+    void IsPlaingToday();
+    void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
+    std::string TimeText(long long remaining) const override { return engine::TimeSpanText(remaining); }
 };

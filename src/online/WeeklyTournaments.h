@@ -1,18 +1,65 @@
 #pragma once
 
-// The weekly tournament as far as the board uses it; filled in when that feature lands.
-class WeeklyTournaments {
+#include <array>
+#include <functional>
+
+#include "online/ServerRecords.h"
+#include "online/TournamentScore.h"
+#include "online/TournamentView.h"
+#include "platform/Calendar.h"
+
+// The weekly tournament: up to six games an ISO week, rising in difficulty, their scores adding
+// up; and the tournament kind the whole game reads.
+class WeeklyTournaments : public TournamentView {
 public:
+    static inline WeeklyTournaments* instance = nullptr;
+
     // The tournament kind: 0 ordinary game, 1 daily, 2 weekly. Stored, so a tournament game is
     // still one after a restart.
     static int isTournamentGame();
     static void SetisTournamentGame(int kind);
 
-    static inline int Score = 0;
+    // Week id (year and ISO week, 202420) of the weekly tournament last joined.
+    static inline int lastTournament = 0;
+    static inline TournamentScore Score{"Score_weekly"};
+    static inline int MaxScore = 0;
     static inline int PenaltyHint = 0;
     static inline int PenaltyError = 0;
     static inline int PenaltyTime = 0;
+    static inline std::array<int, 6> diffTour{};
+    static inline std::array<int, 6> levelTour{};
+    static inline int gamesPlayed = 0;
+    static inline bool restored = false;
+    // What an abandoned game costs on top of its penalties.
+    static constexpr int kAbandonCost = 3000;
+    static constexpr int kGamesPerWeek = 6;
+    static constexpr const char* kGameWeekKey = "tournamentWeek";
 
+    ~WeeklyTournaments() override;
+    void Awake() override;
+
+    void ShowList(int week, const ::GetList& list);
+    // Reads the week's game history; sets gamesPlayed to its number of games. `done` gets false
+    // when the server could not be asked, and gamesPlayed is left as it was.
+    static void GetCountGames(int week, std::function<void(bool ok, long long history)> done);
+    static void TournamentGameStart();
     static void EndTourGame();
     static void LostTourGame();
+    void LoadNewTour();
+    void GetPrice();
+    static void TryAgain();
+
+    static void RestoreAfterRestart();
+    // The week of the game in progress.
+    static int GameWeek();
+    // A weekly start is waiting for the week's count and score.
+    static inline bool starting = false;
+
+    // The screen's own: how many of the week's games are played.
+    engine::Node* _gamesNote = nullptr;
+
+    void LoadedList();
+    void IsPlaingToday();
+    void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
+    std::string TimeText(long long remaining) const override { return engine::TimeSpanDays(remaining); }
 };

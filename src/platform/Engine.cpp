@@ -232,8 +232,9 @@ Node* HitIn(Node& n, Vec2 p, Vec2 origin) {
         if (Node* hit = HitIn(*n.Child(i), p, pos)) return hit;
     if (!r.Contains(p)) return nullptr;
     if (n.Receivespointer()) return &n;
-    // A picture blocks what lies beneath it, as panels must.
-    if (n.GetImage() && n.GetImage()->GetColor().a > 0) return &n;
+    // A picture blocks what lies beneath it, as panels must; a hollow frame drawn over something
+    // (a focus or selection ring) leaves it to what it frames.
+    if (n.GetImage() && n.GetImage()->GetColor().a > 0 && n.GetImage()->Outline() == 0) return &n;
     return nullptr;
 }
 
@@ -271,6 +272,7 @@ void Engine::Dispatch(const QueuedPointer& e) {
     switch (e.kind) {
     case QueuedPointer::Kind::Down: {
         pressing_ = true;
+        ++presses_;
         Node* hit = HitTest(e.p);
         // Pressing anywhere but the focused field ends its editing.
         if (Node* f = FocusedField(); f && ClickTargetOf(hit) != f) Focus(nullptr);

@@ -55,6 +55,8 @@ public:
     // The top-most active object under the point that takes pointer input, or null.
     Node* HitTest(Vec2 p) const;
     bool IsPressing() const { return pressing_; }
+    // How many presses have begun since the engine started (a keyboard focus hides at a press).
+    std::int64_t PointerPresses() const { return presses_; }
     // The input field that receives typed text, or null.
     Node* FocusedField() const;
 
@@ -117,6 +119,7 @@ private:
     std::vector<KeyPress> frameKeys_;
     std::string frameText_;
     bool pressing_ = false;
+    std::int64_t presses_ = 0;
     std::weak_ptr<void> pressHandlerAlive_;
     Behaviour* pressHandler_ = nullptr;
     std::weak_ptr<void> pressTargetAlive_;

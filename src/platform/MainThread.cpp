@@ -1,5 +1,7 @@
 #include "platform/MainThread.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -14,6 +16,8 @@ namespace {
 std::mutex g_mutex;
 std::vector<std::function<void()>> g_queue;
 std::function<void()> g_wake;
+std::condition_variable g_kept;
+int g_promised = 0;
 
 }  // namespace
 
@@ -26,6 +30,23 @@ void MainThread::Post(std::function<void()> work) {
         wake = g_wake;
     }
     if (wake) wake();
+}
+
+void MainThread::Promise() {
+    std::lock_guard lock(g_mutex);
+    ++g_promised;
+}
+
+void MainThread::PostPromised(std::function<void()> work) {
+    Post(std::move(work));
+    std::lock_guard lock(g_mutex);
+    if (g_promised > 0) --g_promised;
+    g_kept.notify_all();
+}
+
+bool MainThread::AwaitPromised(double maxSeconds) {
+    std::unique_lock lock(g_mutex);
+    return g_kept.wait_for(lock, std::chrono::duration<double>(maxSeconds), [] { return g_promised == 0; });
 }
 
 void MainThread::SetWakeHook(std::function<void()> wake) {

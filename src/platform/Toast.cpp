@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 constexpr const char* kToastName = "Toast";
 constexpr Vec2 kSize{860, 120};
-constexpr float kAboveBottom = 240;
+// Low on the screen, under the play screen's number strip, which it must never cover.
+constexpr float kAboveBottom = 30;
 }  // namespace
 
 void Toast::Show(const std::string& text, float seconds) {

@@ -9,6 +9,7 @@
 #include "progression/Pack.h"
 #include "progression/Packs.h"
 #include "ui/ScreenKit.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Align;
 using engine::Color;
@@ -78,6 +79,7 @@ void BuildPackView(Node* holder, Packs& packs) {
     packs._collectionView = view;
     Packs* owner = &packs;
     back->GetButton()->onClick.AddListener([owner] { owner->ClosePack(); });
+    kit::BackButtons(view, {back});
     view->SetActive(false);
 }
 
@@ -93,8 +95,8 @@ void BuildGiveReward(Node* holder, Packs& packs) {
     kit::Box(card, "Glow", {w / 2 - 230, 300, 460, 460}, kit::Fixed(Color::Bytes(255, 205, 70, 90)), 230);
     kit::Icon(card, "Gift", {w / 2 - 180, 350, 360, 360}, "rewards/gift", kPicture);
     Packs* owner = &packs;
-    kit::TextButton(card, "Draw", {90, h - 220, w - 180, 140}, "Draw a sticker", kit::Role::Accent, kit::Role::OnAccent,
-                    [owner] { owner->RandomSticker(); }, 52);
+    kit::MainButton(kit::TextButton(card, "Draw", {90, h - 220, w - 180, 140}, "Draw a sticker", kit::Role::Accent,
+                                    kit::Role::OnAccent, [owner] { owner->RandomSticker(); }, 52));
     panel->SetActive(false);
     packs._giveRewardPanel = panel;
 }
@@ -114,8 +116,11 @@ void BuildStickerScreen(Node* holder, Packs& packs) {
     packs._CountInPackText = kit::Label(card, "CountInPack", {40, 715, w - 80, 60}, "", 40, kit::Role::Subtle);
     packs._haveAStickerText = kit::KeyLabel(card, "HaveIt", {60, 715, w - 120, 60}, "Sticker already owned", 40, kit::Role::Subtle);
     Packs* owner = &packs;
-    kit::TextButton(card, "Take", {90, 840, w - 180, 140}, "Take sticker", kit::Role::Accent, kit::Role::OnAccent,
-                    [owner] { owner->GotSticker(); }, 52);
+    Node* take = kit::TextButton(card, "Take", {90, 840, w - 180, 140}, "Take sticker", kit::Role::Accent,
+                                 kit::Role::OnAccent, [owner] { owner->GotSticker(); }, 52);
+    // Return and Escape both take the sticker: it is the way out of the panel.
+    kit::MainButton(take);
+    kit::BackButtons(screen, {take});
     packs.TryAgainButton = kit::TextButton(card, "TryAgain", {90, 1010, w - 180, 120}, "Draw again", kit::Role::CardAlt,
                                            kit::Role::Accent, [owner] { owner->StartVideo(); }, 44);
     // How many draws again are left, in a disc at the button's end.
@@ -136,8 +141,10 @@ Node* BuildLearnSticker(Node* tab) {
     kit::KeyLabel(card, "Title", {40, 310, w - 80, 90}, "Learn sticker title", 56, kit::Role::Text, Align::Center, true);
     Node* text = kit::KeyLabel(card, "Text", {70, 410, w - 140, 280}, "Learn sticker text", 38, kit::Role::Subtle, Align::Top);
     text->GetText()->SetWrap(true);
-    kit::TextButton(card, "Close", {90, h - 180, w - 180, 120}, "Got it", kit::Role::Accent, kit::Role::OnAccent,
-                    [tip] { tip->SetActive(false); }, 48);
+    Node* gotIt = kit::TextButton(card, "Close", {90, h - 180, w - 180, 120}, "Got it", kit::Role::Accent,
+                                  kit::Role::OnAccent, [tip] { tip->SetActive(false); }, 48);
+    kit::MainButton(gotIt);
+    kit::BackButtons(tip, {gotIt});
     tip->SetActive(false);
     return tip;
 }

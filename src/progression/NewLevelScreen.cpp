@@ -7,6 +7,7 @@
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
 #include "ui/ScreenKit.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Align;
 using engine::Node;
@@ -82,6 +83,8 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     Node* panel = s.panel;
     s.closeButton = kit::TextButton(card, "Close", {0, 0, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
                                     [panel] { panel->SetActive(false); });
+    kit::MainButton(s.closeButton);
+    kit::BackButtons(s.panel, {s.closeButton});
     Navigation::RegisterPanel(s.panel, PanelKind::Notice);
     s.panel->SetActive(false);
     return s;

@@ -1,5 +1,7 @@
 #include "progression/Statistics.h"
 
+#include "board/GameManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -83,11 +85,10 @@ void Statistics::RecordWin(float gameTime, bool wasError) {
 }
 
 std::string Statistics::ClockText(double seconds) {
+    // The board's own clock text, so a time reads the same on the board, in the completion dialog
+    // and here; hours are kept rather than dropped.
     std::int64_t ms = std::llround(std::max(0.0, seconds) * 1000.0);
-    std::int64_t whole = ms / 1000;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>((whole / 60) % 60), static_cast<int>(whole % 60));
-    return buf;
+    return GameManager::GetTimeString(static_cast<float>(ms / 1000));
 }
 
 std::string Statistics::RatioText(float ratio) {

@@ -114,8 +114,8 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     kit::Arrange(body, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {40, 20, 40, 0}});
     for (const StatCardSpec& card : kCards) StatCard(body, card, stats);
     // A time shows a dash until the first win gives it a value.
-    stats->_bestTime->SetText("--:--");
-    stats->_averageTime->SetText("--:--");
+    stats->_bestTime->SetText("-- : --");
+    stats->_averageTime->SetText("-- : --");
 
     page->SetActive(false);
     if (screenOut) *screenOut = screen;

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::Log;
@@ -110,11 +111,13 @@ std::shared_ptr<UpdatePrompt> BuildUpdatePrompt(Node* parent) {
             if (!update) p->panel->SetActive(false);
         }
     };
-    kit::TextButton(lines, "Update", {0, 0, 760, 116}, "Update now", kit::Role::Accent, kit::Role::OnAccent,
-                    [answer] { answer(true); });
+    Node* update = kit::TextButton(lines, "Update", {0, 0, 760, 116}, "Update now", kit::Role::Accent,
+                                   kit::Role::OnAccent, [answer] { answer(true); });
     kit::Group(lines, "Gap3", {0, 0, 0, 24});
-    kit::TextButton(lines, "Later", {0, 0, 760, 100}, "Later", kit::Role::Secondary, kit::Role::Text,
-                    [answer] { answer(false); }, 42);
+    Node* later = kit::TextButton(lines, "Later", {0, 0, 760, 100}, "Later", kit::Role::Secondary, kit::Role::Text,
+                                  [answer] { answer(false); }, 42);
+    kit::MainButton(update);
+    kit::BackButtons(prompt->panel, {later});
     prompt->panel->SetActive(false);
     return prompt;
 }

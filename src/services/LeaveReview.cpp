@@ -15,6 +15,7 @@
 #include "platform/Node.h"
 #include "platform/Settings.h"
 #include "services/AnalitycManager.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::DateTime;
@@ -169,14 +170,17 @@ LeaveReview* BuildLeaveReview(Node* parent) {
 
     auto* review = panel->AddBehaviour<LeaveReview>();
     review->_leaveRewiev = panel;
-    kit::TextButton(lines, "Rate", {0, 0, 760, 116}, "Rate the game", kit::Role::Accent, kit::Role::OnAccent, [review] {
-        if (AnalitycManager::instance) AnalitycManager::instance->LeaveFeedbackClick();
-        review->OpenUrl();
-        review->Close();
-    });
+    Node* rate = kit::TextButton(lines, "Rate", {0, 0, 760, 116}, "Rate the game", kit::Role::Accent, kit::Role::OnAccent,
+                                 [review] {
+                                     if (AnalitycManager::instance) AnalitycManager::instance->LeaveFeedbackClick();
+                                     review->OpenUrl();
+                                     review->Close();
+                                 });
     kit::Group(lines, "Gap3", {0, 0, 0, 24});
-    kit::TextButton(lines, "Later", {0, 0, 760, 100}, "Not now", kit::Role::Secondary, kit::Role::Text,
-                    [review] { review->Close(); }, 42);
+    Node* later = kit::TextButton(lines, "Later", {0, 0, 760, 100}, "Not now", kit::Role::Secondary, kit::Role::Text,
+                                  [review] { review->Close(); }, 42);
+    kit::MainButton(rate);
+    kit::BackButtons(panel, {later});
     kit::Group(lines, "Gap4", {0, 0, 0, 10});
     Node* never = kit::KeyLabel(lines, "Never", {0, 0, 760, 80}, "Don't ask again", 38, kit::Role::Subtle);
     never->AddButton().onClick.AddListener([review] {

@@ -166,10 +166,3 @@ int ThemeManager::CompletedGamesOfPlayingSet() const {
     ClosedTheme* set = SetOf(isGameForTheme);
     return set ? set->completedLevel() : 0;
 }
-
-int ThemeManager::PlayingSetLevel() const {
-    ClosedTheme* set = SetOf(isGameForTheme);
-    if (!set) return -1;
-    int c = set->completedLevel();
-    return c < ClosedTheme::kGames ? set->levels[c] : -1;
-}

@@ -79,8 +79,6 @@ public:
     void Nextlevel();
     // Games completed in the set being played (0 outside a set's game).
     int CompletedGamesOfPlayingSet() const;
-    // The level of the set's game in progress, for a restart of it; -1 outside a set's game.
-    int PlayingSetLevel() const;
 
     ~ThemeManager() override;
     void Awake() override;

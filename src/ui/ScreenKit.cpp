@@ -1,6 +1,8 @@
 #include "ui/ScreenKit.h"
 
+#include "platform/Engine.h"
 #include "platform/Localization.h"
+#include "ui/KeyboardFocus.h"
 
 using engine::Color;
 using engine::Node;
@@ -244,6 +246,23 @@ private:
 
 void OnShow(Node* n, std::function<void()> f) { n->AddBehaviour<ShowHook>(std::move(f)); }
 
+void LongPress::OnPointerDown(const engine::PointerEvent&) {
+    Cancel();
+    fired_ = false;
+    pending_ = Invoke(seconds_, [this] {
+        pending_ = 0;
+        fired_ = true;
+        action_();
+    });
+}
+
+void LongPress::OnPointerUp(const engine::PointerEvent&) { Cancel(); }
+
+void LongPress::Cancel() {
+    if (pending_) engine::Engine::Current().Tasks().CancelInvoke(pending_);
+    pending_ = 0;
+}
+
 void Pop(Node* panel) {
     if (panel) panel->AddAnimator().Play("Open");
 }
@@ -272,6 +291,7 @@ Node* Page(Node* parent, const std::string& name, const std::string& titleKey, s
     KeyLabel(bar, "Title", {0, 0, titleW, kButton}, titleKey, 56, Role::Text, engine::Align::Center, true);
     Node* body = Anchored(page, "Body", engine::Anchors::Fill({.top = kBarHeight}));
     if (bodyOut) *bodyOut = body;
+    BackButtons(page, {back});
     return page;
 }
 

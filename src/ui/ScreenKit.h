@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
@@ -137,6 +138,26 @@ engine::Node* IconButton(engine::Node* parent, const std::string& name, engine::
 engine::Node* Switch(engine::Node* parent, const std::string& name, engine::Rect r);
 // Runs f each time the node is shown.
 void OnShow(engine::Node* n, std::function<void()> f);
+
+// A press held on its node for `seconds` runs the action; the tap that ends such a press is then
+// no tap: the node's click handler asks TakeLongPress() first.
+class LongPress : public engine::Behaviour {
+public:
+    LongPress(float seconds, std::function<void()> action) : seconds_(seconds), action_(std::move(action)) {}
+    bool HandlesPointer() const override { return true; }
+    void OnPointerDown(const engine::PointerEvent&) override;
+    void OnPointerUp(const engine::PointerEvent&) override;
+    void OnDisable() override { Cancel(); }
+    // Whether the press that just ended was a long one; true once per long press.
+    bool TakeLongPress() { return std::exchange(fired_, false); }
+
+private:
+    void Cancel();
+    float seconds_;
+    std::function<void()> action_;
+    engine::TaskId pending_ = 0;
+    bool fired_ = false;
+};
 // Plays the opening pop of a panel that just appeared.
 void Pop(engine::Node* panel);
 

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include "app/HomeScene.h"
-#include "app/LoadFirebase.h"
 #include "app/LoadManager.h"
 #include "app/WindowPlaceFile.h"
 #include "board/BoardTestSupport.h"
@@ -24,7 +23,9 @@
 #include "platform/desktop/HttpRemoteConfigService.h"
 #include "progression/ExpManager.h"
 #include "progression/PlayerStats.h"
+#include "platform/Identity.h"
 #include "services/CheckingVersion.h"
+#include "services/LoadFirebase.h"
 #include "services/RemoteConfig.h"
 
 using namespace std::chrono_literals;
@@ -82,8 +83,18 @@ private:
     bool hold_ = false;
 };
 
+// A sign-in that never reports, so the start waits for the configuration.
+struct SilentIdentity : engine::IdentityProvider {
+    void SignIn(bool, Done) override {}
+};
+
 class Loading : public boardtest::Game {
 protected:
+    void TearDown() override {
+        engine::IdentityProvider::SetCurrent(nullptr);
+        boardtest::Game::TearDown();
+    }
+    SilentIdentity silentIdentity;
     void SetUp() override {
         boardtest::Game::SetUp();
         MarkFirstRunDone();
@@ -192,9 +203,8 @@ TEST_F(Loading, OnlineWithAWorkingServerTheFreshValuesAreInForceWhenTheHomeScree
     // What the screens that listen for fresh values read when told.
     std::vector<std::int64_t> seen;
     int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
+    engine::IdentityProvider::SetCurrent(&silentIdentity);
     Launch();
-    // A sign-in that does not report, so the start waits for the configuration.
-    LoadFirebase::signIn = [](LoadFirebase::SignInDone) {};
     Run(0.1);
     ASSERT_TRUE(server.WaitForRequest());
     RunUntil([] { return LoadManager::isFirebaseLoad; });
@@ -259,8 +269,8 @@ TEST_F(Loading, OnlineWithAFailingServerTheGameStartsOnSaneValuesWithinTheTimeOu
         std::vector<std::int64_t> seen;
         int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
 
+        engine::IdentityProvider::SetCurrent(&silentIdentity);
         Launch();
-        LoadFirebase::signIn = [](LoadFirebase::SignInDone) {};
         Run(0.1);
         ASSERT_TRUE(server.WaitForRequest());
         if (!c.hold) RunUntil([] { return LoadManager::isFirebaseLoad; });
@@ -304,8 +314,8 @@ TEST_F(Loading, ServicesThatNeverAnswerHoldTheStartForThreeSecondsOnly) {
     } silent;
     engine::RemoteConfigService::SetCurrent(&silent);
     reachability.reachable = true;
+    engine::IdentityProvider::SetCurrent(&silentIdentity);
     Launch();
-    LoadFirebase::signIn = [](LoadFirebase::SignInDone) {};
     Run(2.9);
     EXPECT_FALSE(HomeShown());
     EXPECT_FALSE(LoadManager::isFirebaseLoad);
@@ -339,6 +349,9 @@ TEST_F(Loading, AFailureStartingTheOnlineStepsIsShownAndTheGameStillStarts) {
 }
 
 TEST_F(Loading, TheSignInSetsTheIdentityAndNamesAGuestAfterTheHostedUser) {
+    engine::FakeIdentityProvider identity;
+    identity.Set("player-7", "code-1");
+    engine::IdentityProvider::SetCurrent(&identity);
     struct Case {
         const char* stored;
         const char* expected;
@@ -350,9 +363,6 @@ TEST_F(Loading, TheSignInSetsTheIdentityAndNamesAGuestAfterTheHostedUser) {
         if (c.stored) PlayerStats::nickname(c.stored);
         reachability.reachable = true;
         Launch();  // resets the run's hooks, so they are set after it
-        LoadFirebase::signIn = [](LoadFirebase::SignInDone done) {
-            engine::MainThread::Post([done] { done(LoadFirebase::Identity{"code-1", "player-7"}); });
-        };
         std::string usedCode;
         LoadFirebase::hostedSignIn = [&usedCode](const std::string& code, LoadFirebase::HostedDone done) {
             usedCode = code;
@@ -365,16 +375,18 @@ TEST_F(Loading, TheSignInSetsTheIdentityAndNamesAGuestAfterTheHostedUser) {
         Run(1.5);
         EXPECT_EQ(LoadFirebase::UserId, "player-7");
         EXPECT_EQ(usedCode, "code-1");
+        EXPECT_FALSE(identity.lastMayPrompt) << "a new identity is the player's choice, not the start-up's";
         EXPECT_TRUE(log.Contains("User signed in successfully: Ann (u-1)"));
         EXPECT_EQ(PlayerStats::nickname(), c.expected);
     }
-    // Without an identity provider the sign-in reports none.
+    // Without an identity the sign-in reports none.
+    identity.Clear();
     FreshStore();
     reachability.reachable = true;
     Launch();
     Run(0.2);
     EXPECT_TRUE(log.ContainsError("Authenticate is not success."));
-    EXPECT_FALSE(LoadFirebase::UserId);
+    EXPECT_TRUE(LoadFirebase::UserId.empty());
 }
 
 TEST_F(Loading, AnAvailableUpdateIsOfferedOnlyWhenTheStoreAllowsAnImmediateOne) {

@@ -291,9 +291,13 @@ TEST(ThemeColours, DigitsAndNotesReadWellOnEveryBackgroundTheyMeet) {
     const auto& themes = BuiltInThemes();
     ASSERT_GE(themes.size(), 5u);
     ASSERT_EQ(BuiltInThemeNames().size(), themes.size());
+    // The conflict background must stand 3:1 from a plain and a highlighted cell (see
+    // test_conflict_cues.cpp), which leaves no colour that also gives a dark given 4.5:1. The
+    // board's digits are large text (two thirds of a cell), for which 3:1 is the readable floor.
+    auto floor = [](const Pair& p) { return p.back == &Theme::boxWithWorngNum ? 3.0 : 4.5; };
     for (std::size_t i = 0; i < themes.size(); ++i)
         for (auto& p : pairs)
-            EXPECT_GE(ContrastRatio(themes[i].*p.text, themes[i].*p.back), 4.5)
+            EXPECT_GE(ContrastRatio(themes[i].*p.text, themes[i].*p.back), floor(p))
                 << BuiltInThemeNames()[i] << " " << p.what;
     // The ratio itself: black on white is 21, a colour on itself 1.
     EXPECT_NEAR(ContrastRatio(engine::Color{0, 0, 0, 1}, engine::Color::White()), 21.0, 1e-9);
@@ -324,7 +328,9 @@ TEST_F(Display, EveryDrawnCellIsReadableInEveryTheme) {
         for (Block* b : sm->blocks) {
             engine::Color back = Bg(b);
             if (b->num != 0) {
-                ASSERT_GE(ContrastRatio(Digit(b), back), 4.5) << "theme " << theme << " cell " << sm->IndexOf(b);
+                // Large digits on the conflict colour read at 3:1 (see the theme colours' test).
+                double floor = back == ThemeManager::intance->themes[theme].boxWithWorngNum ? 3.0 : 4.5;
+                ASSERT_GE(ContrastRatio(Digit(b), back), floor) << "theme " << theme << " cell " << sm->IndexOf(b);
             } else {
                 for (auto* note : b->hintLbl)
                     ASSERT_GE(ContrastRatio(note->GetText()->GetColor(), back), 4.5) << "theme " << theme;

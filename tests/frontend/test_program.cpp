@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "FrontendTest.h"
+#include "platform/desktop/SqliteStore.h"
 #include "platform/sdl/Offscreen.h"
 
 using fronttest::TempDir;
@@ -233,4 +235,89 @@ TEST(Program, TheWindowOpensWhereItWasLastClosed) {
     EXPECT_NE(r.out.find("Position: 130,70"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("Geometry: 380x690"), std::string::npos) << r.out << r.err;
     EXPECT_NE(Slurp(dir / "data/window.json").find("\"width\":380"), std::string::npos);
+}
+
+namespace {
+
+// The game's own level file: the solution of every open cell, and which cells are open.
+struct Level {
+    std::array<int, 81> solution{};
+    std::array<bool, 81> open{};
+};
+
+Level ReadLevel(const std::string& path) {
+    Level level;
+    std::string text = Slurp(path);
+    // {"num": n, "canEdit": b, "andNum": d, ...} for each cell in order.
+    std::size_t at = 0;
+    for (int i = 0; i < 81; ++i) {
+        at = text.find("\"canEdit\"", at);
+        level.open[i] = text.compare(text.find(':', at) + 1, 5, " true") == 0 ||
+                        text.compare(text.find(':', at) + 1, 4, "true") == 0;
+        at = text.find("\"andNum\"", at);
+        level.solution[i] = std::stoi(text.substr(text.find(':', at) + 1));
+    }
+    return level;
+}
+
+// Arrow steps from one cell to another, then the digit.
+void Walk(std::ostringstream& script, int& at, int to) {
+    for (int r = at / 9; r < to / 9; ++r) script << "key Down\n";
+    for (int r = at / 9; r > to / 9; --r) script << "key Up\n";
+    for (int c = at % 9; c < to % 9; ++c) script << "key Right\n";
+    for (int c = at % 9; c > to % 9; --c) script << "key Left\n";
+    at = to;
+}
+
+}  // namespace
+
+TEST(Program, AKeyboardAlonePlaysFromAFreshInstallThroughAWinARestartAndTheSettings) {
+    TempDir dir;
+    const Level first = ReadLevel(SUDOKU_ASSETS "/levels/Easy/Level_0.json");
+    const Level second = ReadLevel(SUDOKU_ASSETS "/levels/Easy/Level_1.json");
+    std::ostringstream s;
+    // The tutorial opens by itself; Return presses each page's button, the last one starts the
+    // first game.
+    s << "wait 1.5\nkey Return\nwait 1\nkey Return\nwait 1\nkey Return\nwait 2\n";
+    // To the top-left cell whatever is selected, then every open cell's solution digit.
+    for (int k = 0; k < 8; ++k) s << "key Up\nkey Left\n";
+    int at = 0;
+    for (int i = 0; i < 81; ++i) {
+        if (!first.open[i]) continue;
+        Walk(s, at, i);
+        s << "key " << first.solution[i] << "\n";
+    }
+    // The review panel over the first win's dialog: Escape says not now. The win's dialog:
+    // Continue; the new level's notice: Great; then New game, Tab twice to Easy.
+    s << "wait 2\nkey Escape\nwait 0.5\nkey Return\nwait 1.5\nkey Return\nwait 0.5\nkey Return\nwait 0.5\nkey Tab\nkey Tab\nkey Return\nwait 1.5\n";
+    // One digit in the second game, then five seconds of play.
+    int open = 0;
+    while (!second.open[open]) ++open;
+    s << "key Up\n";  // selects the top-left cell
+    at = 0;
+    Walk(s, at, open);
+    s << "key " << second.solution[open] << "\nwait 5\n";
+    // Tab to the pause button, the home screen's Restart beside Continue, and yes.
+    s << "key Tab\nkey Return\nwait 0.5\nkey Tab\nkey Return\nwait 0.5\nkey Return\nwait 1.5\n";
+    // Back home, up to the settings, Tab to the sound switch and off; Escape goes back home.
+    s << "key Tab\nkey Return\nwait 0.5\nkey Up\nkey Up\nkey Return\nwait 0.5\nkey Tab\nkey Return\nkey Escape\nwait 0.5\n";
+    s << "shot " << (dir / "home.png") << "\nquit\n";
+    WriteFile(dir / "keys.script", s.str());
+    ASSERT_EQ(s.str().find("tap"), std::string::npos);
+
+    Result r = RunGame(dir, "--script " + (dir / "keys.script") + " --data-dir " + (dir / "data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto store = engine::OpenStoreFile(dir / "data/save.db");
+    EXPECT_EQ(store->GetString("isEnterFirst"), "False") << "the tutorial was completed";
+    EXPECT_EQ(store->GetString("isFirstGame"), "False") << "the first game was won";
+    EXPECT_NE(store->GetString("STATISTICS").find("\"Wons\":1"), std::string::npos) << store->GetString("STATISTICS");
+    EXPECT_EQ(store->GetInt("LastLoaded_Easy", -1), 1) << "the second game is Easy level 1";
+    // The restart took the second game's digit back off the board.
+    EXPECT_EQ(store->GetString("savedGame").find("\"num\":" + std::to_string(second.solution[open]) + ",\"canEdit\":true"),
+              std::string::npos);
+    EXPECT_LT(store->GetFloat("GameTime", 99), 3.0f) << "the clock started again";
+    EXPECT_EQ(store->GetInt("isSound", 1), 0) << "the sound switch was turned off";
+    EXPECT_TRUE(std::filesystem::exists(dir / "home.png"));
+    // Escape from the settings went back to the home screen, not to the quit warning.
+    EXPECT_EQ(r.err.find("Press back again"), std::string::npos);
 }

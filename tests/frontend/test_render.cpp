@@ -343,3 +343,46 @@ TEST_F(Render, OpaqueCoversHideOnlyWhatTheyCoverCompletely) {
     EXPECT_GT(CountUnlike(pic, {200, 700, 800, 120}, kBackground), 1000) << "text beyond the cover";
     EXPECT_EQ(CountUnlike(pic, {580, 80, 340, 340}, kGreen), 0);
 }
+
+TEST_F(Render, ALineBetweenTwoRectanglesNeverRoundsAwayBelowAPixel) {
+    // Two-unit gaps over a dark board, at every offset a row of cells can have: at 360 pixels wide
+    // a gap is two thirds of a pixel, at 450 five sixths. Each gap keeps a pixel of the board.
+    Node& root = engine.Root();
+    Node* board = Box(root, "Board", {0, 0, kCanvasWidth, 600}, kInk);
+    const float kCell = 70, kGap = 2;
+    for (int row = 0; row < 6; ++row)
+        for (int c = 0; c < 12; ++c)
+            Box(*board, "Cell", {6 + row * 0.5f + c * (kCell + kGap), 6 + row * (kCell + kGap) + row * 0.3f, kCell, kCell},
+                Color::White());
+    for (auto [w, h] : {std::pair{360, 640}, std::pair{450, 800}}) {
+        Picture pic = Draw(w, h);
+        Letterbox box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+        for (int row = 0; row < 6; ++row) {
+            float top = 6 + row * (kCell + kGap) + row * 0.3f;
+            int y = static_cast<int>(box.ToOutput({0, top + kCell / 2}).y);
+            // Along the row, from the first cell's middle to the last's: a dark pixel between any
+            // two cells, and as many dark runs as gaps.
+            int x0 = static_cast<int>(box.ToOutput({6 + row * 0.5f + kCell / 2, 0}).x);
+            int x1 = static_cast<int>(box.ToOutput({6 + row * 0.5f + 11 * (kCell + kGap) + kCell / 2, 0}).x);
+            int runs = 0;
+            bool dark = false;
+            for (int x = x0; x <= x1; ++x) {
+                bool now = Near(pic.At(x, y), kInk, 60);
+                runs += now && !dark;
+                dark = now;
+            }
+            EXPECT_EQ(runs, 11) << w << "x" << h << " row " << row;
+            // And down a column, the gaps between rows.
+        }
+        int x = static_cast<int>(box.ToOutput({6 + kCell / 2, 0}).x);
+        int runs = 0;
+        bool dark = false;
+        for (int y = static_cast<int>(box.ToOutput({0, 6 + kCell / 2}).y);
+             y <= static_cast<int>(box.ToOutput({0, 6 + 5 * (kCell + kGap) + 1.5f + kCell / 2}).y); ++y) {
+            bool now = Near(pic.At(x, y), kInk, 60);
+            runs += now && !dark;
+            dark = now;
+        }
+        EXPECT_EQ(runs, 5) << w << "x" << h << " down the first column";
+    }
+}

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CanonicalForm.h"
-#include "Solver.h"
+#include "logic/Solver.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "CanonicalForm.h"
 #include "DancingLinks.h"
-#include "Grader.h"
+#include "logic/Grader.h"
 #include "LevelFile.h"
-#include "Solver.h"
+#include "logic/Solver.h"
 #include "TierStats.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "DancingLinks.h"
 #include "Generator.h"
-#include "Solver.h"
+#include "logic/Solver.h"
 
 namespace {
 

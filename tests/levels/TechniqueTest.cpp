@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "Generator.h"
-#include "Grader.h"
-#include "Solver.h"
+#include "logic/Explain.h"
+#include "logic/Grader.h"
+#include "logic/Solver.h"
 
 namespace {
 
@@ -409,4 +410,128 @@ TEST(Ladder, NeedsLevelTwiceOnlyWhenNoFirstStepFinishes) {
   EXPECT_FALSE(NeedsLevelTwice(ParseGrid(""), 4)) << "an empty board needs more than the ladder";
 }
 
+
+// What a step rests on, written "r1 b1 | r1c1 r1c3": its units (rows, columns, boxes counted from
+// 1), then its pattern's cells.
+std::string Basis(const Step& step) {
+  std::string out;
+  for (int u = 0; u < 27; ++u) {
+    if (!(step.units & (1u << u))) continue;
+    out += (out.empty() ? "" : " ") + std::string(1, "rcb"[u / 9]) + std::to_string(u % 9 + 1);
+  }
+  out += " |";
+  step.pattern.ForEach([&](int c) { out += " " + Name(c); });
+  return out;
+}
+
+// Explaining a hint: for every technique of the ladder, a board on which it is what finds the
+// digit, with the unit and the cells a player is told about.
+struct ExplainCase {
+  const char* board;     // a TechniqueCase's name
+  int cell;              // the hinted cell, left with `digit` and `extra` as its candidates
+  int extra;             // 0: the cell keeps what the board gives it
+  int digit;
+  Technique helper;      // the single's own technique when no step comes first
+  const char* basis;     // Basis() of the helper
+  const char* single;    // Basis() of the single that places the digit
+};
+
+const ExplainCase kExplainCases[] = {
+    {"naked single", RC(5, 5), 0, 7, Technique::NakedSingle, "", " | r5c5"},
+    {"hidden single in a box", RC(5, 6), 0, 4, Technique::HiddenSingle, "", "b5 | r5c6"},
+    {"pointing along a row", RC(1, 5), 3, 7, Technique::Pointing, "r1 b1 | r1c1 r1c3", " | r1c5"},
+    {"claiming from a row", RC(1, 5), 6, 7, Technique::Claiming, "r2 b2 | r2c4 r2c6", " | r1c5"},
+    {"naked pair", RC(9, 2), 2, 5, Technique::NakedPair, "r9 | r9c1 r9c5", " | r9c2"},
+    {"naked triple", RC(4, 5), 1, 7, Technique::NakedTriple, "b5 | r4c4 r5c5 r6c6", " | r4c5"},
+    {"X-Wing on rows", RC(2, 2), 5, 8, Technique::XWing, "r1 r4 | r1c2 r1c7 r4c2 r4c7", " | r2c2"},
+    {"Swordfish", RC(2, 2), 7, 8, Technique::Swordfish, "r1 r5 r9 | r1c2 r1c5 r5c5 r5c8 r9c2 r9c8", " | r2c2"},
+    {"XY-Wing", RC(2, 1), 3, 4, Technique::XYWing, " | r2c5 r5c1 r5c5", " | r2c1"},
+    {"XYZ-Wing", RC(4, 5), 3, 6, Technique::XYZWing, " | r2c5 r5c4 r5c5", " | r4c5"},
+    {"Skyscraper", RC(2, 6), 4, 9, Technique::Skyscraper, "r1 r5 | r1c1 r1c4 r5c1 r5c6", " | r2c6"},
+    {"Two-String Kite", RC(7, 8), 6, 1, Technique::TwoStringKite, "r2 c3 | r1c3 r2c2 r2c8 r7c3", " | r7c8"},
+};
+
+// Hidden subsets leave their own cells with two or three candidates, so what they open is a
+// hidden single elsewhere: the digit loses its place in the subset's cell.
+struct HiddenSubsetCase {
+  const char* board;
+  std::function<void(Position&)> around;
+  int cell, digit;
+  Technique helper;
+  const char* basis;
+  const char* single;
+};
+
+const HiddenSubsetCase kHiddenSubsetCases[] = {
+    {"hidden pair", [](Position& p) { OnlyIn(p, Row(2), 4, {RC(2, 3), RC(2, 5)}); }, RC(2, 5), 4,
+     Technique::HiddenPair, "c3 | r2c3 r7c3", "r2 | r2c5"},
+    {"hidden triple", [](Position& p) { OnlyIn(p, Col(1), 7, {RC(1, 1), RC(4, 1)}); }, RC(1, 1), 7,
+     Technique::HiddenTriple, "r4 | r4c1 r4c5 r4c9", "c1 | r1c1"},
+};
+
+void ExpectFound(const Explanation& why, Technique helper, const char* basis, const char* single, int digit) {
+  ASSERT_EQ(why.kind, Explanation::Kind::Found);
+  EXPECT_EQ(why.single.digit, digit);
+  EXPECT_EQ(Basis(why.single), single);
+  bool isSingle = helper == Technique::NakedSingle || helper == Technique::HiddenSingle;
+  if (isSingle) {
+    EXPECT_EQ(why.single.technique, helper);
+    EXPECT_FALSE(why.helper.has_value()) << TechniqueName(why.helper->technique);
+    return;
+  }
+  ASSERT_TRUE(why.helper.has_value());
+  EXPECT_EQ(why.helper->technique, helper) << TechniqueName(why.helper->technique);
+  EXPECT_EQ(Basis(*why.helper), basis);
+}
+
+TEST(Explain, NamesEveryTechniqueOfTheLadderWithWhatItRestsOn) {
+  std::array<bool, kTechniqueCount> named{};
+  for (const ExplainCase& c : kExplainCases) {
+    SCOPED_TRACE(c.board);
+    Position p = Position::Empty();
+    CaseNamed(c.board).setup(p);
+    if (c.extra) p.cand[c.cell] = Digits({c.extra, c.digit});
+    ExpectFound(Explain(p, c.cell, c.digit), c.helper, c.basis, c.single, c.digit);
+    named[static_cast<int>(c.helper)] = true;
+  }
+  for (const HiddenSubsetCase& c : kHiddenSubsetCases) {
+    SCOPED_TRACE(c.board);
+    Position p = Position::Empty();
+    CaseNamed(c.board).setup(p);
+    c.around(p);
+    ExpectFound(Explain(p, c.cell, c.digit), c.helper, c.basis, c.single, c.digit);
+    named[static_cast<int>(c.helper)] = true;
+  }
+  for (int t = 0; t < kTechniqueCount; ++t) EXPECT_TRUE(named[t]) << TechniqueName(static_cast<Technique>(t));
+}
+
+TEST(Explain, AnEasyLevelIsFoundNowOrAfterOtherCellsAndAnEmptyBoardIsBeyondTheLadder) {
+  // Easy level 0 of the game, by its givens: every open cell is found by singles, at once or
+  // once other cells are filled, and always with its solution digit.
+  const Grid puzzle = ParseGrid(
+      "7..3.1498.9....56...346.1.22..54...1.1.627.8.6...93..59.6.158...27....1.4817.6..9");
+  Grid solution;
+  ASSERT_EQ(CountSolutions(puzzle, 2, &solution), 1);
+  Position p = *Position::FromPuzzle(puzzle);
+  int found = 0, later = 0;
+  for (int c = 0; c < 81; ++c) {
+    if (puzzle[c]) continue;
+    Explanation why = Explain(p, c, solution[c]);
+    ASSERT_NE(why.kind, Explanation::Kind::Beyond) << Name(c);
+    if (why.kind == Explanation::Kind::Found) {
+      ++found;
+      EXPECT_EQ(why.single.cell, c);
+    } else {
+      ++later;
+      EXPECT_FALSE(why.helper.has_value());
+    }
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(later, 0);
+  // Nothing placed: no technique can say anything about a cell.
+  EXPECT_EQ(Explain(Position::Empty(), RC(5, 5), 3).kind, Explanation::Kind::Beyond);
+  // A filled cell or a digit out of range has nothing to explain.
+  EXPECT_EQ(Explain(p, 0, 7).kind, Explanation::Kind::Beyond);
+  EXPECT_EQ(Explain(p, RC(1, 2), 10).kind, Explanation::Kind::Beyond);
+}
 }  // namespace

@@ -96,7 +96,9 @@ TEST_F(Languages, EveryTextChangesAtOnce) {
     Press("SettingsPanel/TitleBar/Back");
     Press("MenuDialog/HomeTab/NewGame");
     EXPECT_EQ(TextOf("NewGamePanel/Sheet/Content/Difficulties/StartEasy/Exp"), "+200 ОП");
-    // The quit toast too.
+    // The quit toast too, from the home screen.
+    menu->CloseNewMenu();
+    Frame();
     Key(engine::Key::Escape);
     bool toast = false;
     engine->Overlay().ForEachDescendant([&](engine::Node* n) {

@@ -67,12 +67,14 @@ TEST(Structure, ThirdPartyHeadersStayInTheDesktopServicesAndTheFrontEnd) {
     }
 }
 
-TEST(Structure, TheCoreAndTheKitDependOnNothingAboveThem) {
+TEST(Structure, TheCoreTheKitAndTheBoardLogicDependOnNothingAboveThem) {
     for (const auto& inc : AllIncludes()) {
         if (!inc.quoted) continue;
         std::string from = FolderOf(inc.file), to = FolderOf(inc.header);
         if (from == "platform") EXPECT_EQ(to, "platform") << inc.file << " includes " << inc.header;
         if (from == "ui") EXPECT_TRUE(to == "ui" || to == "platform") << inc.file << " includes " << inc.header;
+        // The board logic is shared with the level generator, which has no engine.
+        if (from == "logic") EXPECT_EQ(to, "logic") << inc.file << " includes " << inc.header;
         // Game code reaches the desktop services and the front end only through the program.
         if (IsGameFolder(from) && from != "app")
             EXPECT_TRUE(to != "platform/desktop" && to != "platform/sdl") << inc.file << " includes " << inc.header;
@@ -83,12 +85,17 @@ TEST(Structure, TheCoreAndTheKitDependOnNothingAboveThem) {
 // another directly: the board and the menus drive each other (pause, resume, new game, the clock's
 // label), a win reaches the progression counters and the progression screens read the board's
 // settings, the board and the menus report analytics that read the board's settings and the player
-// level. Any other edge that closes a loop is a dependency that went the wrong way.
+// level; a tournament game is a board game whose penalties, finish and abandonment the board and
+// the menus call, and the tournaments start board games, pause play, clear the daily task's
+// mistake flag, open the sticker reward and report analytics. Any other edge that closes a loop is
+// a dependency that went the wrong way.
 TEST(Structure, FoldersCallEachOtherBothWaysOnlyWhereTheGameRulesDo) {
     const std::set<std::pair<std::string, std::string>> allowed = {
         {"board", "menus"},       {"menus", "board"},         {"board", "progression"}, {"progression", "board"},
         {"menus", "progression"}, {"progression", "menus"},   {"board", "services"},    {"services", "board"},
         {"services", "progression"}, {"progression", "services"}, {"menus", "services"}, {"services", "menus"},
+        {"board", "online"},      {"online", "board"},        {"menus", "online"},      {"online", "menus"},
+        {"online", "progression"}, {"online", "services"},
     };
     std::map<std::string, std::set<std::string>> graph;
     for (const auto& inc : AllIncludes()) {

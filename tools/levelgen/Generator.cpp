@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "CanonicalForm.h"
-#include "Solver.h"
+#include "Logic.h"
 
 namespace levelgen {
 

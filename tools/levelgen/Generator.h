@@ -7,9 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Grader.h"
-#include "Grid.h"
-#include "Random.h"
+#include "Logic.h"
 
 namespace levelgen {
 

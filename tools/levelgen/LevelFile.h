@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Generator.h"
-#include "Grid.h"
+#include "Logic.h"
 
 namespace levelgen {
 

@@ -67,14 +67,26 @@ run_one() {
     local lang=${variant%%-*} theme=${variant#*-}
     local job=$work/$scene.$variant.$size
     mkdir -p "$job/data" "$job/shots"
-    local args=() sql="CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+    local args=() server=() sql="CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
     local word rest
     while read -r word rest; do
         case $word in
             set) read -r key type value <<<"$rest"; sql+=$'\n'$(seed_sql "$key" "$type" "$value") ;;
             args) read -r -a args <<<"$rest" ;;
+            server) read -r -a server <<<"$rest" ;;
         esac
     done < <(directives "$script")
+    # A stand-in game server of servers/, on a port of its own, for this run only.
+    local server_pid=""
+    if [ ${#server[@]} -gt 0 ]; then
+        local port_file=$job/server.port
+        python3 "$here/servers/${server[0]}.py" "${server[@]:1}" >"$port_file" 2>"$job/server.log" &
+        server_pid=$!
+        local tries=0
+        until [ -s "$port_file" ] || [ $tries -ge 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+        [ -s "$port_file" ] || die "$scene: the stand-in server ${server[0]} did not start"
+        args+=(--server "http://127.0.0.1:$(head -n1 "$port_file")")
+    fi
     local index
     index=$(theme_index "$theme")
     # The Classic theme is what a store without the key gives.
@@ -89,9 +101,11 @@ run_one() {
     esac
     if ! (cd "$job/shots" && env -i PATH=/usr/bin:/bin HOME="$job" LANG="$locale" \
             "$binary" --data-dir "$job/data" --script "$script" --size "$size" --clock "$clock" "${args[@]}") >"$job/log" 2>&1; then
+        [ -z "$server_pid" ] || kill "$server_pid"
         cat "$job/log" >&2
         die "$scene ($variant, $size) failed"
     fi
+    [ -z "$server_pid" ] || kill "$server_pid"
     # A script that ends early (a quit, say) would otherwise just leave pictures out.
     local wanted taken png
     wanted=$(shot_names "$script" | wc -l)

@@ -160,10 +160,11 @@ void CurlHttpClient::Start(bool post, const std::string& url, const HttpHeaders&
         std::lock_guard lock(inFlight_->mutex);
         ++inFlight_->count;
     }
+    MainThread::Promise();
     // The thread owns copies of everything it uses, so it may outlive the client.
     std::thread([post, url, headers, body, done = std::move(done), timeout = timeout_, inFlight = inFlight_]() mutable {
         HttpResponse r = Perform(post, url, headers, body, timeout);
-        MainThread::Post([done = std::move(done), r = std::move(r)]() mutable {
+        MainThread::PostPromised([done = std::move(done), r = std::move(r)]() mutable {
             if (done) done(std::move(r));
         });
         std::lock_guard lock(inFlight->mutex);

@@ -210,6 +210,11 @@ const std::vector<Entry>& Table() {
         {"pencil", Pencil},
         {"undo", Undo},
         {"redo", [](P p) { return Undo({kGrid - p.x, p.y}); }},
+        // A ring that runs clockwise into its own arrowhead at the top.
+        {"restart", [](P p) {
+             return Union({Arc(p, {12, 13}, 6.5f, kPi / 3, kPi * 29 / 18, kStroke),
+                           Polygon(p, {{10.5f, 2.8f}, {16, 6.5f}, {10.5f, 10.2f}})});
+         }},
         {"eraser", Eraser},
         {"hint", Bulb},
         {"bulb", Bulb},

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Pictures.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/Icons.h"
 #include "platform/sdl/Shapes.h"
@@ -81,6 +83,7 @@ struct Spin {
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    std::uint64_t serial = 0;  // of a picture made at run time
 };
 
 int HAlign(Align a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
@@ -94,6 +97,11 @@ SDL_Rect PixelRect(float x, float y, float w, float h) {
     if (h > 0 && y1 <= y0) y1 = y0 + 1;
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+// Where a sibling's far edges must stop so a gap between them keeps a pixel (-1: anywhere).
+struct Trim {
+    int right = -1, bottom = -1;
+};
 
 }  // namespace
 
@@ -552,7 +560,51 @@ struct Renderer::Impl {
     }
 
     // The active nodes in drawing order, each with its place in pixels and the clip it is drawn in.
-    void Collect(Node& n, Vec2 origin, Transform xf, SDL_Rect within) {
+    // A line between two side-by-side rectangles (the gap a small board's cells leave over its
+    // background) rounds away when it is thinner than a pixel; pull the first one's edge back.
+    static std::vector<Trim> KeepGaps(const Node& n, Vec2 pos, Transform xf) {
+        std::vector<Trim> trims;
+        const std::size_t k = n.ChildCount();
+        if (k < 2) return trims;
+        struct Side {
+            bool drawn;
+            Rect r;          // canvas
+            int x0, x1, y0, y1;  // pixel edges
+        };
+        std::vector<Side> sides(k);
+        auto px = [&](float canvas, float offset) { return static_cast<int>(std::lround(canvas * xf.s + offset)); };
+        int drawn = 0;
+        for (std::size_t i = 0; i < k; ++i) {
+            const Node* c = n.Child(i);
+            Side& s = sides[i];
+            s.drawn = c->ActiveSelf() && c->GetImage() && c->Rotation() == 0;
+            if (!s.drawn) continue;
+            ++drawn;
+            s.r = {pos.x + c->Position().x, pos.y + c->Position().y, c->Size().x, c->Size().y};
+            s.x0 = px(s.r.x, xf.tx), s.x1 = px(s.r.x + s.r.w, xf.tx);
+            s.y0 = px(s.r.y, xf.ty), s.y1 = px(s.r.y + s.r.h, xf.ty);
+        }
+        if (drawn < 2) return trims;
+        auto pull = [&](int& edge, int to) { edge = edge < 0 ? to : std::min(edge, to); };
+        for (std::size_t i = 0; i < k; ++i) {
+            const Side& a = sides[i];
+            if (!a.drawn) continue;
+            for (std::size_t j = 0; j < k; ++j) {
+                const Side& b = sides[j];
+                if (j == i || !b.drawn) continue;
+                bool rows = a.r.y < b.r.y + b.r.h && b.r.y < a.r.y + a.r.h;
+                bool columns = a.r.x < b.r.x + b.r.w && b.r.x < a.r.x + a.r.w;
+                bool lostAcross = rows && b.r.x > a.r.x + a.r.w && a.x1 >= b.x0 && b.x0 - 1 > a.x0;
+                bool lostDown = columns && b.r.y > a.r.y + a.r.h && a.y1 >= b.y0 && b.y0 - 1 > a.y0;
+                if ((lostAcross || lostDown) && trims.empty()) trims.resize(k);
+                if (lostAcross) pull(trims[i].right, b.x0 - 1);
+                if (lostDown) pull(trims[i].bottom, b.y0 - 1);
+            }
+        }
+        return trims;
+    }
+
+    void Collect(Node& n, Vec2 origin, Transform xf, SDL_Rect within, Trim trim = {}) {
         if (!n.ActiveSelf()) return;
         Vec2 pos = origin + n.Position();
         Rect rect{pos.x, pos.y, n.Size().x, n.Size().y};
@@ -569,6 +621,8 @@ struct Renderer::Impl {
 
         Vec2 tl = xf({rect.x, rect.y});
         Rect px{tl.x, tl.y, rect.w * xf.s, rect.h * xf.s};
+        if (trim.right >= 0) px.w = trim.right - px.x;
+        if (trim.bottom >= 0) px.h = trim.bottom - px.y;
         if (Visible(px, n.Rotation(), within) && (n.GetImage() || n.GetText() || n.GetInputField()))
             items.push_back({&n, px, xf.s, within, false});
 
@@ -578,7 +632,8 @@ struct Renderer::Impl {
             if (!SDL_IntersectRect(&within, &mine, &both)) return;
             within = both;
         }
-        for (std::size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), pos, xf, within);
+        std::vector<Trim> trims = KeepGaps(n, pos, xf);
+        for (std::size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), pos, xf, within, trims.empty() ? Trim{} : trims[i]);
     }
 
     // Marks what a later opaque, upright, square-cornered rectangle covers completely (a full-screen
@@ -870,7 +925,39 @@ struct Renderer::Impl {
         SDL_RenderCopyExF(r, tex, &src, &out, rotation, &pivot, SDL_FLIP_NONE);
     }
 
+    // A picture made at run time ("mem:<name>"), renewed when its pixels change.
+    CachedTexture* MadePicture(const std::string& sprite) {
+        std::uint64_t serial = 0;
+        auto image = Pictures::Find(sprite.substr(std::strlen(Pictures::kPrefix)), &serial);
+        auto it = pictures.find(sprite);
+        if (it != pictures.end() && (!image || it->second.serial != serial)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            pictures.erase(it);
+            it = pictures.end();
+        }
+        if (!image || image->Empty()) return nullptr;
+        if (it == pictures.end()) {
+            CachedTexture t;
+            t.serial = serial;
+            t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+            if (t.texture) {
+                SDL_UpdateTexture(t.texture, nullptr, image->rgba.data(), image->width * 4);
+                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+                t.w = image->width;
+                t.h = image->height;
+            }
+            it = pictures.emplace(sprite, t).first;
+        }
+        return &it->second;
+    }
+
     void DrawPicture(const Image& img, const Rect& px, const Spin& spin, float rotation) {
+        if (img.Sprite().rfind(Pictures::kPrefix, 0) == 0) {
+            if (CachedTexture* t = MadePicture(img.Sprite()); t && t->texture)
+                Blit(t->texture, t->w, t->h, px, &img, img.GetColor(), spin, rotation);
+            return;
+        }
         auto it = pictures.find(img.Sprite());
         if (it == pictures.end()) {
             std::string path = assets.picturesDir + "/" + img.Sprite() + ".png";

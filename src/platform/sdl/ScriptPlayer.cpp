@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/MainThread.h"
 #include "platform/sdl/Offscreen.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ bool ScriptPlayer::Finished() const { return quit_ || engine_.QuitRequested(); }
 // A hidden window runs no frames, so a game in the background sees no time pass and no input
 // until it comes back; a script must not show it a clock a player never sees.
 void ScriptPlayer::Frame() {
+    // Answers already on their way arrive before the frame, as fast as on any machine.
+    MainThread::AwaitPromised(kSettleSeconds);
     if (!engine_.InBackground()) engine_.Step(kFrameSeconds);
 }
 

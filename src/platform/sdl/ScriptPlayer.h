@@ -15,6 +15,8 @@ class OffscreenTarget;
 class ScriptPlayer {
 public:
     static constexpr float kFrameSeconds = 1.0f / 60;
+    // The longest a frame waits for answers on their way (a request gives up after 10 s).
+    static constexpr double kSettleSeconds = 15;
 
     // `target` may be null when no frames are to be saved.
     ScriptPlayer(Engine& engine, OffscreenTarget* target);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Pictures.h"
 #include "platform/Node.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
@@ -272,6 +273,12 @@ private:
         case SDL_APP_TERMINATING: closing_ = true; break;
         case SDL_APP_WILLENTERBACKGROUND: Background(true); break;
         case SDL_APP_DIDENTERFOREGROUND: Background(false); dirty_ = resend_ = true; break;
+        case SDL_DROPFILE:
+            if (ev.drop.file) {
+                FileDrops::Deliver(ev.drop.file);
+                SDL_free(ev.drop.file);
+            }
+            break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_MOVED: KeepPlace(); break;

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace engine {
+class Node;
+}
+
+// The home screen's Restart, beside Continue: the board in progress from its start, in every kind
+// of game. It shows while a board is under way (checked each time its parent is shown) and asks
+// before it throws the entries away.
+engine::Node* BuildRestartButton(engine::Node* parent, float side);

@@ -1,0 +1,366 @@
+#include "online/ServerController.h"
+
+#include <utility>
+
+#include "online/DailyTournaments.h"
+#include "online/TournamentDates.h"
+#include "online/WeeklyTournaments.h"
+#include "platform/HttpClient.h"
+#include "platform/Identity.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Node.h"
+#include "platform/Record.h"
+#include "platform/Settings.h"
+#include "platform/StateRegistry.h"
+#include "progression/PlayerStats.h"
+#include "services/DefaultValues.h"
+#include "services/LoadFirebase.h"
+#include "services/RemoteConfig.h"
+
+using engine::Log;
+
+namespace {
+
+// The answers and the credentials; a wiped store signs the player out with its identity.
+const engine::RegisterReset kSlots{"ServerController slots", [] {
+    ServerController::registerResault = {};
+    ServerController::authResault.reset();
+    ServerController::getResault = {};
+    ServerController::setResault = {};
+    ServerController::listPlayer = {};
+    ServerController::date = {};
+    ServerController::dateTime = engine::DateTime::Min();
+    ServerController::listOpen = 0;
+}};
+
+std::string BaseUrl() {
+    std::string url = engine::Settings::Current().ServerUrl();
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+template <class T>
+void Finish(const ServerController::Done<T>& done, const ServerResult<T>& r) {
+    if (done) done(r);
+}
+
+struct Request {
+    const char* op;
+    const char* path;
+    bool authenticated;
+    const char* successLine;
+    // The log-in's answer holds the token.
+    bool logAnswer = true;
+};
+
+// One POST: headers, body, answer read and parsed into the record kept in `slot`.
+template <class T>
+void Send(const Request& q, std::string body, T* slot, ServerController::Done<T> done,
+          std::function<void(const T&)> parsed = {}) {
+    engine::HttpHeaders headers{{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
+    const std::string url = BaseUrl() + q.path;
+    if (q.authenticated) {
+        if (!ServerController::authResault) {
+            ServerResult<T> r;
+            r.failure = ServerFailure::NotSignedIn;
+            r.error = std::string(q.op) + " " + url + ": not signed in, nothing sent";
+            engine::MainThread::Post([done = std::move(done), r] { Finish(done, r); });
+            return;
+        }
+        const AuthResault& auth = *ServerController::authResault;
+        headers.emplace_back("Authorization", auth.token_type + " " + auth.access_token);
+    }
+    engine::HttpClient::Current().Post(
+        url, headers, body,
+        [q, url, slot, done = std::move(done), parsed = std::move(parsed)](engine::HttpResponse answer) {
+            ServerResult<T> r;
+            r.status = answer.status;
+            if (!answer.answered) {
+                r.failure = ServerFailure::NoAnswer;
+                r.error = std::string(q.op) + " " + url + ": no answer: " + answer.error;
+                Finish(done, r);
+                return;
+            }
+            if (q.logAnswer) Log::Info(std::string(q.op) + " answer: " + answer.body);
+            if (!answer.Ok()) {
+                r.failure = ServerFailure::Answered;
+                r.error = std::string(q.op) + " " + url + ": status " + std::to_string(answer.status);
+                Finish(done, r);
+                return;
+            }
+            std::string why;
+            std::optional<T> record = engine::DecodeRecord<T>(answer.body, &why);
+            if (!record) {
+                r.failure = ServerFailure::Answered;
+                r.error = std::string(q.op) + " " + url + ": unreadable answer: " + why;
+                Finish(done, r);
+                return;
+            }
+            *slot = *record;
+            r.record = std::move(*record);
+            if (parsed) parsed(r.record);
+            Log::Info(q.successLine);
+            Finish(done, r);
+        });
+}
+
+std::string NameAndPassword(const std::string& login, const std::string& password) {
+    return "name=" + ServerController::EncodeValue(login) + "&password=" + ServerController::EncodeValue(password);
+}
+
+}  // namespace
+
+std::string ServerController::EncodeValue(const std::string& value) {
+    // engine::UrlEncode writes a space as "+", which only form decoders read back; %20 reads as a
+    // space everywhere.
+    std::string out;
+    for (char c : engine::UrlEncode(value)) out += c == '+' ? std::string("%20") : std::string(1, c);
+    return out;
+}
+
+void ServerController::RegisterUser(const std::string& login, const std::string& password, Done<RegisterResault> done) {
+    Send<RegisterResault>({"RegisterUser", "/api/auth/registration", false, "Register success..."},
+                          NameAndPassword(login, password), &registerResault, std::move(done));
+}
+
+void ServerController::Authorization(const std::string& login, const std::string& password, Done<AuthResault> done) {
+    static AuthResault parsed;
+    Send<AuthResault>({"Authorization", "/api/auth/login", false, "Auth success...", false}, NameAndPassword(login, password),
+                      &parsed, std::move(done), [](const AuthResault& a) { authResault = a; });
+}
+
+void ServerController::GetDate(Done<Date> done) {
+    Send<Date>({"GetDate", "/api/common/get_current_date_time", true, "Get field success..."}, "", &date, std::move(done));
+}
+
+void ServerController::GetField(const std::string& name, Done<GetResault> done) {
+    Send<GetResault>({"GetField", "/api/variable/get", true, "Get field success..."}, "name=" + EncodeValue(name),
+                     &getResault, std::move(done));
+}
+
+void ServerController::SetField(const std::string& name, long long value, int lifetime, Done<SetResault> done) {
+    std::string body = "name=" + EncodeValue(name) + "&value=" + EncodeValue(std::to_string(value)) +
+                       "&lifetime=" + EncodeValue(std::to_string(lifetime));
+    Send<SetResault>({"SetField", "/api/variable/set", true, "Set field success..."}, std::move(body), &setResault,
+                     std::move(done));
+}
+
+void ServerController::SetNickname(Done<SetResault> done) {
+    Send<SetResault>({"SetNickname", "/api/user/change", true, "Set field success..."},
+                     "user_name=" + EncodeValue(PlayerStats::nickname()), &setResault, std::move(done));
+}
+
+void ServerController::GetList(const std::vector<std::string>& names, int limit, Done<::GetList> done) {
+    std::string body;
+    for (const auto& n : names) body += "variables%5B%5D=" + EncodeValue(n) + "&";
+    body += "order=" + EncodeValue(names.empty() ? std::string() : names.front()) + "&limit=" + EncodeValue(std::to_string(limit));
+    Log::Info("GetList request: " + body);
+    Send<::GetList>({"GetList", "/api/variable/get_list", true, "Get list success..."}, std::move(body), &listPlayer,
+                    std::move(done), [](const ::GetList& l) { Log::Info("Convert to: " + engine::EncodeRecord(l)); });
+}
+
+engine::DateTime ServerController::TournamentClock() {
+    return HasServerTime() ? dateTime : engine::Calendar::Current().Now();
+}
+
+// ---- the screen ----
+
+ServerController::~ServerController() {
+    if (instance == this) instance = nullptr;
+}
+
+void ServerController::Awake() { instance = this; }
+
+void ServerController::OnEnable() {
+    ShowOpenView();
+    RestartLoading();
+}
+
+void ServerController::Start() {
+    if (DefaultValues::isOffline) return;
+    if (!LoadFirebase::UserId.empty()) {
+        SignInWith(LoadFirebase::UserId, LoadFirebase::AuthCode);
+        return;
+    }
+    // Nobody signed in at start-up: an identity this installation already has is taken without
+    // asking; a new one waits for the connect button.
+    engine::IdentityProvider::Current().SignIn(false, [](engine::PlayerIdentity id) {
+        auto* self = instance;
+        if (!self) return;
+        if (id.ok) {
+            LoadFirebase::UserId = id.playerId;
+            LoadFirebase::AuthCode = id.authCode;
+            self->SignInWith(id.playerId, id.authCode);
+        } else if (self->_googlePlayButt) {
+            self->_googlePlayButt->SetActive(true);
+        }
+    });
+}
+
+void ServerController::SignInWith(const std::string& playerId, const std::string& authCode) {
+    if (_googlePlayButt) _googlePlayButt->SetActive(false);
+    // The password is the installation's secret: the login name is in every tournament list, so
+    // nothing worked out from it alone may open the account.
+    StartAuth(playerId, authCode);
+}
+
+void ServerController::StartAuth(const std::string& login, const std::string& password) {
+    Authorization(login, password, [login, password](const ServerResult<AuthResault>& r) {
+        if (r.Ok()) {
+            if (instance) instance->NicknameStep();
+            return;
+        }
+        Log::Info("Authorization failed, start register...");
+        RegisterUser(login, password, [login, password](const ServerResult<RegisterResault>& reg) {
+            if (!reg.Ok()) {
+                Log::Error("Registration failed: " + reg.error);
+                return;
+            }
+            Authorization(login, password, [](const ServerResult<AuthResault>&) {
+                if (instance) instance->NicknameStep();
+            });
+        });
+    });
+}
+
+void ServerController::NicknameStep() {
+    if (PlayerStats::nickname() == "Guest") {
+        RestartLoading();
+        return;
+    }
+    SetNickname([](const ServerResult<SetResault>&) {
+        if (instance) instance->RestartLoading();
+    });
+}
+
+void ServerController::ConnectGooglePlay() {
+    engine::IdentityProvider::Current().SignIn(true, [](engine::PlayerIdentity id) {
+        if (!id.ok) {
+            Log::Error("Authenticate is not success.");
+            return;
+        }
+        LoadFirebase::AuthCode = id.authCode;
+        LoadFirebase::UserId = id.playerId;
+        if (instance) instance->SignInWith(id.playerId, id.authCode);
+    });
+}
+
+void ServerController::RestartLoading() {
+    if (!node() || !node()->ActiveInHierarchy()) return;
+    if (loading_) StopSequence(loading_);
+    loading_ = StartSequence(Loading());
+}
+
+engine::Sequence ServerController::Loading() {
+    if (_loadComplete) _loadComplete->SetActive(false);
+    if (_loading) _loading->SetActive(true);
+    if (authResault && authResault->result) {
+        Log::Info(listOpen != 0 ? "Open weekly tournament" : "Open daily tournament");
+        LoadList();
+    }
+    co_await engine::WaitSeconds{kLoadingSeconds};
+    if (_loadComplete) _loadComplete->SetActive(true);
+    if (_loading) _loading->SetActive(false);
+}
+
+void ServerController::ShowOpenView() {
+    if (_dailyTournaments && _dailyTournaments->node()) _dailyTournaments->node()->SetActive(listOpen == 0);
+    if (_weeklyTournaments && _weeklyTournaments->node()) _weeklyTournaments->node()->SetActive(listOpen != 0);
+    if (onListShown) onListShown(listOpen);
+}
+
+void ServerController::ChangeList(int i) {
+    if (i == listOpen) return;
+    if (rowAnim && rowAnim->GetAnimator()) rowAnim->GetAnimator()->Play(i == 0 ? "ChangeWeeklyTour" : "ChangeDailyTour");
+    listOpen = i;
+    ShowOpenView();
+    RestartLoading();
+}
+
+void ServerController::LoadList() {
+    GetDate([](const ServerResult<Date>& r) {
+        if (!r.Ok()) {
+            Log::Info("Get time failed...");
+            return;
+        }
+        auto t = engine::DateTime::ParseText(r.record.current_date_time);
+        if (!t) {
+            Log::Error("Server time not in the expected form: " + r.record.current_date_time);
+            return;
+        }
+        dateTime = *t;
+        if (!instance) return;
+        if (listOpen != 0) instance->LoadWeekly();
+        else instance->LoadDaily();
+    });
+}
+
+void ServerController::DailyPenaltyInit() {
+    DailyTournaments::MaxScore = int(RemoteConfig::GetLong("Maximum_coin_in_tournament"));
+    DailyTournaments::PenaltyHint = int(RemoteConfig::GetLong("Penalty_hint_tournament"));
+    DailyTournaments::PenaltyError = int(RemoteConfig::GetLong("Penalty_error_tournament"));
+    DailyTournaments::PenaltyTime = int(RemoteConfig::GetLong("Penalty_time_tournament"));
+    DailyTournaments::diffTour = tournament::DailyDifficulty(dateTime);
+    DailyTournaments::levelTour = tournament::DailyLevel(dateTime);
+}
+
+void ServerController::WeeklyPenaltyInit() {
+    WeeklyTournaments::MaxScore = int(RemoteConfig::GetLong("Maximum_coin_in_weekly_tournament"));
+    WeeklyTournaments::PenaltyHint = int(RemoteConfig::GetLong("Penalty_hint_weekly_tournament"));
+    WeeklyTournaments::PenaltyError = int(RemoteConfig::GetLong("Penalty_error_weekly_tournament"));
+    WeeklyTournaments::PenaltyTime = int(RemoteConfig::GetLong("Penalty_time_weekly_tournament"));
+    for (int i = 0; i < 6; ++i) WeeklyTournaments::diffTour[i] = tournament::kWeeklyDifficulty[i];
+    auto levels = tournament::WeeklyLevels(dateTime);
+    for (int i = 0; i < 6; ++i) WeeklyTournaments::levelTour[i] = levels[i];
+}
+
+void ServerController::LoadDaily() {
+    DailyPenaltyInit();
+    Log::Info("Server time: " + dateTime.ToText());
+    GetField("last_tournament", [](const ServerResult<GetResault>& r) {
+        std::string field;
+        auto last = r.Ok() && r.record.result ? tournament::ParseNumber(r.record.value) : std::nullopt;
+        if (last) {
+            DailyTournaments::lastTournament = int(*last);
+            Log::Info("Last tournament: " + r.record.value);
+            field = "score " + r.record.value;
+        } else {
+            int day = tournament::DayNumber(dateTime);
+            DailyTournaments::lastTournament = day;
+            Log::Info("Today tournament: " + std::to_string(day));
+            field = "score " + std::to_string(day);
+        }
+        GetList({field}, 10, [field](const ServerResult<::GetList>& list) {
+            if (!list.Ok()) {
+                Log::Error(list.error);
+                return;
+            }
+            if (DailyTournaments::instance) DailyTournaments::instance->ShowList(field, list.record);
+        });
+    });
+}
+
+void ServerController::LoadWeekly() {
+    WeeklyPenaltyInit();
+    Log::Info("Server time: " + dateTime.ToText());
+    GetField("last_tournament_weekly", [](const ServerResult<GetResault>& r) {
+        auto last = r.Ok() && r.record.result ? tournament::ParseNumber(r.record.value) : std::nullopt;
+        int week = tournament::WeekId(dateTime);
+        if (last) {
+            WeeklyTournaments::lastTournament = int(*last);
+            Log::Info("Last tournament weekly: " + r.record.value);
+        } else {
+            WeeklyTournaments::lastTournament = week;
+            Log::Info("Today tournament: " + std::to_string(week));
+        }
+        const std::string id = std::to_string(WeeklyTournaments::lastTournament);
+        GetList({"score_weekly " + id, "games_weekly " + id}, 10, [week](const ServerResult<::GetList>& list) {
+            if (!list.Ok()) {
+                Log::Error(list.error);
+                return;
+            }
+            if (WeeklyTournaments::instance) WeeklyTournaments::instance->ShowList(week, list.record);
+        });
+    });
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/ServerRecords.h"
+#include "platform/Behaviour.h"
+#include "platform/Calendar.h"
+
+namespace engine {
+class Node;
+}
+class DailyTournaments;
+class WeeklyTournaments;
+
+// How a request to the game server ended.
+enum class ServerFailure {
+    None,         // parsed and stored in its slot
+    Answered,     // the server answered with a failure status, or with a body that is no record
+    NoAnswer,     // the server could not be reached, or did not answer in time
+    NotSignedIn,  // an authenticated request before any successful log-in: nothing was sent
+};
+
+template <class T>
+struct ServerResult {
+    ServerFailure failure = ServerFailure::None;
+    int status = 0;
+    std::string error;
+    T record{};
+
+    bool Ok() const { return failure == ServerFailure::None; }
+    // The server itself said no (or said something unreadable).
+    bool GotAnswer() const { return failure == ServerFailure::None || failure == ServerFailure::Answered; }
+};
+
+// The game server's client, and the tournaments screen: sign-in, the two tabs, list loading.
+class ServerController : public engine::Behaviour {
+public:
+    template <class T>
+    using Done = std::function<void(const ServerResult<T>&)>;
+
+    static inline ServerController* instance = nullptr;
+
+    // ---- the protocol: every answer comes back on the main thread ----
+    static void RegisterUser(const std::string& login, const std::string& password, Done<RegisterResault> done = {});
+    static void Authorization(const std::string& login, const std::string& password, Done<AuthResault> done = {});
+    static void GetDate(Done<Date> done = {});
+    static void GetField(const std::string& name, Done<GetResault> done = {});
+    static void SetField(const std::string& name, long long value, int lifetime, Done<SetResault> done = {});
+    static void SetNickname(Done<SetResault> done = {});
+    static void GetList(const std::vector<std::string>& names, int limit, Done<::GetList> done = {});
+
+    // The latest answer of each kind ("register" is a word of the language).
+    static inline RegisterResault registerResault;
+    // Empty until the first successful log-in; then the run's credentials.
+    static inline std::optional<AuthResault> authResault;
+    static inline GetResault getResault;
+    static inline SetResault setResault;
+    static inline ::GetList listPlayer;
+    static inline Date date;
+
+    // The body of a form: every value percent-encoded (a space as %20), keys as written.
+    static std::string EncodeValue(const std::string& value);
+
+    // ---- tournament clock ----
+    // The server clock at the last list load; the minimum date until one loads in this run.
+    static inline engine::DateTime dateTime;
+    static bool HasServerTime() { return dateTime.year > 1; }
+    // The server snapshot once a list has loaded, the device calendar before that.
+    static engine::DateTime TournamentClock();
+
+    // ---- the screen ----
+    engine::Node* _googlePlayButt = nullptr;
+    engine::Node* _loading = nullptr;
+    engine::Node* _loadComplete = nullptr;
+    DailyTournaments* _dailyTournaments = nullptr;
+    WeeklyTournaments* _weeklyTournaments = nullptr;
+    // The tab switch; its animator plays the clip of the tab being opened.
+    engine::Node* rowAnim = nullptr;
+    // 0 daily, 1 weekly.
+    static inline int listOpen = 0;
+    // The screen's tab buttons follow the open list.
+    std::function<void(int)> onListShown;
+
+    ~ServerController() override;
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+
+    // The sign-in chain: log in, or register and log in, then send the nickname and load.
+    void StartAuth(const std::string& login, const std::string& password);
+    // The connect button: creates or loads this installation's identity, then signs in.
+    void ConnectGooglePlay();
+    void ChangeList(int i);
+    // Loads the open tab's list; its display runs on the main thread.
+    void LoadList();
+    static void DailyPenaltyInit();
+    static void WeeklyPenaltyInit();
+
+    // Starts the loading sequence again, as if the screen had just been shown.
+    void RestartLoading();
+    // Seconds of game time the loading indicator shows before the content.
+    static constexpr float kLoadingSeconds = 2;
+
+private:
+    engine::Sequence Loading();
+    void NicknameStep();
+    void ShowOpenView();
+    void LoadDaily();
+    void LoadWeekly();
+    void SignInWith(const std::string& playerId, const std::string& authCode);
+    engine::TaskId loading_ = 0;
+};

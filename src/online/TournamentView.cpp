@@ -1,0 +1,219 @@
+#include "online/TournamentView.h"
+
+#include <algorithm>
+#include <string>
+
+#include <cmath>
+
+#include <stdexcept>
+
+#include "online/TournamentDates.h"
+#include "platform/Engine.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "services/AnalitycManager.h"
+#include "services/LoadFirebase.h"
+#include "platform/Widgets.h"
+#include "ui/ScreenKit.h"
+
+using engine::Node;
+
+namespace {
+
+void SetLabel(Node* n, const std::string& text) {
+    if (n && n->GetText()) n->GetText()->SetText(text);
+}
+
+}  // namespace
+
+void TournamentView::CloseAll() {
+    for (Node* n : {_startButt, _youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult, _newTournament, _waitingForPlayer,
+                    _manyPlayer, _prizeButt, _notLoaded})
+        Show(n, false);
+}
+
+void TournamentView::StopCountdown() {
+    if (_timer) StopSequence(_timer);
+    _timer = 0;
+    countdownOn_ = false;
+}
+
+void TournamentView::StartCountdown(long long remaining) {
+    StopCountdown();
+    countdownOn_ = true;
+    countdownEnd_ = engine::Engine::Current().Time() + double(remaining);
+    if (node() && node()->ActiveInHierarchy()) _timer = StartSequence(Time(remaining));
+}
+
+void TournamentView::Awake() {
+    wiped_ = engine::ScopedReset("Tournament table", [this] {
+        StopCountdown();
+        ClearRows();
+        CloseAll();
+        SetTime("");
+        BeginList(false, "");
+        Show(_joinButt, true);
+        Show(_tryAgainButt, false);
+        Show(_notLoaded, true);
+    });
+}
+
+engine::Sequence TournamentView::Time(long long remaining) {
+    for (;;) {
+        --remaining;
+        SetTime(TimeText(remaining));
+        co_await engine::WaitSeconds{1};
+    }
+}
+
+void TournamentView::OnEnable() {
+    if (!countdownOn_ || _timer) return;
+    const double left = countdownEnd_ - engine::Engine::Current().Time();
+    _timer = StartSequence(Time(static_cast<long long>(std::ceil(left))));
+}
+
+void TournamentView::SetTime(const std::string& text) {
+    SetLabel(_time, text);
+    Show(_timeCaption, !text.empty());
+}
+
+void TournamentView::ClearRows() {
+    if (_parentTable)
+        while (_parentTable->ChildCount() > 0) Node::Destroy(_parentTable->Child(_parentTable->ChildCount() - 1));
+    if (_waitingAndMore)
+        while (_waitingAndMore->ChildCount() > 2) Node::Destroy(_waitingAndMore->Child(_waitingAndMore->ChildCount() - 1));
+    FitTable();
+}
+
+void TournamentView::FitTable() {
+    Node* card = _parentTable ? _parentTable->Parent() : nullptr;
+    if (!card) return;
+    float h = 0;
+    for (std::size_t i = 0; i < _parentTable->ChildCount(); ++i) h += _parentTable->Child(i)->Size().y;
+    const float pad = _parentTable->Position().y;
+    _parentTable->SetSize({_parentTable->Size().x, h});
+    card->SetSize({card->Size().x, h + 2 * pad});
+    card->SetActive(h > 0);
+}
+
+std::size_t TournamentView::RowCount() const { return _parentTable ? _parentTable->ChildCount() : 0; }
+
+Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo) {
+    Node* parent = undo ? _waitingAndMore : _parentTable;
+    if (!parent || !rowTemplate) return nullptr;
+    Node* row = rowTemplate(parent);
+    if (!undo) FitTable();
+    Node* nameText = row->Find("user_name");
+    Node* scoreText = row->Find("score");
+    Node* cup = row->Find("cup");
+    std::string shown = name;
+    if (place >= 1 && place <= 3) {
+        shown = "    " + name;
+        if (cup) {
+            cup->SetActive(true);
+            if (cup->GetImage()) cup->GetImage()->SetColor(colors[place - 1]);
+        }
+    } else {
+        if (cup) cup->SetActive(false);
+        if (place >= 4) shown = std::to_string(place) + ". " + name;
+    }
+    SetLabel(nameText, shown);
+    SetLabel(scoreText, std::to_string(score));
+    if (me) {
+        engine::Color accent = kit::Colors().accent;
+        for (Node* t : {nameText, scoreText})
+            if (t && t->GetText()) t->GetText()->SetColor(accent);
+    }
+    return row;
+}
+
+void TournamentView::BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining) {
+    StopCountdown();
+    ClearRows();
+    BeginList(current, prizeKey);
+    engine::Log::Info("user count: " + std::to_string(count));
+    if (current) {
+        SetTime(TimeText(remaining));
+        StartCountdown(remaining);
+        Show(count < 10 ? _waitingForPlayer : _manyPlayer, true);
+    } else {
+        SetTime("");
+        Show(_newTournament, true);
+    }
+}
+
+long long TournamentView::ScoreOf(const User& item) {
+    if (item.variables.empty()) throw std::runtime_error("a list item without variables");
+    auto score = tournament::ParseNumber(item.variables[0].value);
+    if (!score) throw std::runtime_error("a score that is not a number: " + item.variables[0].value);
+    return *score;
+}
+
+bool TournamentView::IsMe(const User& item) { return !LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId; }
+
+void TournamentView::BeginList(bool current, const std::string& prizeKey) {
+    ++generation_;
+    current_ = current;
+    ownPlace_ = 0;
+    ownRow_ = false;
+    prizeKey_ = prizeKey;
+}
+
+void TournamentView::NoteOwnRow(int place) {
+    ownRow_ = true;
+    ownPlace_ = place;
+    UpdateControls();
+}
+
+void TournamentView::UpdateControls() {
+    Show(_joinButt, !ownRow_);
+    Show(_tryAgainButt, ownRow_);
+    bool won = !current_ && ownPlace_ >= 1 && ownPlace_ <= 3;
+    bool taken = engine::KeyValueStore::Current().GetInt(std::string(tournament::kPrizeKey) + " " + prizeKey_, 0) == 1;
+    Show(_prizeButt, won && !taken);
+}
+
+void TournamentView::TakePrize() {
+    engine::KeyValueStore::Current().SetInt(std::string(tournament::kPrizeKey) + " " + prizeKey_, 1);
+    UpdateControls();
+}
+
+namespace tournament {
+
+void Report(Event e) {
+    auto* a = AnalitycManager::instance;
+    if (!a) return;
+    switch (e) {
+    case Event::Start: a->StartTournamentGame(); break;
+    case Event::Finish: a->FinishTournamentGame(); break;
+    case Event::Lost: a->LostTournamentGame(); break;
+    case Event::Refresh: a->RefreshPlayerList(); break;
+    case Event::Replay: a->ReplayTournament(); break;
+    case Event::Reward: a->GetRewardForTournaments(); break;
+    }
+}
+
+void LogFailure(const ServerResult<SetResault>& r) {
+    if (!r.Ok()) engine::Log::Error(r.error);
+}
+
+int StoredOr(const char* key, int otherwise) {
+    auto& store = engine::KeyValueStore::Current();
+    return store.HasKey(key) ? store.GetInt(key, 0) : otherwise;
+}
+
+void ColourGameMarks(Node* games, long long history) {
+    if (!games) return;
+    games->SetActive(true);
+    // Reversed, the first game's digit comes last, so digit k from the end is game k.
+    std::string digits = history > 0 ? std::to_string(history) : "";
+    std::reverse(digits.begin(), digits.end());
+    for (std::size_t k = 0; k < games->ChildCount(); ++k) {
+        Node* mark = games->Child(k);
+        if (!mark || !mark->GetImage() || k >= digits.size()) continue;
+        char d = digits[digits.size() - 1 - k];
+        mark->GetImage()->SetColor(d == '1' ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+    }
+}
+
+}  // namespace tournament

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "online/ServerController.h"
+#include "online/ServerRecords.h"
+#include "platform/Behaviour.h"
+#include "platform/Node.h"
+#include "platform/StateRegistry.h"
+#include "platform/Types.h"
+
+// What the daily and the weekly view share: the screen objects of one tournament table, its
+// rows and its countdown.
+class TournamentView : public engine::Behaviour {
+public:
+    engine::Node* _newTournament = nullptr;
+    engine::Node* _parentTable = nullptr;
+    engine::Template rowTemplate;
+    // Its first two children are fixed; the player's own row goes after them when the table is full.
+    engine::Node* _waitingAndMore = nullptr;
+    engine::Node* _waitingForPlayer = nullptr;
+    engine::Node* _manyPlayer = nullptr;
+    engine::Node* _startButt = nullptr;
+    engine::Node* _youAlreadyPlay = nullptr;
+    engine::Node* _youNotAlreadyPlay = nullptr;
+    engine::Node* _waitingForResult = nullptr;
+    engine::Node* _time = nullptr;
+    std::array<engine::Color, 3> colors{};
+    engine::TaskId _timer = 0;
+
+    // The screen's own: the join and replay controls of the new-tournament panel, the prize
+    // control, and the note shown until a table has loaded.
+    engine::Node* _joinButt = nullptr;
+    engine::Node* _tryAgainButt = nullptr;
+    engine::Node* _prizeButt = nullptr;
+    engine::Node* _notLoaded = nullptr;
+    engine::Node* _timeCaption = nullptr;
+
+    // A countdown set while the view was hidden (the list arrives during the loading wait) runs
+    // from where it would be once the view shows.
+    void OnEnable() override;
+    // A wiped store empties the table: it showed the old player's standing.
+    void Awake() override;
+    void OnDisable() override { _timer = 0; }
+
+    void CloseAll();
+    // Every row of the table and every own row under it.
+    void ClearRows();
+    // A row from the template: the name by place (a cup for 1 to 3), the score, the player's own
+    // in the accent colour. Returns the row.
+    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo);
+    std::size_t RowCount() const;
+    // The table's card takes the height of its rows, and hides while it has none.
+    void FitTable();
+
+    // Where the player stands in the table shown, 0 when not in it.
+    int OwnPlace() const { return ownPlace_; }
+    bool HasOwnRow() const { return ownRow_; }
+    // The prize of the table shown is taken: it is not offered again.
+    void TakePrize();
+
+protected:
+    // The first steps of showing a list: everything hidden, the old rows gone, the countdown
+    // (remaining seconds) when the tournament is the current one, else the new-tournament panel.
+    void BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining);
+    void BeginList(bool current, const std::string& prizeKey);
+    // The countdown's text for a number of seconds.
+    virtual std::string TimeText(long long remaining) const = 0;
+    // The first variable of a list item, the score; throws for an item that has none.
+    static long long ScoreOf(const User& item);
+    // Whether a list item is the player's own.
+    static bool IsMe(const User& item);
+    // The place of the player's row after `count` rows: -1 below a full table.
+    static int PlaceAfter(std::size_t count) { return count >= 10 ? -1 : int(count) + 1; }
+    static void Show(engine::Node* n, bool on) {
+        if (n) n->SetActive(on);
+    }
+    void NoteOwnRow(int place);
+    // The new-tournament panel's control and the prize follow where the player stands.
+    void UpdateControls();
+    void StopCountdown();
+    void StartCountdown(long long remaining);
+    // The countdown: a second off and shown every second of game time, past zero too.
+    engine::Sequence Time(long long remaining);
+    void SetTime(const std::string& text);
+    int generation_ = 0;
+
+private:
+    engine::ScopedReset wiped_;
+    bool countdownOn_ = false;
+    double countdownEnd_ = 0;  // game time the countdown reaches zero
+    bool current_ = false;
+    int ownPlace_ = 0;
+    bool ownRow_ = false;
+    std::string prizeKey_;
+};
+
+namespace tournament {
+// Events of the tournaments, as the analytics reports them.
+enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
+void Report(Event e);
+// The continuation of a server write whose answer is not used but whose failure is logged.
+void LogFailure(const ServerResult<SetResault>& r);
+// A number kept in the store, or `otherwise` when the key is absent.
+int StoredOr(const char* key, int otherwise);
+
+// The key under which a finished table's prize is remembered as taken.
+inline constexpr const char* kPrizeKey = "tournamentPrizeTaken";
+// Shows the row's history marks: digit k from the first game colours mark k, green for a finished
+// game, red for an abandoned one.
+void ColourGameMarks(engine::Node* games, long long history);
+}  // namespace tournament

@@ -1,0 +1,285 @@
+#include "online/TournamentsScreen.h"
+
+#include <string>
+
+#include "menus/MainMenu.h"
+#include "menus/Navigation.h"
+#include "online/ChangeAvatar.h"
+#include "online/DailyTournaments.h"
+#include "online/Nickname.h"
+#include "online/ServerController.h"
+#include "online/WeeklyTournaments.h"
+#include "platform/Node.h"
+#include "ui/ScreenKit.h"
+
+using engine::Align;
+using engine::Color;
+using engine::Node;
+using kit::Role;
+
+namespace {
+
+constexpr float W = engine::kCanvasWidth;
+constexpr float kContentW = 1000;
+constexpr float kRowH = 64;
+constexpr int kTableRows = 10;
+constexpr int kGames = WeeklyTournaments::kGamesPerWeek;
+
+const std::array<Color, 3> kCups{Color::Bytes(240, 180, 20), Color::Bytes(160, 172, 184), Color::Bytes(200, 120, 60)};
+
+kit::Flow Spaced(float spacing, engine::Insets padding = {}) {
+    kit::Flow f;
+    f.spacing = spacing;
+    f.padding = padding;
+    return f;
+}
+
+void OnClick(Node* n, std::function<void()> f) { n->AddButton().onClick.AddListener(std::move(f)); }
+
+Node* Hidden(Node* n) {
+    n->SetActive(false);
+    return n;
+}
+
+// The texts a view shows in its states; the weekly one speaks of the week.
+struct ViewTexts {
+    const char* played;
+    const char* notPlayed;
+    const char* waiting;
+};
+constexpr ViewTexts kDailyTexts{"Played today", "Not played today", "Waiting for result"};
+constexpr ViewTexts kWeeklyTexts{"Played this week", "Not played this week", "Waiting for weekly result"};
+
+// One line of a table: the cup or the place and name, the weekly games' marks, the score.
+engine::Template RowTemplate(bool weekly) {
+    return [weekly](Node* parent) {
+        Node* row = kit::Group(parent, "Row", {0, 0, kContentW - 24, kRowH});
+        Node* cup = kit::Icon(row, "cup", {12, 7, 50, 50}, "icon:trophy", kit::Fixed(kCups[0]));
+        cup->SetActive(false);
+        const float nameW = weekly ? 560 : 760;
+        kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left);
+        Node* games = kit::Row(row, "Games", {596, 19, kGames * 36.0f, 26}, Spaced(10));
+        for (int k = 0; k < kGames; ++k) kit::Box(games, "Game" + std::to_string(k), {0, 0, 26, 26}, Role::CardAlt, 13);
+        games->SetActive(false);
+        kit::Label(row, "score", {800, 0, 150, kRowH}, "", 38, Role::Text, Align::Right, true);
+        return row;
+    };
+}
+
+// The nodes of one tournament's view, set on its component.
+Node* BuildView(Node* parent, const char* name, bool weekly, TournamentView*& out) {
+    Node* view = kit::Column(parent, name, {0, 0, kContentW, 1250}, Spaced(16));
+    TournamentView* v = weekly ? static_cast<TournamentView*>(view->AddBehaviour<WeeklyTournaments>())
+                               : static_cast<TournamentView*>(view->AddBehaviour<DailyTournaments>());
+    out = v;
+    const ViewTexts& texts = weekly ? kWeeklyTexts : kDailyTexts;
+
+    v->_newTournament = Hidden(kit::Box(view, "NewTournament", {0, 0, kContentW, 190}, Role::CardAlt, 44));
+    Node* about = kit::KeyLabel(v->_newTournament, "Text", {40, 16, 920, 60}, "New tournament", 40, Role::Text, Align::Left, true);
+    about->GetText()->SetWrap(true);
+    // The daily join hands over to the weekly one while the weekly list is open.
+    v->_joinButt = kit::TextButton(v->_newTournament, "Join", {40, 86, 450, 90}, "Join", Role::Accent, Role::OnAccent,
+                                   [] { DailyTournaments::instance->LoadNewTour(); }, 40);
+    v->_tryAgainButt = Hidden(kit::TextButton(v->_newTournament, "TryAgain", {40, 86, 450, 90}, "Try again", Role::Accent,
+                                              Role::OnAccent, [] {
+                                                  DailyTournaments::TryAgain();
+                                                  DailyTournaments::instance->LoadNewTour();
+                                              },
+                                              40));
+    v->_prizeButt = Hidden(kit::TextButton(v->_newTournament, "Prize", {510, 86, 450, 90}, "Prize", Role::Card, Role::Accent,
+                                           weekly ? std::function<void()>([] { WeeklyTournaments::instance->GetPrice(); })
+                                                  : std::function<void()>([] { DailyTournaments::instance->GetPrice(); }),
+                                           40));
+
+    Node* status = kit::Box(view, "Status", {0, 0, kContentW, 226}, Role::Card, 48);
+    v->_timeCaption = Hidden(kit::KeyLabel(status, "TimeCaption", {40, 24, 520, 44}, weekly ? "Week ends in" : "Day ends in",
+                                           32, Role::Subtle, Align::Left));
+    v->_time = kit::Label(status, "Time", {40, 64, 520, 70}, "", 56, Role::Text, Align::Left, true);
+    v->_startButt = Hidden(kit::TextButton(status, "Start", {620, 28, 340, 100}, "Play", Role::Accent, Role::OnAccent,
+                                           [] { DailyTournaments::TournamentGameStart(); }));
+    v->_youAlreadyPlay = Hidden(kit::KeyLabel(status, "Played", {40, 136, 920, 40}, texts.played, 32, Role::Text, Align::Left));
+    v->_youNotAlreadyPlay =
+        Hidden(kit::KeyLabel(status, "NotPlayed", {40, 136, 920, 40}, texts.notPlayed, 32, Role::Subtle, Align::Left));
+    v->_waitingForResult =
+        Hidden(kit::KeyLabel(status, "WaitingForResult", {40, 178, 920, 34}, texts.waiting, 28, Role::Subtle, Align::Left));
+    if (weekly) {
+        auto* w = static_cast<WeeklyTournaments*>(v);
+        w->_gamesNote = Hidden(kit::Label(status, "GamesNote", {40, 136, 920, 40}, "", 32, Role::Subtle, Align::Left));
+    }
+    v->_notLoaded = kit::KeyLabel(status, "NotLoaded", {40, 20, 920, 160}, "Not loaded", 36, Role::Subtle, Align::Left);
+    v->_notLoaded->GetText()->SetWrap(true);
+
+    Node* table = kit::Box(view, "Table", {0, 0, kContentW, kRowH * kTableRows + 24}, Role::Card, 40);
+    v->_parentTable = kit::Column(table, "Rows", {12, 12, kContentW - 24, kRowH * kTableRows}, {});
+    v->FitTable();
+    v->rowTemplate = RowTemplate(weekly);
+    v->colors = kCups;
+
+    v->_waitingAndMore = kit::Column(view, "WaitingAndMore", {0, 0, kContentW, 50 + kRowH}, Spaced(0, {12, 0, 12, 0}));
+    v->_waitingForPlayer = Hidden(kit::KeyLabel(v->_waitingAndMore, "WaitingForPlayer", {0, 0, kContentW - 24, 50},
+                                                "Waiting for players", 32, Role::Subtle));
+    v->_manyPlayer = Hidden(kit::KeyLabel(v->_waitingAndMore, "ManyPlayer", {0, 0, kContentW - 24, 50}, "Many players", 32,
+                                          Role::Subtle));
+    return view;
+}
+
+void BuildNicknamePanel(Node* parent, TournamentsScreen& s) {
+    Node* card = nullptr;
+    const float w = 900, h = 640;
+    s.nicknamePanel = kit::ModalCard(parent, "NicknamePanel", {(W - w) / 2, 520, w, h}, &card);
+    card->AddButton();  // taps on the card stay on it
+    kit::KeyLabel(card, "Title", {50, 40, w - 100, 90}, "Nickname", 60, Role::Text, Align::Left, true);
+    Node* note = kit::KeyLabel(card, "Note", {50, 135, w - 100, 100}, "Nickname note", 34, Role::Subtle, Align::TopLeft);
+    note->GetText()->SetWrap(true);
+    Node* box = kit::Box(card, "FieldBox", {50, 260, w - 100, 120}, Role::CardAlt, 30);
+    s.nicknameField = kit::Label(box, "Field", {30, 0, w - 160, 120}, "", 48, Role::Text, Align::Left);
+    s.nicknameField->AddInputField().SetCharacterLimit(Nickname::kMaxLength);
+    s.nicknameCancel = kit::TextButton(card, "Cancel", {50, 460, 385, 120}, "Cancel", Role::CardAlt, Role::Accent, nullptr);
+    s.nicknameSave = kit::TextButton(card, "Save", {465, 460, 385, 120}, "Save", Role::Accent, Role::OnAccent, nullptr);
+    Navigation::RegisterPanel(s.nicknamePanel, PanelKind::Panel);
+    s.nicknamePanel->SetActive(false);
+}
+
+void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
+    Node* card = nullptr;
+    const float w = 960, h = 1240, cell = 260, gap = 30;
+    s.avatarPanel = kit::ModalCard(parent, "AvatarPanel", {(W - w) / 2, 340, w, h}, &card);
+    card->AddButton();
+    kit::KeyLabel(card, "Title", {50, 40, 700, 90}, "Avatar", 60, Role::Text, Align::Left, true);
+    s.avatarClose = kit::IconButton(card, "Close", {w - 140, 35, 100, 100}, "icon:close", Role::Text, nullptr);
+    kit::KeyLabel(card, "Drop", {50, 130, w - 100, 44}, "Drop photo", 32, Role::Subtle, Align::Left);
+    ChangeAvatar* avatar = s.avatar;
+    const auto& presets = AvatarPresets();
+    for (std::size_t i = 0; i <= presets.size(); ++i) {
+        const bool photo = i == presets.size();
+        const float x = 50 + (i % 3) * (cell + gap), y = 200 + (i / 3) * (cell + gap);
+        Node* choice = kit::Box(card, photo ? "Photo" : "Preset" + std::to_string(i), {x, y, cell, cell}, Role::CardAlt, 40);
+        if (photo) {
+            kit::Icon(choice, "Icon", {80, 60, 100, 100}, "icon:plus", Role::Accent);
+            kit::KeyLabel(choice, "Text", {10, 170, cell - 20, 50}, "Photo", 34, Role::Text);
+        } else {
+            Node* pic = kit::Group(choice, "Picture", {20, 20, cell - 40, cell - 40});
+            pic->AddImage().SetSprite(presets[i]);
+        }
+        Node* stroke = kit::Box(choice, "Stroke", {0, 0, cell, cell}, Role::Accent, 40);
+        stroke->GetImage()->SetOutline(10);
+        stroke->SetActive(false);
+        avatar->strokes.push_back(stroke);
+        const int picked = photo ? -1 : int(i);
+        OnClick(choice, [avatar, picked] { avatar->SwapAvatar(picked); });
+        s.avatarChoices.push_back(choice);
+    }
+    s.choosePhotoButton = kit::TextButton(card, "ChoosePhoto", {50, h - 145, w - 100, 110}, "Choose photo", Role::Accent,
+                                          Role::OnAccent, [avatar] { avatar->PickMyAvatar(); });
+    avatar->_panel = s.avatarPanel;
+    Navigation::RegisterPanel(s.avatarPanel, PanelKind::Panel);
+    s.avatarPanel->SetActive(false);
+}
+
+void Open(Node* panel) {
+    if (MainMenu::intance) MainMenu::intance->OpenPanel(panel);
+    else panel->SetActive(true);
+}
+
+void Close(Node* panel) {
+    if (MainMenu::intance) MainMenu::intance->ClosePanel(panel);
+    else panel->SetActive(false);
+}
+
+}  // namespace
+
+const std::vector<std::string>& AvatarPresets() {
+    static const std::vector<std::string> presets = [] {
+        std::vector<std::string> v;
+        for (int i = 0; i < 8; ++i) v.push_back("avatars/avatar" + std::to_string(i));
+        return v;
+    }();
+    return presets;
+}
+
+TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
+    TournamentsScreen s;
+    kit::KeyLabel(tab, "Title", {60, 70, 960, 110}, "Tournaments", 76, Role::Text, Align::Left, true);
+
+    // The avatar lives on a node that is always active, so it is in place before the tab opens.
+    Node* avatarHolder = kit::Group(panels, "Avatar", {0, 0, 0, 0});
+    s.avatar = avatarHolder->AddBehaviour<ChangeAvatar>();
+    s.avatar->allAvatarsSprite = AvatarPresets();
+
+    Node* strip = kit::Box(tab, "Player", {40, 200, kContentW, 150}, Role::Card, 48);
+    s.avatarButton = kit::Box(strip, "Avatar", {25, 15, 120, 120}, Role::CardAlt, 60);
+    Node* avatarImage = kit::Group(s.avatarButton, "Picture", {6, 6, 108, 108});
+    avatarImage->AddImage().SetSprite(AvatarPresets().front());
+    s.avatar->_avatarsImage.push_back(avatarImage);
+    Node* name = kit::Label(strip, "Nickname", {175, 20, 680, 66}, "", 48, Role::Text, Align::Left, true);
+    s.nickname = name->AddBehaviour<Nickname>();
+    kit::KeyLabel(strip, "Hint", {175, 88, 680, 44}, "Nickname hint", 30, Role::Subtle, Align::Left);
+    s.editNicknameButton = kit::IconButton(strip, "Edit", {870, 25, 100, 100}, "icon:pencil", Role::Accent, nullptr);
+
+    Node* tabs = kit::Box(tab, "Lists", {40, 370, kContentW, 100}, Role::CardAlt, 50);
+    Node* highlight = kit::Box(tabs, "Highlight", {8, 8, kContentW / 2 - 16, 84}, Role::Accent, 42);
+    highlight->AddAnimator();
+    std::array<Node*, 2> captions{};
+    const char* keys[2] = {"Daily", "Weekly"};
+    for (int i = 0; i < 2; ++i) {
+        s.tabButtons[i] = kit::Group(tabs, keys[i], {i * kContentW / 2, 0, kContentW / 2, 100});
+        captions[i] = kit::KeyLabel(s.tabButtons[i], "Text", {0, 0, kContentW / 2, 100}, keys[i], 42,
+                                    kit::Fixed(kit::Colors().text), Align::Center, true);
+    }
+
+    Node* content = kit::Column(tab, "Content", {40, 490, kContentW, 1240}, Spaced(16));
+    s.connectButton = Hidden(kit::Box(content, "Connect", {0, 0, kContentW, 370}, Role::Card, 48));
+    kit::KeyLabel(s.connectButton, "Title", {40, 30, 920, 60}, "Connect title", 44, Role::Text, Align::Left, true);
+    Node* connectNote = kit::KeyLabel(s.connectButton, "Note", {40, 96, 920, 140}, "Connect note", 32, Role::Subtle, Align::TopLeft);
+    connectNote->GetText()->SetWrap(true);
+    Node* connect = kit::TextButton(s.connectButton, "Button", {40, 244, 920, 100}, "Connect", Role::Accent, Role::OnAccent, nullptr, 42);
+    Node* loading = Hidden(kit::Group(content, "Loading", {0, 0, kContentW, 160}));
+    kit::KeyLabel(loading, "Text", {0, 0, kContentW, 160}, "Loading", 44, Role::Subtle);
+    Node* complete = Hidden(kit::Group(content, "LoadComplete", {0, 0, kContentW, 1250}));
+
+    TournamentView* daily = nullptr;
+    TournamentView* weekly = nullptr;
+    BuildView(complete, "Daily", false, daily);
+    BuildView(complete, "Weekly", true, weekly)->SetActive(false);
+    s.daily = static_cast<DailyTournaments*>(daily);
+    s.weekly = static_cast<WeeklyTournaments*>(weekly);
+
+    s.controller = tab->AddBehaviour<ServerController>();
+    ServerController* sc = s.controller;
+    sc->_googlePlayButt = s.connectButton;
+    sc->_loading = loading;
+    sc->_loadComplete = complete;
+    sc->_dailyTournaments = s.daily;
+    sc->_weeklyTournaments = s.weekly;
+    sc->rowAnim = highlight;
+    sc->onListShown = [highlight, captions](int open) {
+        highlight->SetPosition({open == 0 ? 8.0f : kContentW / 2 + 8, 8});
+        auto pal = kit::Colors();
+        for (int i = 0; i < 2; ++i) captions[i]->GetText()->SetColor(i == open ? pal.onAccent : pal.text);
+    };
+    sc->onListShown(ServerController::listOpen);
+    kit::OnRepaint(tabs, [sc] { sc->onListShown(ServerController::listOpen); });
+    for (int i = 0; i < 2; ++i) OnClick(s.tabButtons[i], [sc, i] { sc->ChangeList(i); });
+    connect->GetButton()->onClick.AddListener([sc] { sc->ConnectGooglePlay(); });
+
+    BuildNicknamePanel(panels, s);
+    BuildAvatarPanel(panels, s);
+    Node* nicknamePanel = s.nicknamePanel;
+    Node* field = s.nicknameField;
+    Nickname* nickname = s.nickname;
+    s.editNicknameButton->GetButton()->onClick.AddListener([nicknamePanel, field] {
+        Nickname::GetNickname(field);
+        Open(nicknamePanel);
+    });
+    s.nicknameSave->GetButton()->onClick.AddListener([nicknamePanel, field, nickname] {
+        nickname->ChangeNaickname(field->GetInputField()->Value());
+        Close(nicknamePanel);
+    });
+    s.nicknameCancel->GetButton()->onClick.AddListener([nicknamePanel] { Close(nicknamePanel); });
+    OnClick(s.nicknamePanel, [nicknamePanel] { Close(nicknamePanel); });
+    Node* avatarPanel = s.avatarPanel;
+    OnClick(s.avatarButton, [avatarPanel] { Open(avatarPanel); });
+    s.avatarClose->GetButton()->onClick.AddListener([avatarPanel] { Close(avatarPanel); });
+    OnClick(s.avatarPanel, [avatarPanel] { Close(avatarPanel); });
+    return s;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+class ChangeAvatar;
+class DailyTournaments;
+class Nickname;
+class ServerController;
+class WeeklyTournaments;
+
+// The tournaments tab: the player's avatar and nickname, the daily and weekly tables, the connect
+// button; and the nickname editor and avatar picker panels that open from it.
+struct TournamentsScreen {
+    ServerController* controller = nullptr;
+    DailyTournaments* daily = nullptr;
+    WeeklyTournaments* weekly = nullptr;
+    Nickname* nickname = nullptr;
+    ChangeAvatar* avatar = nullptr;
+    std::array<engine::Node*, 2> tabButtons{};
+    engine::Node* connectButton = nullptr;
+    engine::Node* avatarButton = nullptr;
+    engine::Node* editNicknameButton = nullptr;
+    engine::Node* nicknamePanel = nullptr;
+    engine::Node* nicknameField = nullptr;
+    engine::Node* nicknameSave = nullptr;
+    engine::Node* nicknameCancel = nullptr;
+    engine::Node* avatarPanel = nullptr;
+    // The presets, then the photo slot.
+    std::vector<engine::Node*> avatarChoices;
+    engine::Node* choosePhotoButton = nullptr;
+    engine::Node* avatarClose = nullptr;
+};
+
+// Builds the tab's content into `tab` and the two panels under `panels` (drawn over the menu).
+TournamentsScreen BuildTournamentsScreen(engine::Node* tab, engine::Node* panels);
+
+// The preset avatar pictures.
+const std::vector<std::string>& AvatarPresets();
