@@ -215,9 +215,10 @@ TEST_F(Keyboard, RestartSitsBesideContinueAndReplaysTheBoardOnScreenInEveryKindO
         } else if (k.level >= 0) {
             EXPECT_EQ(GameManager::LastLoaded(), k.level);
         }
-        // A tournament's score keeps every penalty taken: a restart is no way to win points back.
-        if (k.tournament == 1) EXPECT_EQ(DailyTournaments::Score, score);
-        if (k.tournament == 2) EXPECT_EQ(WeeklyTournaments::Score, score);
+        // A tournament's score keeps every penalty taken: a restart is no way to win points back
+        // (and the clock, running again, goes on costing its penalty).
+        if (k.tournament == 1) EXPECT_LE(DailyTournaments::Score, score);
+        if (k.tournament == 2) EXPECT_LE(WeeklyTournaments::Score, score);
         EXPECT_EQ(WeeklyTournaments::isTournamentGame(), k.tournament) << "the game goes on";
     }
 }
