@@ -41,7 +41,6 @@
 #include "platform/desktop/TcpReachability.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/SdlSoundPlayer.h"
-#include "services/DefaultValues.h"
 #include "services/Language.h"
 
 namespace {
@@ -147,7 +146,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     }
 
     // A run that starts on the loading screen decides there whether it plays online; one that
-    // opens straight on the home screen is a look at the game and plays offline.
+    // opens straight on the home screen is a look at the game: nothing is fetched or kept for the
+    // analytics, and a game server given to it is asked as ever.
     const bool throughLoading = !options.Offscreen() || options.loadingScreen;
 
     // The only place the desktop's own services are wired: everything else (tests above all) gets
@@ -255,7 +255,6 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
                 }
             };
         } else {
-            DefaultValues::isOffline = true;
             BuildHomeScene(engine.Root(), options.launch);
         }
         status = options.Offscreen() ? engine::RunOffscreen(engine, front) : engine::RunWindow(engine, front);
