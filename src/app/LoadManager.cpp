@@ -5,6 +5,7 @@
 
 #include "platform/Device.h"
 #include "platform/KeyValueStore.h"
+#include "platform/ErrorPolicy.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Reachability.h"
@@ -27,16 +28,6 @@ const engine::RegisterReset kRun{"LoadManager run", [] {
 }, engine::StateKind::Run};
 
 constexpr float kWaitStep = 0.5f;
-
-std::string Describe(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 }  // namespace
 
@@ -89,7 +80,7 @@ void LoadManager::StartOnline() {
         ShowStatus(_loadingText, "Set localization.");
         StartSequence(Language::setLanguage());
     } catch (...) {
-        std::string message = Describe(std::current_exception());
+        std::string message = engine::ExceptionMessage(std::current_exception());
         engine::Log::Error(message);
         if (_errorText) {
             _errorText->SetActive(true);

@@ -6,15 +6,18 @@
 
 namespace engine {
 
-void LogUncaught(const std::string& source) {
-    std::string what = "an exception that is no std::exception";
+std::string ExceptionMessage(std::exception_ptr e) {
     try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return x.what();
     } catch (...) {
     }
-    Log::Error("Uncaught exception in " + source + ": " + what);
+    return "an exception that is no std::exception";
+}
+
+void LogUncaught(const std::string& source) {
+    Log::Error("Uncaught exception in " + source + ": " + ExceptionMessage(std::current_exception()));
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,8 @@ class Node;
 
 // Inside a catch block: logs the exception being handled as thrown by source.
 void LogUncaught(const std::string& source);
+// What an exception says: its what(), or a note that it is no std::exception.
+std::string ExceptionMessage(std::exception_ptr e);
 
 // Runs f; describe() names the source, and is only called when f threw.
 template <class F, class D>

@@ -6,6 +6,7 @@
 #include "platform/Analytics.h"
 #include "platform/Calendar.h"
 #include "platform/Identity.h"
+#include "platform/ErrorPolicy.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Node.h"
@@ -29,16 +30,6 @@ const engine::RegisterReset kHosted{"LoadFirebase hosted sign-in", [] { LoadFire
 // When the last remote-configuration fetch succeeded.
 std::optional<engine::DateTime> g_lastFetch;
 const engine::RegisterReset kLastFetch{"LoadFirebase last fetch", [] { g_lastFetch.reset(); }, engine::StateKind::Run};
-
-std::string Describe(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return x.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 }  // namespace
 
@@ -68,7 +59,7 @@ void LoadFirebase::AfterPrerequisites(engine::Node* loading, const std::string& 
         ShowStatus(loading, "Remote config init.");
         Log::Info("Start remote config init.");
     } catch (...) {
-        Log::Error(Describe(std::current_exception()));
+        Log::Error(engine::ExceptionMessage(std::current_exception()));
     }
     Log::Info("Start remote config init.");
     ShowStatus(loading, "Start remote config init.");
@@ -79,7 +70,7 @@ void LoadFirebase::AfterPrerequisites(engine::Node* loading, const std::string& 
         engine::RemoteConfigService::Current().Fetch([self](bool ok) { self->Fetched(ok); });
     } catch (...) {
         if (loaded_) loaded_();
-        Log::Error("Remote Config exception " + Describe(std::current_exception()));
+        Log::Error("Remote Config exception " + engine::ExceptionMessage(std::current_exception()));
     }
 
     ShowStatus(loading, "Connecting to game services.");
@@ -105,7 +96,7 @@ void LoadFirebase::Fetched(bool ok) {
         engine::RemoteConfigService::Current().Activate();
     } catch (...) {
         if (loaded_) loaded_();
-        Log::Error(Describe(std::current_exception()));
+        Log::Error(engine::ExceptionMessage(std::current_exception()));
         return;
     }
     Log::Info("Remote config last fetch: " + (g_lastFetch ? g_lastFetch->ToText() : std::string("never")));

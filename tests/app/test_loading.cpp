@@ -140,6 +140,19 @@ protected:
         if (s != "<gone>" && (statuses.empty() || statuses.back() != s)) statuses.push_back(s);
     }
     bool HomeShown() { return engine->Root().Find("HomeScene") && engine->Root().Find("HomeScene")->ActiveSelf(); }
+    // An online start that fetches from the server, with a sign-in that never reports, so the
+    // start waits for the configuration; `seen` gets what the screens that listen for fresh values
+    // read each time they are told. Returns the listener's id.
+    int LaunchAgainst(engine::RemoteConfigService& service, ConfigServer& server, std::vector<std::int64_t>& seen) {
+        engine::RemoteConfigService::SetCurrent(&service);
+        reachability.reachable = true;
+        int id = RemoteConfig::OnConfigUpdate.Add([&seen] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
+        engine::IdentityProvider::SetCurrent(&silentIdentity);
+        Launch();
+        Run(0.1);
+        EXPECT_TRUE(server.WaitForRequest());
+        return id;
+    }
     bool LoadingShown() { return engine->Root().Find("LoadingScreen") != nullptr; }
 
     LoadManager* lm = nullptr;
@@ -196,17 +209,10 @@ TEST_F(Loading, OnlineWithAWorkingServerTheFreshValuesAreInForceWhenTheHomeScree
                            "half_first_level": true})");
     engine::CurlHttpClient client(2s);
     engine::HttpRemoteConfigService service(server.Url(), &client);
-    engine::RemoteConfigService::SetCurrent(&service);
     updates.requestSucceeds = true;
     updates.info.availability = engine::UpdateAvailability::NotAvailable;
-    reachability.reachable = true;
-    // What the screens that listen for fresh values read when told.
     std::vector<std::int64_t> seen;
-    int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
-    engine::IdentityProvider::SetCurrent(&silentIdentity);
-    Launch();
-    Run(0.1);
-    ASSERT_TRUE(server.WaitForRequest());
+    int id = LaunchAgainst(service, server, seen);
     RunUntil([] { return LoadManager::isFirebaseLoad; });
     Run(1.6);
     ASSERT_TRUE(HomeShown());
@@ -264,15 +270,8 @@ TEST_F(Loading, OnlineWithAFailingServerTheGameStartsOnSaneValuesWithinTheTimeOu
         server.Answer(c.status, c.body, c.hold);
         engine::CurlHttpClient client(10s);
         engine::HttpRemoteConfigService service(server.Url(), &client);
-        engine::RemoteConfigService::SetCurrent(&service);
-        reachability.reachable = true;
         std::vector<std::int64_t> seen;
-        int id = RemoteConfig::OnConfigUpdate.Add([&] { seen.push_back(RemoteConfig::GetLong("exp_per_level_easy")); });
-
-        engine::IdentityProvider::SetCurrent(&silentIdentity);
-        Launch();
-        Run(0.1);
-        ASSERT_TRUE(server.WaitForRequest());
+        int id = LaunchAgainst(service, server, seen);
         if (!c.hold) RunUntil([] { return LoadManager::isFirebaseLoad; });
         Run(c.hold ? 4.5 : 1.6);
         ASSERT_TRUE(HomeShown());
