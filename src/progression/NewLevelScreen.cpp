@@ -40,15 +40,15 @@ constexpr float kListWidth = 800, kListHeight = 480;
 // Empty room in the card's column, where a gap differs from the others.
 void Gap(Node* column, float height) { kit::Group(column, "Gap", {0, 0, 0, height}); }
 
-Node* Notice(Node* list, const NoticeSpec& spec) {
+Node* Notice(Node* list, const NoticeSpec& notice) {
     constexpr float kIcon = 80, kSide = 30, kGap = 25, kTextMargin = 10;
-    Node* row = kit::Box(list, spec.name, {0, 0, kListWidth, spec.height}, kit::Role::CardAlt, 36);
+    Node* row = kit::Box(list, notice.name, {0, 0, kListWidth, notice.height}, kit::Role::CardAlt, 36);
     kit::Flow flow{.spacing = kGap, .padding = {kSide, kTextMargin, kSide, kTextMargin}, .across = engine::Place::Center};
     kit::Arrange(row, engine::LayoutKind::Horizontal, flow);
-    kit::Icon(row, "Icon", {0, 0, kIcon, kIcon}, spec.sprite, kit::Role::Accent);
+    kit::Icon(row, "Icon", {0, 0, kIcon, kIcon}, notice.sprite, kit::Role::Accent);
     float textW = kListWidth - 2 * kSide - kIcon - kGap;
     Node* text =
-        kit::KeyLabel(row, "Text", {0, 0, textW, spec.height - 2 * kTextMargin}, spec.key, 38, kit::Role::Text, Align::Left);
+        kit::KeyLabel(row, "Text", {0, 0, textW, notice.height - 2 * kTextMargin}, notice.key, 38, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     row->SetActive(false);
     return row;

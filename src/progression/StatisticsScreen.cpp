@@ -53,22 +53,22 @@ constexpr float kRowWidth = kCardWidth - 2 * kSide, kCaptionWidth = 660;
 
 // A card: a header band with an icon, then one row of caption and figure per entry, each row
 // but the first under a rule. The card is as tall as its rows.
-void StatCard(Node* cards, const StatCardSpec& spec, Statistics* stats) {
-    float h = kHeadHeight + kRowHeight * spec.rows.size() + kCardBottom;
-    Node* card = kit::Box(cards, spec.name, {0, 0, kCardWidth, h}, kit::Role::Card, 48);
+void StatCard(Node* cards, const StatCardSpec& table, Statistics* stats) {
+    float h = kHeadHeight + kRowHeight * table.rows.size() + kCardBottom;
+    Node* card = kit::Box(cards, table.name, {0, 0, kCardWidth, h}, kit::Role::Card, 48);
     kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
     Node* head = kit::Group(card, "Head", {0, 0, kRowWidth, kHeadHeight});
-    kit::Icon(head, "Icon", {0, 35, 64, 64}, spec.sprite, kit::Role::Accent);
-    kit::KeyLabel(head, "Header", {85, 25, kRowWidth - 85, 84}, spec.headerKey, 48, kit::Role::Text, Align::Left, true);
-    for (std::size_t i = 0; i < spec.rows.size(); ++i) {
+    kit::Icon(head, "Icon", {0, 35, 64, 64}, table.sprite, kit::Role::Accent);
+    kit::KeyLabel(head, "Header", {85, 25, kRowWidth - 85, 84}, table.headerKey, 48, kit::Role::Text, Align::Left, true);
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
         Node* row = kit::Group(card, "Row" + std::to_string(i), {0, 0, kRowWidth, kRowHeight});
         if (i > 0) kit::Box(row, "Rule", {0, 0, kRowWidth, 2}, kit::Role::CardAlt);
-        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, kCaptionWidth, kRowHeight}, spec.rows[i].captionKey, 40,
+        Node* caption = kit::KeyLabel(row, "Caption", {0, 0, kCaptionWidth, kRowHeight}, table.rows[i].captionKey, 40,
                                       kit::Role::Subtle, Align::Left);
         caption->GetText()->SetWrap(true);
         Node* figure = kit::Label(row, "Value", {kCaptionWidth, 0, kRowWidth - kCaptionWidth, kRowHeight}, "0", 48,
                                   kit::Role::Text, Align::Right, true);
-        stats->*spec.rows[i].figure = figure->GetText();
+        stats->*table.rows[i].figure = figure->GetText();
     }
 }
 

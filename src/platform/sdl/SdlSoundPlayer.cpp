@@ -89,7 +89,7 @@ struct SdlSoundPlayer::Impl {
 
     // The worker's own.
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec got{};
     bool subsystem = false;
     std::unordered_map<std::string, Samples> clips;  // null: missing, reported once
     Clock::time_point lastFailure{};
@@ -121,7 +121,7 @@ struct SdlSoundPlayer::Impl {
                 want.samples = kBufferFrames;
                 want.callback = &Impl::Callback;
                 want.userdata = this;
-                device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec,
+                device = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
                                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                                  SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
                 if (!device) failure = SDL_GetError();
@@ -173,7 +173,7 @@ struct SdlSoundPlayer::Impl {
             Log::Error("sound not found or unreadable: " + path + " (" + SDL_GetError() + ")");
         } else {
             SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, spec.format, spec.channels, spec.freq) < 0) {
+            if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, got.format, got.channels, got.freq) < 0) {
                 Log::Error("sound cannot be converted: " + path + " (" + SDL_GetError() + ")");
             } else {
                 std::vector<Uint8> data(static_cast<std::size_t>(length) * std::max(1, cvt.len_mult));
