@@ -45,9 +45,9 @@ seed_sql() {
             echo "INSERT OR REPLACE INTO kv VALUES ($(sql_text "$key"), 1, $value);" ;;
         text) echo "INSERT OR REPLACE INTO kv VALUES ($(sql_text "$key"), 2, $(sql_text "$value"));" ;;
         board) # board LEVEL [FILL...], LEVEL as Easy/Level_0
-            read -r -a spec <<<"$value"
+            read -r -a board <<<"$value"
             local json
-            json=$(python3 "$here/board.py" "$levels_dir/${spec[0]}.json" "${spec[@]:1}") || die "bad board '$value'"
+            json=$(python3 "$here/board.py" "$levels_dir/${board[0]}.json" "${board[@]:1}") || die "bad board '$value'"
             echo "INSERT OR REPLACE INTO kv VALUES ($(sql_text "$key"), 2, $(sql_text "$json"));" ;;
         *) die "unknown type '$type' for $key" ;;
     esac
