@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Node.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/sdl/X11Present.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -24,6 +26,10 @@ namespace {
 constexpr int kDefaultWidth = 450, kDefaultHeight = 800;
 constexpr int kMinWidth = 270, kMinHeight = 480;
 constexpr double kBusyFrame = 1.0 / 60;
+// Up to this many changed pixels (256 KB, about what the X socket buffers) a frame sends them
+// itself on X11; more go through SDL's shared memory, where one round trip costs less than
+// waiting on the socket while the server drains it.
+constexpr long kSentItselfPixels = 1L << 16;
 
 std::optional<KeyPress> MapKey(const SDL_Keysym& k) {
     KeyPress p;
@@ -107,6 +113,7 @@ public:
         // between frames: a frame then redraws and sends to the display only what changed.
         SDL_RendererInfo info{};
         incremental_ = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) == "software";
+        if (incremental_) x11_ = X11Present::For(window_);
         renderer_.emplace(sdl_, options.assets);
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
@@ -124,6 +131,7 @@ public:
 
     ~Window() {
         MainThread::SetWakeHook(nullptr);
+        x11_.reset();
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
         if (window_) SDL_DestroyWindow(window_);
@@ -213,8 +221,14 @@ private:
             } else if (!areas.empty()) {
                 SDL_RenderFlush(sdl_);
                 rects_.clear();
-                for (const auto& a : areas) rects_.push_back({a.x, a.y, a.w, a.h});
-                SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+                long pixels = 0;
+                for (const auto& a : areas) {
+                    rects_.push_back({a.x, a.y, a.w, a.h});
+                    pixels += static_cast<long>(a.w) * a.h;
+                }
+                int n = static_cast<int>(rects_.size());
+                if (!x11_ || pixels > kSentItselfPixels || !x11_->Send(rects_.data(), n))
+                    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), n);
             } else {
                 return;
             }
@@ -359,6 +373,7 @@ private:
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
+    std::unique_ptr<X11Present> x11_;  // null: every frame goes through SDL
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     bool resend_ = false;  // the window lost what it showed: send all of it again
