@@ -31,6 +31,11 @@ Behaviour::~Behaviour() {
 
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
 
+void Behaviour::SetEnabled(bool e) {
+    if (e && !enabled_ && Engine::Exists()) Engine::Current().NoteEnabled();
+    enabled_ = e;
+}
+
 TaskId Behaviour::StartSequence(Sequence s) {
     // A hidden object runs no sequences, as it would be stopped at once.
     if (!IsActiveAndEnabled()) return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Input.h"
 #include "platform/Sequence.h"
 
@@ -19,7 +21,7 @@ public:
     // Active and enabled: receives frames.
     bool IsActiveAndEnabled() const;
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool e) { enabled_ = e; }
+    void SetEnabled(bool e);
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -57,6 +59,8 @@ private:
     bool awake_ = false;
     bool updates_ = true;
     bool lateUpdates_ = true;
+    // Creation order: frames call components in the order they were made.
+    std::uint64_t order_ = 0;
 };
 
 }  // namespace engine

@@ -44,6 +44,7 @@ Engine& Engine::Current() {
 bool Engine::Exists() { return g_engine != nullptr; }
 
 void Engine::Register(Behaviour* b) {
+    b->order_ = nextOrder_++;
     behaviours_.push_back(b);
     unstarted_.push_back(b);
 }
@@ -52,8 +53,9 @@ void Engine::Unregister(Behaviour* b) {
     // Null the slot rather than erase it: a frame may be walking the list.
     for (auto& x : behaviours_)
         if (x == b) x = nullptr;
-    for (auto& x : unstarted_)
-        if (x == b) x = nullptr;
+    for (auto* list : {&unstarted_, &updating_, &lateUpdating_})
+        for (auto& x : *list)
+            if (x == b) x = nullptr;
     if (pressHandler_ == b) pressHandler_ = nullptr;
 }
 
@@ -61,15 +63,39 @@ void Engine::Bury(std::unique_ptr<Node> n) {
     if (n) graveyard_.push_back(std::move(n));
 }
 
+bool Engine::AnyStartable() const {
+    std::uint64_t revision = LayoutRevision();
+    StartableCheck& c = startable_;
+    if (c.revision == revision && c.unstarted == unstarted_.size() && c.enablings == enablings_) return c.any;
+    c = {revision, unstarted_.size(), enablings_, false};
+    for (auto* b : unstarted_)
+        if (b && !b->started_ && b->IsActiveAndEnabled()) return c.any = true;
+    return false;
+}
+
+void Engine::Schedule(Behaviour* b) {
+    // No frame walks these lists while components start, so the gaps of those gone can close.
+    std::erase(updating_, nullptr);
+    std::erase(lateUpdating_, nullptr);
+    auto later = [](Behaviour* x, std::uint64_t order) { return x->order_ < order; };
+    if (b->updates_) updating_.insert(std::lower_bound(updating_.begin(), updating_.end(), b->order_, later), b);
+    if (b->lateUpdates_)
+        lateUpdating_.insert(std::lower_bound(lateUpdating_.begin(), lateUpdating_.end(), b->order_, later), b);
+}
+
 void Engine::StartPending() {
+    if (!AnyStartable()) return;
     // Only the components not yet started are walked, in the order they were created.
     for (std::size_t i = 0; i < unstarted_.size(); ++i) {
         Behaviour* b = unstarted_[i];
         if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
+        Schedule(b);
         Guarded([b] { b->Start(); }, [b] { return "Start of " + NameOf(b); });
     }
     std::erase_if(unstarted_, [](Behaviour* b) { return !b || b->started_; });
+    // What has started is no longer startable; ask again.
+    startable_ = {};
 }
 
 void Engine::Step(float realDelta) {
@@ -96,15 +122,15 @@ void Engine::Step(float realDelta) {
     for (auto& e : pointers) Dispatch(e);
     Guarded([this] { EditFocusedField(); }, [] { return std::string("text entry"); });
 
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->updates_ && b->started_ && b->IsActiveAndEnabled())
+    for (std::size_t i = 0; i < updating_.size(); ++i) {
+        Behaviour* b = updating_[i];
+        if (b && b->updates_ && b->IsActiveAndEnabled())
             Guarded([b] { b->Update(); }, [b] { return "Update of " + NameOf(b); });
     }
     scheduler_.Tick(gameTime_, realTime_, frame_, delta_);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->lateUpdates_ && b->started_ && b->IsActiveAndEnabled())
+    for (std::size_t i = 0; i < lateUpdating_.size(); ++i) {
+        Behaviour* b = lateUpdating_[i];
+        if (b && b->lateUpdates_ && b->IsActiveAndEnabled())
             Guarded([b] { b->LateUpdate(); }, [b] { return "LateUpdate of " + NameOf(b); });
     }
     // Components created during this frame start before the next one is drawn.
@@ -113,9 +139,15 @@ void Engine::Step(float realDelta) {
 
     graveyard_.clear();
     std::erase(behaviours_, nullptr);
+    std::erase_if(updating_, [](Behaviour* b) { return !b || !b->updates_; });
+    std::erase_if(lateUpdating_, [](Behaviour* b) { return !b || !b->lateUpdates_; });
     frameKeys_.clear();
     frameText_.clear();
     for (auto& h : frameEndHooks_) Guarded(h, [] { return std::string("the end of a frame"); });
+}
+
+void Engine::FrameShown() {
+    for (auto& h : frameShownHooks_) Guarded(h, [] { return std::string("a frame shown"); });
 }
 
 void Engine::RunFor(double seconds, float fps) {
@@ -395,8 +427,7 @@ void Engine::Shutdown() {
 bool Engine::NeedsNextFrame() const {
     if (MainThread::Pending() > 0) return true;
     if (wantFrames_ > 0 || !pointerQueue_.empty() || !keyQueue_.empty() || !textQueue_.empty()) return true;
-    for (auto* b : unstarted_)
-        if (b && !b->started_ && b->IsActiveAndEnabled()) return true;
+    if (AnyStartable()) return true;
     return scheduler_.NeedsNextFrame();
 }
 

@@ -70,6 +70,11 @@ public:
 
     // Runs after every frame, after all behaviours and tasks (the store commits here).
     void AddFrameEndHook(std::function<void()> f) { frameEndHooks_.push_back(std::move(f)); }
+    // Runs once the window has shown a frame, before it sleeps: work that must come after the
+    // frame but need not delay its picture (the window's store commit).
+    void AddFrameShownHook(std::function<void()> f) { frameShownHooks_.push_back(std::move(f)); }
+    // The front end calls it after each frame it has put on screen (or had nothing to draw for).
+    void FrameShown();
     // Runs when the app goes to the background and when it quits, after the behaviours' hooks.
     void AddSuspendHook(std::function<void()> f) { suspendHooks_.push_back(std::move(f)); }
 
@@ -82,6 +87,8 @@ public:
     // Internal: behaviours register when attached and leave when destroyed.
     void Register(Behaviour* b);
     void Unregister(Behaviour* b);
+    // A component was switched back on: it may now have to start.
+    void NoteEnabled() { ++enablings_; }
     void Bury(std::unique_ptr<Node> n);
     // Behaviours that want every frame (overrides of Update/LateUpdate cannot be seen, so the
     // front end keeps a steady frame rate only while something asks for it).
@@ -97,11 +104,30 @@ private:
     void Focus(Node* field);
     void EditFocusedField();
     void StartPending();
+    // Whether a component not yet started is shown and enabled now. Asked several times a
+    // frame; the answer holds until the tree, an active flag, an enabled flag or the set of
+    // components changes.
+    bool AnyStartable() const;
+    // Puts a component that has just started among those called every frame, in creation order.
+    void Schedule(Behaviour* b);
     void Layout();
     void ApplyLayouts(Node& n);
 
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> unstarted_;
+    // The started components that may still want Update or LateUpdate, in creation order: a
+    // frame walks these, not every component (most have no per-frame work, many are hidden).
+    std::vector<Behaviour*> updating_;
+    std::vector<Behaviour*> lateUpdating_;
+    std::uint64_t nextOrder_ = 0;
+    std::uint64_t enablings_ = 0;
+    struct StartableCheck {
+        std::uint64_t revision = ~std::uint64_t{0};
+        std::size_t unstarted = 0;
+        std::uint64_t enablings = 0;
+        bool any = false;
+    };
+    mutable StartableCheck startable_;
     std::unique_ptr<Node> root_;
     std::unique_ptr<Node> overlay_;
     std::vector<std::unique_ptr<Node>> graveyard_;
@@ -132,6 +158,7 @@ private:
     bool shutDown_ = false;
     int wantFrames_ = 0;
     std::vector<std::function<void()>> frameEndHooks_;
+    std::vector<std::function<void()>> frameShownHooks_;
     std::vector<std::function<void()>> suspendHooks_;
     // The layout groups the last layout pass applied, with the settings it applied.
     struct LaidOut {

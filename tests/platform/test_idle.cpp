@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -110,4 +112,57 @@ TEST(FrameWork, ActivityFollowsEveryChangeOfTheTree) {
     EXPECT_FALSE(child->ActiveInHierarchy());
     auto loose = std::make_unique<Node>("Loose");
     EXPECT_FALSE(loose->CreateChild("Inner")->ActiveInHierarchy()) << "a subtree outside the engine is never shown";
+}
+
+namespace {
+
+struct Ticker : Behaviour {
+    std::vector<std::string>& log;
+    std::string tag;
+    Node* destroyOnUpdate = nullptr;
+    Ticker(std::vector<std::string>& l, std::string t) : log(l), tag(std::move(t)) {}
+    void Start() override { log.push_back(tag + " starts"); }
+    void Update() override {
+        log.push_back(tag);
+        if (destroyOnUpdate) Node::Destroy(std::exchange(destroyOnUpdate, nullptr));
+    }
+};
+
+}  // namespace
+
+// A frame calls only the components that have work, but in the order they were made, whenever
+// each one started; one shown or switched on later starts in the next frame.
+TEST(FrameWork, ComponentsUpdateInCreationOrderWhenEverTheyStarted) {
+    Engine engine;
+    std::vector<std::string> log;
+    Node* hidden = engine.Root().CreateChild("Hidden");
+    hidden->SetActive(false);
+    auto* first = hidden->AddBehaviour<Ticker>(log, "first");
+    auto* second = engine.Root().CreateChild("Shown")->AddBehaviour<Ticker>(log, "second");
+    auto* third = engine.Root().CreateChild("Off")->AddBehaviour<Ticker>(log, "third");
+    third->SetEnabled(false);
+    for (int i = 0; i < 20; ++i) engine.Root().CreateChild("Idle")->AddBehaviour<Owner>();
+
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"second starts", "second"}));
+    EXPECT_FALSE(engine.NeedsNextFrame()) << "nothing left that could start";
+
+    log.clear();
+    hidden->SetActive(true);
+    EXPECT_TRUE(engine.NeedsNextFrame());
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first starts", "first", "second"}));
+
+    log.clear();
+    third->SetEnabled(true);
+    EXPECT_TRUE(engine.NeedsNextFrame()) << "switched on: it starts next frame";
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"third starts", "first", "second", "third"}));
+
+    log.clear();
+    first->destroyOnUpdate = second->node();
+    engine.Step(1 / 60.0f);
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third", "first", "third"})) << "one destroyed in a frame is skipped";
+    EXPECT_FALSE(engine.NeedsNextFrame());
 }
