@@ -241,7 +241,10 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
         texts.SelectLocaleAt(Language::numberOfTheLanguage());
 
         engine::Engine engine;
-        engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
+        // The window commits once the frame is on screen, where a small commit can be made at
+        // once without waking the store's writer; runs without one commit as every frame ends.
+        if (options.Offscreen()) engine.AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
+        else engine.AddFrameShownHook([] { engine::KeyValueStore::Current().CommitHere(); });
         engine.AddSuspendHook([] { engine::KeyValueStore::Current().Save(); });
         if (throughLoading) {
             LoadManager* loading = BuildLoadingScreen(engine.Root());

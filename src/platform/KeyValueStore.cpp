@@ -106,11 +106,13 @@ std::string KeyValueStore::BackUp(const std::string& key, const std::string& bac
 
 void KeyValueStore::Save() { CommitFrame(); }
 
-void KeyValueStore::CommitFrame() {
+void KeyValueStore::Commit(bool here) {
     if (pending_.Empty()) return;
     StoreBatch batch = std::move(pending_);
     pending_ = {};
-    if (backend_) backend_->Submit(std::move(batch));
+    if (!backend_) return;
+    if (here) backend_->SubmitHere(std::move(batch));
+    else backend_->Submit(std::move(batch));
 }
 
 bool KeyValueStore::Flush() {

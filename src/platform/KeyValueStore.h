@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace engine {
@@ -43,6 +44,9 @@ public:
     // Takes one frame's changes and returns without waiting on the disk. Changes that cannot be
     // written yet stay with the backend, which tries again on its own.
     virtual void Submit(StoreBatch batch) = 0;
+    // The same, except that a small batch may be written at once on the caller's thread, when
+    // that can wait on neither a lock nor the disk; any other goes to Submit.
+    virtual void SubmitHere(StoreBatch batch) { Submit(std::move(batch)); }
     // Waits until everything submitted is written, or until the backend gives up on a disk that
     // stays full, locked or read-only; true when everything was written.
     virtual bool Flush() { return true; }
@@ -95,7 +99,10 @@ public:
     // Hands every queued change to the backend now (it writes them on its own time).
     void Save();
     // End of frame: the same, and a no-op when nothing changed.
-    void CommitFrame();
+    void CommitFrame() { Commit(false); }
+    // The same once the frame is on screen: a small batch is written on this thread rather than
+    // waking the writer, where that waits on neither a lock nor the disk.
+    void CommitHere() { Commit(true); }
     // Save(), then waits until the backend has written everything or given up (tests, tools and
     // the end of a run; never a frame). True when everything is on disk.
     bool Flush();
@@ -116,6 +123,7 @@ public:
     }
 
 private:
+    void Commit(bool here);
     void Set(const std::string& key, StoreValue v);
     template <class T>
     const T* Find(const std::string& key) const;

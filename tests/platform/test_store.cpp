@@ -476,3 +476,36 @@ TEST_F(StoreFile, ValuesOfAnyTypeAreKeptAndBackedUpExactly) {
     EXPECT_EQ(after.Row("future_copy-20250304-050607"), "9|blob|X'00FF10'");
     EXPECT_EQ(after.Row("big"), "0|integer|4294967301");
 }
+
+// The window commits once its frame is on screen: a small change (the clock's second) is written
+// there and then, on the frame's own thread, so the writer sleeps through the tick; a lock held
+// elsewhere or a larger change still goes to the writer, and nothing is lost either way.
+TEST_F(StoreFile, ASmallChangeAfterTheFrameIsWrittenAtOnceAndALockStillNeverHoldsItUp) {
+    WritePlayerStore();
+    auto store = engine::OpenStoreFile(path_);
+    store->SetInt("PlayerLevel", 8);
+    ASSERT_TRUE(store->Flush());
+    Raw other(path_);
+    store->SetFloat("GameTime", 96.5f);
+    store->CommitHere();
+    EXPECT_EQ(other.Row("GameTime"), "1|real|96.5") << "on disk when the call returns, no writer waited for";
+
+    std::string board(4000, 'x');
+    store->SetString("savedGame", board);
+    store->CommitHere();
+    ASSERT_TRUE(store->Flush());
+    std::string row = other.Row("savedGame");
+    EXPECT_EQ(row.substr(row.find('|')), "|text|'" + board + "'") << "a board goes to the writer and arrives";
+
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        store->SetFloat("GameTime", 97.0f + i);
+        store->CommitHere();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->SaveFailing());
+    EXPECT_EQ(other.Row("GameTime"), "1|real|116.0");
+}

@@ -32,6 +32,11 @@ constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=1048576";
 constexpr int kOpenBusyMs = 1000;
 // The writer never waits long on a lock; it comes back later instead.
 constexpr int kWriteBusyMs = 100;
+// A batch up to this size (the clock's second, a switch) may be committed on the frame's own
+// thread once the frame is shown: in WAL mode with synchronous=NORMAL that is a write to the OS,
+// no sync, and with no busy time-out it never waits on a lock. A board is larger and goes to the
+// writer.
+constexpr std::size_t kHereBytes = 1024;
 // Retries back off from the first delay to the last.
 constexpr std::chrono::milliseconds kFirstRetry{10}, kLastRetry{1000};
 // A lock still held after this many tries (about two seconds) counts as saving failing.
@@ -339,6 +344,14 @@ void Connection::Bind(sqlite3_stmt* s, const StoreValue& v) {
 }
 
 int Connection::Write(const StoreBatch& batch) {
+    // One change (the clock's second) is its own transaction: the statement alone commits it.
+    if (!batch.deleteAll && batch.changes.size() == 1) {
+        const auto& [key, value] = *batch.changes.begin();
+        sqlite3_stmt* s = value ? upsert_ : erase_;
+        sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+        if (value) Bind(s, *value);
+        return Run(s);
+    }
     int rc = Run(begin_);
     if (rc == SQLITE_OK && batch.deleteAll) rc = Run(eraseAll_);
     for (auto it = batch.changes.begin(); rc == SQLITE_OK && it != batch.changes.end(); ++it) {
@@ -368,7 +381,9 @@ int ReadWith(const std::string& path, OpenMode mode, std::unique_ptr<Connection>
 
 // Writes the store's batches on a thread of its own (on the caller's thread in memory), so that
 // a frame hands its changes over and goes on. A batch that cannot be written stays queued, later
-// frames merge into it, and it is tried again with a growing delay.
+// frames merge into it, and it is tried again with a growing delay. A small batch given after the
+// frame is shown is committed on the caller's thread instead when nothing can make it wait, so
+// the writer sleeps through a clock's tick.
 class SqliteBackend final : public StoreBackend {
 public:
     // conn: a writable connection, or null when none could be had at open (the writer keeps
@@ -387,6 +402,7 @@ public:
     ~SqliteBackend() override { Close(); }
 
     void Submit(StoreBatch batch) override;
+    void SubmitHere(StoreBatch batch) override;
     bool Flush() override;
     void Close() override;
     std::string Describe() const override { return path_ == ":memory:" ? std::string("in memory") : path_; }
@@ -396,6 +412,8 @@ private:
     void Run();
     // Writer side: one try at a batch, connecting first when there is no connection yet.
     int Write(const StoreBatch& batch, std::string& error);
+    // Copies a WAL that has grown past its limit into the database file.
+    void CheckpointWhenFull();
     // Writer side, with the mutex held: the outcome of a try.
     void Settle(int rc, const std::string& error);
     void WatchWal();
@@ -414,6 +432,8 @@ private:
     bool inFlight_ = false;
     bool urgent_ = false;
     bool closing_ = false;
+    // A commit made on another thread filled the WAL: the writer checkpoints it.
+    bool checkpointDue_ = false;
     int failures_ = 0;
     int flushFailures_ = 0;
     std::chrono::steady_clock::time_point retryAt_;
@@ -467,15 +487,55 @@ int SqliteBackend::Write(const StoreBatch& batch, std::string& error) {
         error = SqliteError(conn_->Db(), rc);
         return rc;
     }
-    if (walPages_ >= kCheckpointPages) {
-        // This thread is the only writer, so a passive checkpoint copies the whole WAL and the
-        // next commit starts it over, cut back to the journal size limit.
-        int ck = sqlite3_wal_checkpoint_v2(conn_->Db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (ck != SQLITE_OK && !IsBusy(ck))
-            Log::Error("Key-value store " + Describe() + ": checkpoint failed: " + SqliteError(conn_->Db(), ck));
-        else walPages_ = 0;
-    }
+    CheckpointWhenFull();
     return SQLITE_OK;
+}
+
+void SqliteBackend::CheckpointWhenFull() {
+    if (!conn_ || walPages_ < kCheckpointPages) return;
+    // This process is the only writer, so a passive checkpoint copies the whole WAL and the next
+    // commit starts it over, cut back to the journal size limit.
+    int ck = sqlite3_wal_checkpoint_v2(conn_->Db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (ck != SQLITE_OK && !IsBusy(ck))
+        Log::Error("Key-value store " + Describe() + ": checkpoint failed: " + SqliteError(conn_->Db(), ck));
+    else walPages_ = 0;
+}
+
+void SqliteBackend::SubmitHere(StoreBatch batch) {
+    std::size_t bytes = 0;
+    for (const auto& [key, value] : batch.changes) {
+        bytes += key.size() + sizeof(double);
+        if (value) {
+            if (auto text = std::get_if<std::string>(&*value)) bytes += text->size();
+            else if (auto raw = std::get_if<StoreRawValue>(&*value)) bytes += raw->bytes.size();
+        }
+    }
+    if (!thread_.joinable() || batch.deleteAll || bytes > kHereBytes) return Submit(std::move(batch));
+    {
+        std::unique_lock lock(mutex_, std::try_to_lock);
+        // Only on a writer at rest and a WAL already under way: a queued or failing batch keeps
+        // its place in line, and the first commit into an empty WAL (after opening or a
+        // checkpoint) syncs the WAL's header, which is the writer's to wait for.
+        if (!lock.owns_lock() || !mayWrite_ || !conn_ || inFlight_ || !queued_.Empty() || failures_ > 0 ||
+            checkpointDue_ || walPages_ <= 0 || walPages_ >= kCheckpointPages) {
+            if (lock.owns_lock()) lock.unlock();
+            return Submit(std::move(batch));
+        }
+        inFlight_ = true;
+    }
+    // Another process's lock is the writer's to wait out, not this thread's.
+    sqlite3_busy_timeout(conn_->Db(), 0);
+    int rc = conn_->Write(batch);
+    sqlite3_busy_timeout(conn_->Db(), kWriteBusyMs);
+    bool wake = rc != SQLITE_OK;
+    {
+        std::lock_guard lock(mutex_);
+        inFlight_ = false;
+        // A failed batch goes to the writer, which retries it and says why if it fails again.
+        if (rc != SQLITE_OK) queued_ = std::move(batch);
+        else if (walPages_ >= kCheckpointPages) checkpointDue_ = wake = true;
+    }
+    if (wake) wake_.notify_one();
 }
 
 void SqliteBackend::Settle(int rc, const std::string& error) {
@@ -500,12 +560,22 @@ void SqliteBackend::Settle(int rc, const std::string& error) {
 void SqliteBackend::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return closing_ || urgent_ || !queued_.Empty(); });
+        wake_.wait(lock, [this] { return closing_ || urgent_ || checkpointDue_ || !queued_.Empty(); });
+        if (checkpointDue_) {
+            checkpointDue_ = false;
+            inFlight_ = true;
+            lock.unlock();
+            CheckpointWhenFull();
+            lock.lock();
+            inFlight_ = false;
+            settled_.notify_all();
+            continue;
+        }
         if (queued_.Empty()) {
             if (closing_) break;
             // A flush with nothing queued.
             settled_.notify_all();
-            wake_.wait(lock, [this] { return closing_ || !queued_.Empty(); });
+            wake_.wait(lock, [this] { return closing_ || checkpointDue_ || !queued_.Empty(); });
             continue;
         }
         if (failures_ > 0) {
