@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/Engine.h"
 #include "platform/Pictures.h"
@@ -119,18 +124,25 @@ public:
         SDL_StopTextInput();
         // A network answer wakes the loop at once rather than at the next timer.
         wakeEvent_ = SDL_RegisterEvents(1);
+        if (x11_) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (wakeEvent_ != static_cast<Uint32>(-1)) {
             Uint32 type = wakeEvent_;
-            MainThread::SetWakeHook([type] {
+            int fd = wakeFd_;
+            MainThread::SetWakeHook([type, fd] {
                 SDL_Event e{};
                 e.type = type;
                 SDL_PushEvent(&e);
+                if (fd >= 0) {
+                    std::uint64_t one = 1;
+                    [[maybe_unused]] auto w = write(fd, &one, sizeof one);
+                }
             });
         }
     }
 
     ~Window() {
         MainThread::SetWakeHook(nullptr);
+        if (wakeFd_ >= 0) close(wakeFd_);
         x11_.reset();
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -164,10 +176,10 @@ public:
 
             bool got = false;
             if (!presented_ || wait <= 0) got = SDL_PollEvent(&ev);
-            else if (!std::isfinite(due) || wait > 86400) got = SDL_WaitEvent(&ev);
-            // A millisecond more: SDL counts whole milliseconds, and waking before the deadline
+            else if (!std::isfinite(due) || wait > 86400) got = WaitEvent(&ev, -1);
+            // A millisecond more: waits count whole milliseconds, and waking before the deadline
             // would cost a second wake-up for the same tick.
-            else got = SDL_WaitEventTimeout(&ev, static_cast<int>(std::ceil(wait * 1000)) + 1);
+            else got = WaitEvent(&ev, static_cast<int>(std::ceil(wait * 1000)) + 1);
             if (got) {
                 Handle(ev);
                 while (SDL_PollEvent(&ev)) Handle(ev);
@@ -193,6 +205,8 @@ public:
                 resend_ = true;
                 Present();
             }
+            engine_.FrameShown();
+            if (x11_) x11_->Flush();
         }
         engine_.Shutdown();
         if (options_.onClosed) {
@@ -205,6 +219,27 @@ public:
 
 
 private:
+    // The next event, waiting up to `ms` milliseconds for it (-1: for ever). SDL's own wait reads
+    // the X connection a dozen times before it sleeps; on X11 this reads it once and then sleeps
+    // on it and on the workers' wake-up.
+    bool WaitEvent(SDL_Event* ev, int ms) {
+        if (!x11_ || wakeFd_ < 0) return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        if (!x11_->EventsQueued()) {
+            pollfd fds[2] = {{x11_->ConnectionFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            // A signal (SDL turns SIGTERM into a quit event) ends the wait early, as it should.
+            // Nothing came (the usual end: the clock's next second is due) needs no reading.
+            if (poll(fds, 2, ms) == 0) return false;
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t n = 0;
+                [[maybe_unused]] auto r = read(wakeFd_, &n, sizeof n);
+            }
+        }
+        SDL_PumpEvents();
+        return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+
     void Present() {
         if (!incremental_) {
             dirty_ = false;
@@ -374,6 +409,7 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
     std::unique_ptr<X11Present> x11_;  // null: every frame goes through SDL
+    int wakeFd_ = -1;                   // with x11_: written by the workers' wake-up
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     bool resend_ = false;  // the window lost what it showed: send all of it again

@@ -95,10 +95,16 @@ bool X11Present::Send(const SDL_Rect* rects, int count) {
         XPutImage(impl_->display, impl_->xwindow, impl_->gc, impl_->image, x, y, x, y, static_cast<unsigned>(right - x),
                   static_cast<unsigned>(bottom - y));
     }
-    // Written out now; the server draws them without anyone waiting for its answer.
-    XFlush(impl_->display);
     return true;
 }
+
+void X11Present::Flush() {
+    // Written out now; the server draws them without anyone waiting for its answer.
+    XFlush(impl_->display);
+}
+
+int X11Present::ConnectionFd() const { return ConnectionNumber(impl_->display); }
+bool X11Present::EventsQueued() const { return XEventsQueued(impl_->display, QueuedAlready) > 0; }
 
 #else
 
@@ -107,6 +113,9 @@ X11Present::X11Present(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 X11Present::~X11Present() = default;
 std::unique_ptr<X11Present> X11Present::For(SDL_Window*) { return nullptr; }
 bool X11Present::Send(const SDL_Rect*, int) { return false; }
+void X11Present::Flush() {}
+int X11Present::ConnectionFd() const { return -1; }
+bool X11Present::EventsQueued() const { return false; }
 
 #endif
 

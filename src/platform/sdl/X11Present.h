@@ -11,7 +11,7 @@ namespace engine {
 // server. SDL ends every window update with an XSync round trip, so a frame that changed only the
 // clock still woke the loop a second time, for the reply. Here the pixels travel in the requests
 // themselves (no shared memory that a later frame could overwrite before the server has read it),
-// and the call returns once they are on their way.
+// and nothing waits for the server's answer.
 class X11Present {
 public:
     // Null unless the window is an X11 window whose surface this can send (and X11 is built in).
@@ -22,7 +22,15 @@ public:
 
     // Sends these rectangles of the window's surface; false when it could not, and then the
     // caller sends them through SDL.
+    // They go out with the next Flush (or whatever next talks to the server): the frame's other
+    // work after its picture runs before the server is woken to draw it.
     bool Send(const SDL_Rect* rects, int count);
+    void Flush();
+
+    // For a wait of the window's own: the connection to poll, and whether events already read
+    // from it wait in the client's queue (then polling would sleep on them).
+    int ConnectionFd() const;
+    bool EventsQueued() const;
 
 private:
     struct Impl;
