@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -25,6 +25,7 @@
 #include "platform/Node.h"
 #include "platform/Pictures.h"
 #include "platform/Widgets.h"
+#include "platform/sdl/GlyphRuns.h"
 #include "platform/sdl/Icons.h"
 #include "platform/sdl/Shapes.h"
 
@@ -126,6 +127,8 @@ struct Renderer::Impl {
         std::uint64_t used;
     };
     std::vector<Face> faces;
+    std::optional<GlyphRuns> runs;
+    std::size_t runTexts = 0;
 
     // A coverage mask (text, icon or corner) and its textures, coloured in: SDL's software
     // renderer blends an uncoloured copy three times faster than one it has to tint.
@@ -195,6 +198,10 @@ struct Renderer::Impl {
         bool same = false;  // and it looks as it did
     };
     std::vector<Record> records;      // of the frame the output holds
+    // The records' bounds side by side, and which must be drawn whole: a redraw of a few areas
+    // reads these rather than every record.
+    std::vector<SDL_Rect> recordBounds;
+    std::vector<std::size_t> wholeRecords;
     std::vector<Record> nextRecords;
     bool recordsValid = false;
     int recordedW = 0, recordedH = 0;
@@ -248,7 +255,10 @@ struct Renderer::Impl {
             FindHidden(canvas);
             full = !changesOnly || !recordsValid || w != recordedW || h != recordedH;
             if (!MakeRecords()) full = true;
-            if (full) records.swap(nextRecords);
+            if (full) {
+                records.swap(nextRecords);
+                IndexRecords();
+            }
             else FindDamage(canvas);
         }
         recordsValid = true;
@@ -290,7 +300,10 @@ struct Renderer::Impl {
             if (item.hidden) continue;
             SDL_Rect want = item.clip;
             if (only) {
-                if (!SDL_HasIntersection(&records[i].bounds, only)) continue;
+                const SDL_Rect& b = recordBounds[i];
+                if (b.w <= 0 || b.h <= 0 || b.x >= only->x + only->w || only->x >= b.x + b.w || b.y >= only->y + only->h ||
+                    only->y >= b.y + b.h)
+                    continue;
                 if (!SDL_IntersectRect(&item.clip, only, &want)) continue;
             }
             if (!SDL_RectEquals(&want, &clip)) {
@@ -488,7 +501,17 @@ struct Renderer::Impl {
             hurt(rec.bounds);
         }
         records.swap(nextRecords);
+        IndexRecords();
         Settle(canvas);
+    }
+
+    void IndexRecords() {
+        recordBounds.resize(records.size());
+        wholeRecords.clear();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            recordBounds[i] = records[i].bounds;
+            if (records[i].whole) wholeRecords.push_back(i);
+        }
     }
 
     // The damage of look changes alone: the items, their places and clips are the last frame's.
@@ -505,7 +528,13 @@ struct Renderer::Impl {
             if (LooksAsBefore(it, rec.look)) continue;
             if (rec.bounds.w > 0 && rec.bounds.h > 0) damage.push_back(rec.bounds);
             rec.look = LookOf(it);
+            bool wasWhole = rec.whole;
             Bound(it, rec);
+            recordBounds[f->second] = rec.bounds;
+            if (rec.whole != wasWhole) {
+                std::erase(wholeRecords, f->second);
+                if (rec.whole) wholeRecords.insert(std::lower_bound(wholeRecords.begin(), wholeRecords.end(), f->second), f->second);
+            }
             if (rec.bounds.w > 0 && rec.bounds.h > 0) damage.push_back(rec.bounds);
         }
         Settle(canvas);
@@ -517,12 +546,13 @@ struct Renderer::Impl {
         for (bool grew = true; grew;) {
             Merge(canvas);
             grew = false;
-            for (const Record& rec : records) {
-                if (!rec.whole || rec.bounds.w <= 0) continue;
+            for (std::size_t i : wholeRecords) {
+                const SDL_Rect& bounds = recordBounds[i];
+                if (bounds.w <= 0) continue;
                 for (const SDL_Rect& d : damage) {
                     SDL_Rect both{};
-                    if (SDL_IntersectRect(&rec.bounds, &d, &both) && !SDL_RectEquals(&both, &rec.bounds)) {
-                        damage.push_back(rec.bounds);
+                    if (SDL_IntersectRect(&bounds, &d, &both) && !SDL_RectEquals(&both, &bounds)) {
+                        damage.push_back(bounds);
                         grew = true;
                         break;
                     }
@@ -1018,12 +1048,22 @@ struct Renderer::Impl {
         Uint32 key = Uint32{c.r} << 24 | Uint32{c.g} << 16 | Uint32{c.b} << 8 | c.a;
         for (auto& [k, t] : m.coloured)
             if (k == key) return t;
-        std::vector<Uint32> pixels(m.alpha.size());
-        Uint32 rgb = Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = Uint32((m.alpha[i] * c.a + 127) / 255) << 24 | rgb;
-        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m.w, m.h);
+        // Written in place: a new text (the clock's every second) copies its pixels once.
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, m.w, m.h);
         if (!t) return nullptr;
-        SDL_UpdateTexture(t, nullptr, pixels.data(), m.w * 4);
+        void* out = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t, nullptr, &out, &pitch) != 0) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        Uint32 rgb = Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
+        for (int y = 0; y < m.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+            const std::uint8_t* a = m.alpha.data() + static_cast<std::size_t>(y) * m.w;
+            for (int x = 0; x < m.w; ++x) row[x] = Uint32((a[x] * c.a + 127) / 255) << 24 | rgb;
+        }
+        SDL_UnlockTexture(t);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         // Smooth when turned; a straight copy is pixel for pixel either way.
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -1083,31 +1123,59 @@ struct Renderer::Impl {
                 Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
                 return;
             }
-            SDL_Color white{255, 255, 255, 255};
-            SDL_Surface* s = nullptr;
-            if (lines) {
-                TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                           : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                        : TTF_WRAPPED_ALIGN_RIGHT);
-                s = TTF_RenderUTF8_Blended_Wrapped(f, value.c_str(), white, static_cast<Uint32>(wrap));
-            } else {
-                s = TTF_RenderUTF8_Blended(f, value.c_str(), white);
+            if (!lines && runs && GlyphRuns::Composable(value)) {
+                GlyphRuns::Coverage c;
+                if (runs->Compose(value, f, isBold, pixels, c)) {
+                    if (runs->NeedsCheck(isBold, pixels)) {
+                        Mask drawn;
+                        Rasterise(drawn, f, value, false, 0, 0);
+                        bool same = drawn.w == c.w && drawn.h == c.h && drawn.alpha == c.alpha;
+                        runs->Checked(isBold, pixels, same);
+                        if (!same) {
+                            Log::Info("text of " + std::to_string(pixels) + " px is drawn whole: its glyphs do not add up");
+                            m.w = drawn.w, m.h = drawn.h, m.alpha = std::move(drawn.alpha);
+                            return;
+                        }
+                    }
+                    m.w = c.w, m.h = c.h, m.alpha = std::move(c.alpha);
+                    ++runTexts;
+                    return;
+                }
             }
-            SDL_Surface* argb = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-            if (s) SDL_FreeSurface(s);
-            if (!argb) {
-                Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
-                return;
-            }
-            m.w = argb->w;
-            m.h = argb->h;
-            m.alpha.resize(static_cast<std::size_t>(m.w) * m.h);
-            for (int y = 0; y < m.h; ++y) {
-                auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-                for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y) * m.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
-            }
-            SDL_FreeSurface(argb);
+            Rasterise(m, f, value, lines, wrap, align);
         });
+    }
+
+    // The font library's drawing of a text, as coverage.
+    static void Rasterise(Mask& m, TTF_Font* f, const std::string& value, bool lines, int wrap, int align) {
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = nullptr;
+        if (lines) {
+            TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                       : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                    : TTF_WRAPPED_ALIGN_RIGHT);
+            s = TTF_RenderUTF8_Blended_Wrapped(f, value.c_str(), white, static_cast<Uint32>(wrap));
+        } else {
+            s = TTF_RenderUTF8_Blended(f, value.c_str(), white);
+        }
+        // The font library gives ARGB already; another format is converted.
+        SDL_Surface* argb = s;
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(s);
+        }
+        if (!argb) {
+            Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
+            return;
+        }
+        m.w = argb->w;
+        m.h = argb->h;
+        m.alpha.resize(static_cast<std::size_t>(m.w) * m.h);
+        for (int y = 0; y < m.h; ++y) {
+            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y) * m.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
+        }
+        SDL_FreeSurface(argb);
     }
 
     // Draws a text in the rectangle; returns the right edge of what it drew (for the caret).
@@ -1188,6 +1256,8 @@ Renderer::Renderer(SDL_Renderer* target, RendererAssets assets) : impl_(std::mak
     Impl::MapFont(impl_->assets.regularFont, impl_->regularFile);
     Impl::MapFont(impl_->assets.boldFont, impl_->boldFile);
     // A file that is not a font fails here rather than at the first text.
+    if (impl_->assets.glyphRuns)
+        impl_->runs.emplace(impl_->regularFile.data, impl_->regularFile.size, impl_->boldFile.data, impl_->boldFile.size);
     if (!impl_->FontAt(false, 32) || !impl_->FontAt(true, 32))
         throw std::runtime_error("cannot open font " + impl_->assets.regularFont + " or " + impl_->assets.boldFont + ": " +
                                  TTF_GetError());
@@ -1207,6 +1277,8 @@ const std::vector<PixelArea>& Renderer::DrawChanges(Node& root, Node& overlay, d
 void Renderer::Invalidate() { impl_->recordsValid = false; }
 const Letterbox& Renderer::Box() const { return impl_->box; }
 bool Renderer::Animating() const { return impl_->animating; }
+std::size_t Renderer::GlyphRunTexts() const { return impl_->runTexts; }
+
 std::size_t Renderer::CachedTexts() const {
     std::size_t n = 0;
     for (auto& [k, m] : impl_->masks) n += m.text ? 1 : 0;

@@ -23,6 +23,9 @@ struct RendererAssets {
     std::string regularFont;  // a TrueType file
     std::string boldFont;
     std::string picturesDir;  // "<name>.png" for Image::Sprite "<name>"
+    // Texts of digits, spaces and colons put together from cached glyphs (off: every text is
+    // drawn by the font library, as tests compare).
+    bool glyphRuns = true;
 };
 
 // Draws the scene tree onto an SDL renderer: the portrait canvas scaled to fit the output and
@@ -57,6 +60,8 @@ public:
     // What the caches of texts, icons and corners hold.
     std::size_t CachedTexts() const;
     std::size_t CachedBytes() const;
+    // How many texts were put together from cached glyphs rather than drawn by the font library.
+    std::size_t GlyphRunTexts() const;
 
 private:
     struct Impl;
