@@ -2,7 +2,7 @@
 # Measures the game side by side with two Debian Sudoku programs, sgt-solo (sgt-puzzles) and
 # gnome-sudoku, under Xvfb, and prints the ratios:
 #   launch -> window with content, 10 interleaved launches each (xprobe launch)
-#   a still screen for 30 s: wake-ups (context switches of every thread) and CPU time
+#   a still screen for 30 s: wake-ups of every thread, CPU time and preemptions
 #   in play with the clock running for 30 s: the same
 #   key -> next frame in a real window (xprobe input)
 # The machine is shared and noisy, so only the ratios of one run mean much.
@@ -92,24 +92,30 @@ finish() {
   wait "$PROBE" 2>/dev/null || true
 }
 
-# Per thread: id, context switches (voluntary and not) and CPU nanoseconds, now.
+# Per thread: id, voluntary and involuntary context switches, CPU nanoseconds, now.
 cost_now() {
   local pid=$1
   for t in /proc/$pid/task/*; do
-    awk -v tid="${t##*/}" '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {n += $2} END {printf "%s %d ", tid, n}' \
-      "$t/status" 2>/dev/null && awk '{print $1}' "$t/schedstat" 2>/dev/null
+    awk -v tid="${t##*/}" '/^voluntary_ctxt_switches/ {v = $2} /^nonvoluntary_ctxt_switches/ {n = $2}
+      END {printf "%s %d %d ", tid, v, n}' "$t/status" 2>/dev/null && awk '{print $1}' "$t/schedstat" 2>/dev/null
   done
 }
-# Wake-ups and CPU milliseconds over IDLE seconds, thread by thread (a thread that ends in between
-# is not counted; one that starts counts from its start).
+# Over IDLE seconds, thread by thread (a thread that ends in between is not counted; one that
+# starts counts from its start): wake-ups, CPU milliseconds and preemptions. A wake-up is a
+# voluntary switch, a thread going to sleep and so being woken again; a preemption is a switch
+# while it still had work, when the scheduler gave its processor to another program (on a machine
+# with a display server that is mostly the server drawing what was just sent to it).
 idle_cost() {
   local pid=$1
   cost_now "$pid" >"$WORK/cost-a"
   sleep "$IDLE"
   cost_now "$pid" >"$WORK/cost-b"
-  awk 'NR == FNR { s[$1] = $2; c[$1] = $3; next } NF == 3 { ds += $2 - s[$1]; dc += $3 - c[$1] }
-       END { printf "%d %.2f\n", ds, dc / 1e6 }' "$WORK/cost-a" "$WORK/cost-b"
+  awk 'NR == FNR { v[$1] = $2; n[$1] = $3; c[$1] = $4; next }
+       NF == 4 { dv += $2 - v[$1]; dn += $3 - n[$1]; dc += $4 - c[$1] }
+       END { printf "%d %.2f %d\n", dv, dc / 1e6, dn }' "$WORK/cost-a" "$WORK/cost-b"
 }
+# "W C P" as "W / C ms (P preempted)".
+cost_text() { set -- $1; printf "%s / %s ms (%s preempted)" "$1" "$2" "$3"; }
 
 median() { sort -g | awk '{v[NR] = $1} END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 == 0 || a == "nan" || b == "nan") print "n/a"; else printf "%.2f", a / b }'; }
@@ -134,14 +140,14 @@ done
 echo "ours: launches whose first drawing came more than 2 ms before the first content: $blank of $ROUNDS"
 
 echo
-echo "== a still screen for $IDLE s: wake-ups (context switches) / CPU ms"
+echo "== a still screen for $IDLE s: wake-ups / CPU ms (preemptions)"
 launch ours "$WORK/still-ours.json"; sleep 2; S_OURS=$(idle_cost "$PID"); finish
 launch sgt "$WORK/still-sgt.json"; sleep 2; S_SGT=$(idle_cost "$PID"); finish
 launch gnome "$WORK/still-gnome.json"; sleep 2; S_GNOME=$(idle_cost "$PID"); finish
-printf "ours (tutorial) %s   sgt-solo %s   gnome-sudoku (difficulty list) %s\n" "${S_OURS// / / }" "${S_SGT// / / }" "${S_GNOME// / / }"
+printf "ours (tutorial) %s   sgt-solo %s   gnome-sudoku (difficulty list) %s\n" "$(cost_text "$S_OURS")" "$(cost_text "$S_SGT")" "$(cost_text "$S_GNOME")"
 
 echo
-echo "== in play with the clock for $IDLE s: wake-ups / CPU ms / redraws"
+echo "== in play with the clock for $IDLE s: wake-ups / CPU ms (preemptions), redraws"
 launch ours-play "$WORK/play-ours.json"; sleep 2
 "$WORK/xprobe" watch "$WIN" "$IDLE" >"$WORK/play-ours-watch.json" &
 watcher=$!
@@ -172,10 +178,12 @@ sleep 2
 watcher=$!
 P_GNOME=$(idle_cost "$GNOME_PID"); wait $watcher || true
 R_GNOME=$(sed -n 's/.*"damage_events":\([0-9]*\).*/\1/p' "$WORK/play-gnome-watch.json")
-printf "ours %s / %s redraws   gnome-sudoku %s / %s redraws\n" "${P_OURS// / / }" "$R_OURS" "${P_GNOME// / / }" "$R_GNOME"
-P_OURS_CPU=${P_OURS#* }; P_GNOME_CPU=${P_GNOME#* }
+printf "ours %s, %s redraws   gnome-sudoku %s, %s redraws\n" "$(cost_text "$P_OURS")" "$R_OURS" "$(cost_text "$P_GNOME")" "$R_GNOME"
+read -r P_OURS_WAKE P_OURS_CPU P_OURS_PRE <<<"$P_OURS"; read -r P_GNOME_WAKE P_GNOME_CPU P_GNOME_PRE <<<"$P_GNOME"
 printf "CPU ours / gnome-sudoku %s   wake-ups per clock second: ours %s, gnome-sudoku %s\n" \
-  "$(ratio "$P_OURS_CPU" "$P_GNOME_CPU")" "$(ratio "${P_OURS%% *}" "$IDLE")" "$(ratio "${P_GNOME%% *}" "$IDLE")"
+  "$(ratio "$P_OURS_CPU" "$P_GNOME_CPU")" "$(ratio "$P_OURS_WAKE" "$IDLE")" "$(ratio "$P_GNOME_WAKE" "$IDLE")"
+printf "all context switches per clock second: ours %s, gnome-sudoku %s\n" \
+  "$(ratio "$((P_OURS_WAKE + P_OURS_PRE))" "$IDLE")" "$(ratio "$((P_GNOME_WAKE + P_GNOME_PRE))" "$IDLE")"
 
 echo
 echo "== key -> next frame in a real window (ms; a click selects a free cell, a digit goes in, BackSpace takes it out)"
