@@ -206,7 +206,6 @@ public:
                 Present();
             }
             engine_.FrameShown();
-            if (x11_) x11_->Flush();
         }
         engine_.Shutdown();
         if (options_.onClosed) {
@@ -220,22 +219,27 @@ public:
 
 private:
     // The next event, waiting up to `ms` milliseconds for it (-1: for ever). SDL's own wait reads
-    // the X connection a dozen times before it sleeps; on X11 this reads it once and then sleeps
-    // on it and on the workers' wake-up.
+    // the X connection a dozen times before it sleeps; on X11 this reads it once a wake-up and
+    // sleeps on it and on the workers' wake-up. The frame's pixels go out just before the sleep,
+    // so the display server, woken by them, takes the processor from a loop that has nothing
+    // left to do.
     bool WaitEvent(SDL_Event* ev, int ms) {
-        if (!x11_ || wakeFd_ < 0) return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
-        SDL_PumpEvents();
+        if (!x11_ || wakeFd_ < 0) {
+            if (x11_) x11_->Flush();
+            return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
+        }
         if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
         if (!x11_->EventsQueued()) {
+            x11_->Flush();
             pollfd fds[2] = {{x11_->ConnectionFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
             // A signal (SDL turns SIGTERM into a quit event) ends the wait early, as it should.
-            // Nothing came (the usual end: the clock's next second is due) needs no reading.
-            if (poll(fds, 2, ms) == 0) return false;
-            if (fds[1].revents & POLLIN) {
+            int ready = poll(fds, 2, ms);
+            if (ready > 0 && (fds[1].revents & POLLIN)) {
                 std::uint64_t n = 0;
                 [[maybe_unused]] auto r = read(wakeFd_, &n, sizeof n);
             }
         }
+        // Once a wake-up, events or not: SDL's own upkeep (the screen saver held off) runs here.
         SDL_PumpEvents();
         return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     }
