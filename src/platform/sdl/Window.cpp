@@ -124,17 +124,21 @@ public:
         SDL_StopTextInput();
         // A network answer wakes the loop at once rather than at the next timer.
         wakeEvent_ = SDL_RegisterEvents(1);
-        if (x11_) wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (x11_) {
+            int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            if (fd >= 0) wake_ = std::make_shared<WakeFd>(fd);
+        }
         if (wakeEvent_ != static_cast<Uint32>(-1)) {
             Uint32 type = wakeEvent_;
-            int fd = wakeFd_;
-            MainThread::SetWakeHook([type, fd] {
+            // A worker may still hold the hook after the window is gone: it keeps the descriptor
+            // open until then, so a late wake-up never writes into a file opened since.
+            MainThread::SetWakeHook([type, wake = wake_] {
                 SDL_Event e{};
                 e.type = type;
                 SDL_PushEvent(&e);
-                if (fd >= 0) {
+                if (wake) {
                     std::uint64_t one = 1;
-                    [[maybe_unused]] auto w = write(fd, &one, sizeof one);
+                    [[maybe_unused]] auto w = write(wake->fd, &one, sizeof one);
                 }
             });
         }
@@ -142,7 +146,6 @@ public:
 
     ~Window() {
         MainThread::SetWakeHook(nullptr);
-        if (wakeFd_ >= 0) close(wakeFd_);
         x11_.reset();
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -224,19 +227,19 @@ private:
     // so the display server, woken by them, takes the processor from a loop that has nothing
     // left to do.
     bool WaitEvent(SDL_Event* ev, int ms) {
-        if (!x11_ || wakeFd_ < 0) {
+        if (!x11_ || !wake_) {
             if (x11_) x11_->Flush();
             return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
         }
         if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
         if (!x11_->EventsQueued()) {
             x11_->Flush();
-            pollfd fds[2] = {{x11_->ConnectionFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            pollfd fds[2] = {{x11_->ConnectionFd(), POLLIN, 0}, {wake_->fd, POLLIN, 0}};
             // A signal (SDL turns SIGTERM into a quit event) ends the wait early, as it should.
             int ready = poll(fds, 2, ms);
             if (ready > 0 && (fds[1].revents & POLLIN)) {
                 std::uint64_t n = 0;
-                [[maybe_unused]] auto r = read(wakeFd_, &n, sizeof n);
+                [[maybe_unused]] auto r = read(wake_->fd, &n, sizeof n);
             }
         }
         // Once a wake-up, events or not: SDL's own upkeep (the screen saver held off) runs here.
@@ -413,7 +416,14 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
     std::unique_ptr<X11Present> x11_;  // null: every frame goes through SDL
-    int wakeFd_ = -1;                   // with x11_: written by the workers' wake-up
+    struct WakeFd {
+        int fd;
+        explicit WakeFd(int f) : fd(f) {}
+        ~WakeFd() { close(fd); }
+        WakeFd(const WakeFd&) = delete;
+        WakeFd& operator=(const WakeFd&) = delete;
+    };
+    std::shared_ptr<WakeFd> wake_;  // with x11_: written by the workers' wake-up
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     bool resend_ = false;  // the window lost what it showed: send all of it again
