@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr int kChecksPerSize = 2;
+constexpr std::size_t kMaxSizes = 16;
 
 int IndexOf(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,6 +58,8 @@ bool GlyphRuns::Composable(std::string_view text) {
 }
 
 GlyphRuns::Size& GlyphRuns::SizeOf(TTF_Font* font, bool bold, int pixels) {
+    // A window resized again and again asks for size after size: keep a few.
+    if (sizes_.size() >= kMaxSizes && !sizes_.contains({bold, pixels})) sizes_.erase(sizes_.begin());
     auto [it, fresh] = sizes_.try_emplace({bold, pixels});
     Size& s = it->second;
     if (!fresh) return s;
