@@ -50,6 +50,26 @@ GlyphRuns::~GlyphRuns() {
     delete ft_;
 }
 
+bool GlyphRuns::Take(SDL_Surface* drawn, Coverage& out) {
+    if (!drawn) return false;
+    // The font library gives ARGB already; another format is converted.
+    SDL_Surface* argb = drawn;
+    if (drawn->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(drawn);
+        if (!argb) return false;
+    }
+    out.w = argb->w;
+    out.h = argb->h;
+    out.alpha.resize(static_cast<std::size_t>(out.w) * out.h);
+    for (int y = 0; y < out.h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < out.w; ++x) out.alpha[static_cast<std::size_t>(y) * out.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
+    }
+    SDL_FreeSurface(argb);
+    return true;
+}
+
 bool GlyphRuns::Composable(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
@@ -76,20 +96,8 @@ GlyphRuns::Size& GlyphRuns::SizeOf(TTF_Font* font, bool bold, int pixels) {
             return s;
         s.advance[i] = static_cast<long>((a + (1 << 9)) >> 10);
         char one[2] = {kAll[i], 0};
-        SDL_Surface* g = TTF_RenderUTF8_Blended(font, one, white);
-        if (!g) return s;
-        SDL_Surface* argb = g->format->format == SDL_PIXELFORMAT_ARGB8888 ? g : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
-        if (argb != g) SDL_FreeSurface(g);
-        if (!argb) return s;
         Coverage& c = s.glyph[i];
-        c.w = argb->w;
-        c.h = argb->h;
-        c.alpha.resize(static_cast<std::size_t>(c.w) * c.h);
-        for (int y = 0; y < c.h; ++y) {
-            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < c.w; ++x) c.alpha[static_cast<std::size_t>(y) * c.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
-        }
-        SDL_FreeSurface(argb);
+        if (!Take(TTF_RenderUTF8_Blended(font, one, white), c)) return s;
         // Every glyph is drawn in a box of the line's height; one that is not cannot be placed.
         if (i == 0) s.h = c.h;
         else if (c.h != s.h) return s;

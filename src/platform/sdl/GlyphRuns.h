@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
@@ -31,6 +32,8 @@ public:
         int w = 0, h = 0;
         std::vector<std::uint8_t> alpha;
     };
+    // The coverage of a surface the font library drew, which this frees; false for none.
+    static bool Take(SDL_Surface* drawn, Coverage& out);
     // The coverage of `text` in `font` (the face of that file at `pixels`); false when this size
     // cannot be put together, and then the caller draws the text itself.
     bool Compose(std::string_view text, TTF_Font* font, bool bold, int pixels, Coverage& out);

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -300,10 +300,7 @@ struct Renderer::Impl {
             if (item.hidden) continue;
             SDL_Rect want = item.clip;
             if (only) {
-                const SDL_Rect& b = recordBounds[i];
-                if (b.w <= 0 || b.h <= 0 || b.x >= only->x + only->w || only->x >= b.x + b.w || b.y >= only->y + only->h ||
-                    only->y >= b.y + b.h)
-                    continue;
+                if (!SDL_HasIntersection(&recordBounds[i], only)) continue;
                 if (!SDL_IntersectRect(&item.clip, only, &want)) continue;
             }
             if (!SDL_RectEquals(&want, &clip)) {
@@ -1123,59 +1120,38 @@ struct Renderer::Impl {
                 Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
                 return;
             }
-            if (!lines && runs && GlyphRuns::Composable(value)) {
-                GlyphRuns::Coverage c;
-                if (runs->Compose(value, f, isBold, pixels, c)) {
-                    if (runs->NeedsCheck(isBold, pixels)) {
-                        Mask drawn;
-                        Rasterise(drawn, f, value, false, 0, 0);
-                        bool same = drawn.w == c.w && drawn.h == c.h && drawn.alpha == c.alpha;
-                        runs->Checked(isBold, pixels, same);
-                        if (!same) {
-                            Log::Info("text of " + std::to_string(pixels) + " px is drawn whole: its glyphs do not add up");
-                            m.w = drawn.w, m.h = drawn.h, m.alpha = std::move(drawn.alpha);
-                            return;
-                        }
+            GlyphRuns::Coverage c;
+            if (!lines && runs && runs->Compose(value, f, isBold, pixels, c)) {
+                bool same = true;
+                if (runs->NeedsCheck(isBold, pixels)) {
+                    GlyphRuns::Coverage drawn;
+                    Rasterise(drawn, f, value, false, 0);
+                    same = drawn.w == c.w && drawn.h == c.h && drawn.alpha == c.alpha;
+                    runs->Checked(isBold, pixels, same);
+                    if (!same) {
+                        Log::Info("text of " + std::to_string(pixels) + " px is drawn whole: its glyphs do not add up");
+                        c = std::move(drawn);
                     }
-                    m.w = c.w, m.h = c.h, m.alpha = std::move(c.alpha);
-                    ++runTexts;
-                    return;
                 }
+                if (same) ++runTexts;
+            } else if (!Rasterise(c, f, value, wrap, align)) {
+                Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
+                return;
             }
-            Rasterise(m, f, value, lines, wrap, align);
+            m.w = c.w, m.h = c.h, m.alpha = std::move(c.alpha);
         });
     }
 
-    // The font library's drawing of a text, as coverage.
-    static void Rasterise(Mask& m, TTF_Font* f, const std::string& value, bool lines, int wrap, int align) {
+    // The font library's drawing of a text, as coverage; wrapped at `wrap` pixels when that is
+    // not 0, or when the text has line breaks.
+    static bool Rasterise(GlyphRuns::Coverage& c, TTF_Font* f, const std::string& value, int wrap, int align) {
         SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* s = nullptr;
-        if (lines) {
-            TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                       : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                    : TTF_WRAPPED_ALIGN_RIGHT);
-            s = TTF_RenderUTF8_Blended_Wrapped(f, value.c_str(), white, static_cast<Uint32>(wrap));
-        } else {
-            s = TTF_RenderUTF8_Blended(f, value.c_str(), white);
-        }
-        // The font library gives ARGB already; another format is converted.
-        SDL_Surface* argb = s;
-        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
-        }
-        if (!argb) {
-            Log::Error("cannot draw text \"" + value.substr(0, 40) + "\": " + TTF_GetError());
-            return;
-        }
-        m.w = argb->w;
-        m.h = argb->h;
-        m.alpha.resize(static_cast<std::size_t>(m.w) * m.h);
-        for (int y = 0; y < m.h; ++y) {
-            auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = 0; x < m.w; ++x) m.alpha[static_cast<std::size_t>(y) * m.w + x] = static_cast<std::uint8_t>(row[x] >> 24);
-        }
-        SDL_FreeSurface(argb);
+        if (wrap <= 0 && value.find('\n') == std::string::npos)
+            return GlyphRuns::Take(TTF_RenderUTF8_Blended(f, value.c_str(), white), c);
+        TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                : TTF_WRAPPED_ALIGN_RIGHT);
+        return GlyphRuns::Take(TTF_RenderUTF8_Blended_Wrapped(f, value.c_str(), white, static_cast<Uint32>(wrap)), c);
     }
 
     // Draws a text in the rectangle; returns the right edge of what it drew (for the caret).

@@ -228,7 +228,7 @@ private:
     // left to do.
     bool WaitEvent(SDL_Event* ev, int ms) {
         if (!x11_ || !wake_) {
-            if (x11_) x11_->Flush();
+            // SDL's wait sends what Xlib holds before it sleeps.
             return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
         }
         if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
