@@ -1160,15 +1160,19 @@ struct Renderer::Impl {
         int wrap = style.Wrap() ? std::max(1, static_cast<int>(px.w)) : 0;
         Align align = style.Alignment();
         Mask& m = TextMask(value, pixels, style.Bold(), wrap, HAlign(align));
-        SDL_Texture* t = Coloured(m, ToSdl(color));
-        if (!t) return px.x;
+        if (m.alpha.empty() || m.w <= 0 || m.h <= 0) return px.x;
         float x = HAlign(align) == 0 ? px.x : HAlign(align) == 1 ? px.x + (px.w - m.w) / 2 : px.x + px.w - m.w;
         float y = VAlign(align) == 0 ? px.y : VAlign(align) == 1 ? px.y + (px.h - m.h) / 2 : px.y + px.h - m.h;
         if (rotation == 0) {
             // Whole pixels: glyphs rendered at the output's scale stay exactly as rendered.
             x = std::round(x);
             y = std::round(y);
+            // A redraw of a small area passes over texts beside it (a title sharing its row).
+            SDL_Rect at{static_cast<int>(x), static_cast<int>(y), m.w, m.h};
+            if (!SDL_HasIntersection(&at, &clip)) return x + m.w;
         }
+        SDL_Texture* t = Coloured(m, ToSdl(color));
+        if (!t) return px.x;
         Spin spin(px.Center(), rotation);
         Blit(t, m.w, m.h, {x, y, static_cast<float>(m.w), static_cast<float>(m.h)}, nullptr, Color::White(), spin, rotation);
         return x + m.w;

@@ -35,6 +35,8 @@ constexpr double kBusyFrame = 1.0 / 60;
 // itself on X11; more go through SDL's shared memory, where one round trip costs less than
 // waiting on the socket while the server drains it.
 constexpr long kSentItselfPixels = 1L << 16;
+// A loop woken only by its timer lets SDL pump at least this often.
+constexpr Uint64 kPumpAtLeastMs = 10000;
 
 std::optional<KeyPress> MapKey(const SDL_Keysym& k) {
     KeyPress p;
@@ -232,8 +234,10 @@ private:
             return ms < 0 ? SDL_WaitEvent(ev) == 1 : SDL_WaitEventTimeout(ev, ms) == 1;
         }
         if (SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        // Flushing can take in events that had already arrived; they are looked for after it.
+        x11_->Flush();
+        bool pump = true;
         if (!x11_->EventsQueued()) {
-            x11_->Flush();
             pollfd fds[2] = {{x11_->ConnectionFd(), POLLIN, 0}, {wake_->fd, POLLIN, 0}};
             // A signal (SDL turns SIGTERM into a quit event) ends the wait early, as it should.
             int ready = poll(fds, 2, ms);
@@ -241,9 +245,14 @@ private:
                 std::uint64_t n = 0;
                 [[maybe_unused]] auto r = read(wake_->fd, &n, sizeof n);
             }
+            // The timer alone gives SDL nothing to read (its pump would read the connection four
+            // times for nothing); its own upkeep (the screen saver held off) still runs now and then.
+            pump = ready != 0 || x11_->EventsQueued() || SDL_GetTicks64() - pumped_ >= kPumpAtLeastMs;
         }
-        // Once a wake-up, events or not: SDL's own upkeep (the screen saver held off) runs here.
-        SDL_PumpEvents();
+        if (pump) {
+            SDL_PumpEvents();
+            pumped_ = SDL_GetTicks64();
+        }
         return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     }
 
@@ -424,6 +433,7 @@ private:
         WakeFd& operator=(const WakeFd&) = delete;
     };
     std::shared_ptr<WakeFd> wake_;  // with x11_: written by the workers' wake-up
+    Uint64 pumped_ = 0;             // when SDL last read the connection, in SDL's milliseconds
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
     bool resend_ = false;  // the window lost what it showed: send all of it again
