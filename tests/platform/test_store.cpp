@@ -509,3 +509,60 @@ TEST_F(StoreFile, ASmallChangeAfterTheFrameIsWrittenAtOnceAndALockStillNeverHold
     EXPECT_FALSE(store->SaveFailing());
     EXPECT_EQ(other.Row("GameTime"), "1|real|116.0");
 }
+
+// The clock's second after the first goes to the recent-changes file beside the store, not
+// through SQLite; a run killed at any point comes back with the last second, a record torn by
+// the kill is passed over, and the next commit of the store takes the file in.
+TEST_F(StoreFile, RepeatedSmallChangesSurviveAKillThroughTheRecentFile) {
+    std::string report = InChild(false, [&] {
+        auto store = engine::OpenStoreFile(path_);
+        store->SetString("savedGame", "{\"blocks\":[1]}");
+        if (!store->Flush()) return std::string("not written");
+        for (int second = 1; second <= 5; ++second) {
+            store->SetFloat("GameTime", float(second));
+            store->CommitHere();
+        }
+        store.release();  // killed: never closed
+        return std::string("ran");
+    });
+    ASSERT_EQ(report, "ran");
+    {
+        Raw sql(path_);
+        EXPECT_EQ(sql.Row("GameTime"), "1|real|1.0") << "only the first second went through SQLite";
+    }
+    ASSERT_TRUE(fs::exists(path_ + "-recent"));
+    fs::copy_file(path_ + "-recent", dir_ / "recent.copy");
+
+    // The last record torn half-way: the one before it holds.
+    fs::resize_file(path_ + "-recent", fs::file_size(path_ + "-recent") - 6);
+    {
+        auto store = engine::OpenStoreFile(path_);
+        EXPECT_EQ(store->GetFloat("GameTime"), 4.0f);
+        EXPECT_EQ(store->GetString("savedGame"), "{\"blocks\":[1]}");
+    }
+    // A clean close took it into the store and removed the file.
+    EXPECT_FALSE(fs::exists(path_ + "-recent"));
+    EXPECT_EQ(Raw(path_).Row("GameTime"), "1|real|4.0");
+
+    // The whole file back, as a kill between that commit and the file's removal would leave
+    // it: what the store has taken in is not laid over it again, the rest is.
+    fs::copy_file(dir_ / "recent.copy", path_ + "-recent");
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetFloat("GameTime"), 5.0f);
+    fs::copy_file(dir_ / "recent.copy", path_ + "-recent");
+    report = InChild(false, [&] {
+        auto store = engine::OpenStoreFile(path_);
+        store->SetFloat("GameTime", 9.0f);
+        store->SetString("savedGame", "{\"blocks\":[2]}");
+        bool written = store->Flush();
+        store.release();
+        return std::string(written ? "written" : "not written");
+    });
+    ASSERT_EQ(report, "written");
+    fs::copy_file(dir_ / "recent.copy", path_ + "-recent", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetFloat("GameTime"), 9.0f) << "old seconds never go over a newer value";
+
+    // Nor does the file of another store that was at this path.
+    for (const char* side : {"", "-wal", "-shm"}) fs::remove(path_ + side);
+    fs::copy_file(dir_ / "recent.copy", path_ + "-recent", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(engine::OpenStoreFile(path_)->GetFloat("GameTime", -1), -1.0f);
+}

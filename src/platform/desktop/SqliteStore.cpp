@@ -1,6 +1,10 @@
 #include "platform/desktop/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cfloat>
@@ -44,6 +48,16 @@ constexpr int kBusyTriesBeforeFailing = 8;
 // At the end of a run: tries before giving up on a disk that stays full, locked or read-only.
 constexpr int kFlushTries = 3;
 constexpr std::chrono::seconds kFlushLimit{5};
+
+// A small change that only repeats the keys of the one before (the clock's second) is appended
+// to this file beside the store rather than committed: a commit costs a cold tick more than all
+// the rest of it. The next commit of the store takes the file's changes in with it, at the latest
+// after this many records.
+constexpr const char* kRecentSuffix = "-recent";
+constexpr int kRecentRecords = 60;
+constexpr std::uint32_t kRecentMagic = 0x31434552;  // "REC1"
+constexpr std::size_t kRecentHeader = 24;           // magic, size, sequence number, hash
+constexpr std::size_t kRecentMaxRead = 1 << 20;
 
 enum ValueType { kInt = 0, kFloat = 1, kString = 2 };
 
@@ -92,7 +106,7 @@ std::string MoveAside(const std::string& path) {
             return {};
         }
     }
-    for (const char* side : {"-wal", "-shm"}) {
+    for (const char* side : {"-wal", "-shm", kRecentSuffix}) {
         if (fs::exists(path + side, ec)) {
             fs::rename(path + side, moved + side, ec);
             if (ec) Log::Alert("Cannot move " + path + side + " aside: " + ec.message());
@@ -152,6 +166,157 @@ StoreValue ReadRow(sqlite3_stmt* s) {
     return raw;
 }
 
+
+// ---- the recent-changes file ----
+// Records follow one another: magic, payload size, sequence number, hash (all little-endian as
+// the machine writes them), then the payload. The hash covers the store's id, the sequence number
+// and the payload, so a torn record, or one written for another store at this path, ends the
+// reading there. A record counts only when its number is past the one the store says it took in.
+
+std::uint64_t Fnv(const void* data, std::size_t n, std::uint64_t h = 14695981039346656037ull) {
+    auto p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::uint64_t RecordHash(std::uint64_t id, std::uint64_t seq, const char* payload, std::size_t n) {
+    return Fnv(payload, n, Fnv(&seq, sizeof seq, Fnv(&id, sizeof id)));
+}
+
+template <class T>
+void Put(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+bool Get(std::string_view& in, T& v) {
+    if (in.size() < sizeof v) return false;
+    std::memcpy(&v, in.data(), sizeof v);
+    in.remove_prefix(sizeof v);
+    return true;
+}
+
+// False for what only the store itself can hold (rows kept as found, a wipe).
+bool EncodeRecent(const StoreBatch& batch, std::string& out) {
+    if (batch.deleteAll) return false;
+    for (const auto& [key, value] : batch.changes) {
+        Put(out, std::uint32_t(key.size()));
+        out += key;
+        if (!value) {
+            Put(out, std::uint8_t(0));
+        } else if (auto i = std::get_if<int>(&*value)) {
+            Put(out, std::uint8_t(1));
+            Put(out, std::int32_t(*i));
+        } else if (auto f = std::get_if<float>(&*value)) {
+            Put(out, std::uint8_t(2));
+            Put(out, *f);
+        } else if (auto text = std::get_if<std::string>(&*value)) {
+            Put(out, std::uint8_t(3));
+            Put(out, std::uint32_t(text->size()));
+            out += *text;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DecodeRecent(std::string_view in, StoreBatch& batch) {
+    while (!in.empty()) {
+        std::uint32_t n = 0;
+        std::uint8_t tag = 0;
+        if (!Get(in, n) || in.size() < n) return false;
+        std::string key(in.substr(0, n));
+        in.remove_prefix(n);
+        if (!Get(in, tag)) return false;
+        std::optional<StoreValue> value;
+        if (tag == 1) {
+            std::int32_t i = 0;
+            if (!Get(in, i)) return false;
+            value = int(i);
+        } else if (tag == 2) {
+            float f = 0;
+            if (!Get(in, f)) return false;
+            value = f;
+        } else if (tag == 3) {
+            if (!Get(in, n) || in.size() < n) return false;
+            value = std::string(in.substr(0, n));
+            in.remove_prefix(n);
+        } else if (tag != 0) {
+            return false;
+        }
+        batch.changes[key] = std::move(value);
+    }
+    return true;
+}
+
+// What a store found in its recent-changes file at open.
+struct Recent {
+    int fd = -1;                // open and locked: this run appends to it
+    off_t size = 0;             // where the next record goes
+    std::uint64_t seq = 0;      // the last record's number, or the store's own when higher
+    StoreBatch pending;         // in the file, not yet in the store
+};
+
+// Reads the records the store has not taken in yet and lays them over `values`. With `append`,
+// the file is opened for this run to write, unless another run holds it; what follows the last
+// good record (a record torn by a kill) is cut off.
+Recent ReadRecent(const std::string& path, std::uint64_t id, std::uint64_t taken, Values& values, bool append) {
+    Recent r;
+    r.seq = taken;
+    if (id == 0) return r;
+    std::string name = path + kRecentSuffix;
+    int fd = append ? open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    int in = fd >= 0 ? fd : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string bytes;
+    struct stat st {};
+    if (in >= 0 && fstat(in, &st) == 0 && st.st_size > 0) {
+        bytes.resize(std::min<std::size_t>(std::size_t(st.st_size), kRecentMaxRead));
+        ssize_t got = pread(in, bytes.data(), bytes.size(), 0);
+        bytes.resize(got > 0 ? std::size_t(got) : 0);
+    }
+    if (in >= 0 && in != fd) close(in);
+    std::size_t at = 0;
+    std::uint64_t last = 0;
+    while (bytes.size() - at >= kRecentHeader) {
+        std::uint32_t magic = 0, size = 0;
+        std::uint64_t seq = 0, hash = 0;
+        std::memcpy(&magic, bytes.data() + at, 4);
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        std::memcpy(&seq, bytes.data() + at + 8, 8);
+        std::memcpy(&hash, bytes.data() + at + 16, 8);
+        if (magic != kRecentMagic || size > bytes.size() - at - kRecentHeader || seq <= last) break;
+        const char* payload = bytes.data() + at + kRecentHeader;
+        if (RecordHash(id, seq, payload, size) != hash) break;
+        StoreBatch batch;
+        if (!DecodeRecent({payload, size}, batch)) break;
+        if (seq > taken) {
+            for (auto& [key, value] : batch.changes) {
+                if (value) values[key] = *value;
+                else values.erase(key);
+            }
+            r.pending.Merge(std::move(batch));
+            r.seq = seq;
+        }
+        last = seq;
+        at += kRecentHeader + size;
+    }
+    if (fd >= 0) {
+        // Records the store already holds are dropped with the rest.
+        off_t keep = r.pending.Empty() ? 0 : off_t(at);
+        if (ftruncate(fd, keep) == 0) {
+            r.size = keep;
+            r.fd = fd;
+        } else {
+            close(fd);
+        }
+    }
+    return r;
+}
+
 enum class OpenMode {
     ReadWrite,
     // The same, but never making a new file: the one the values were read from may not be
@@ -168,7 +333,7 @@ enum class OpenMode {
 class Connection {
 public:
     ~Connection() {
-        for (sqlite3_stmt* s : {upsert_, erase_, eraseAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {upsert_, erase_, eraseAll_, begin_, commit_, rollback_, setTaken_}) sqlite3_finalize(s);
         sqlite3_close_v2(db_);
     }
 
@@ -179,8 +344,12 @@ public:
     int Open(const std::string& path, OpenMode mode, int busyMs, std::string* error);
     // Checks the file and reads every value.
     int Load(Values& values, std::string* error);
-    // One batch as one transaction.
-    int Write(const StoreBatch& batch);
+    // One batch as one transaction; with `taken`, the transaction also records that the store
+    // holds the recent-changes file's records up to that number.
+    int Write(const StoreBatch& batch, const std::uint64_t* taken = nullptr);
+    // Which store this is (0: none yet) and the last recent change it took in; set by Load.
+    std::uint64_t Id() const { return id_; }
+    std::uint64_t Taken() const { return taken_; }
 
 private:
     int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
@@ -199,6 +368,8 @@ private:
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* setTaken_ = nullptr;
+    std::uint64_t id_ = 0, taken_ = 0;
     bool writable_ = false;
     bool hasTable_ = false;
 };
@@ -251,6 +422,10 @@ int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::st
     }
     if (writable_) {
         rc = Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+        // The store's own bookkeeping: an id its recent-changes file is written for, and how far
+        // it has taken that file in.
+        if (rc == SQLITE_OK) rc = Exec("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY NOT NULL, value)");
+        if (rc == SQLITE_OK) rc = Exec("INSERT OR IGNORE INTO meta (name, value) VALUES ('id', random())");
         if (rc != SQLITE_OK) return fail(rc);
         struct {
             sqlite3_stmt** stmt;
@@ -264,6 +439,8 @@ int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::st
             {&begin_, "BEGIN IMMEDIATE"},
             {&commit_, "COMMIT"},
             {&rollback_, "ROLLBACK"},
+            {&setTaken_,
+             "INSERT INTO meta (name, value) VALUES ('taken', ?1) ON CONFLICT(name) DO UPDATE SET value = excluded.value"},
         };
         for (auto& s : statements) {
             rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
@@ -304,6 +481,18 @@ int Connection::Load(Values& values, std::string* error) {
     s = nullptr;
     if (!hasTable_) return SQLITE_OK;
 
+    // A file no version with the recent-changes file has written has no meta table.
+    if (sqlite3_prepare_v2(db_, "SELECT name, value FROM meta", -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            auto name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            auto value = static_cast<std::uint64_t>(sqlite3_column_int64(s, 1));
+            if (name && std::string_view(name) == "id") id_ = value;
+            else if (name && std::string_view(name) == "taken") taken_ = value;
+        }
+    }
+    sqlite3_finalize(s);
+    s = nullptr;
+
     rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv", -1, &s, nullptr);
     if (rc != SQLITE_OK) return fail(rc, SqliteError(db_, rc));
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -343,9 +532,9 @@ void Connection::Bind(sqlite3_stmt* s, const StoreValue& v) {
     }
 }
 
-int Connection::Write(const StoreBatch& batch) {
+int Connection::Write(const StoreBatch& batch, const std::uint64_t* taken) {
     // One change (the clock's second) is its own transaction: the statement alone commits it.
-    if (!batch.deleteAll && batch.changes.size() == 1) {
+    if (!taken && !batch.deleteAll && batch.changes.size() == 1) {
         const auto& [key, value] = *batch.changes.begin();
         sqlite3_stmt* s = value ? upsert_ : erase_;
         sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
@@ -360,6 +549,10 @@ int Connection::Write(const StoreBatch& batch) {
         sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
         if (it->second) Bind(s, *it->second);
         rc = Run(s);
+    }
+    if (rc == SQLITE_OK && taken) {
+        sqlite3_bind_int64(setTaken_, 1, static_cast<sqlite3_int64>(*taken));
+        rc = Run(setTaken_);
     }
     if (rc == SQLITE_OK) rc = Run(commit_);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) Run(rollback_);
@@ -390,8 +583,15 @@ public:
     // trying). mayWrite: false when nothing could be read from the file, which must then never
     // be written over. mayCreate: nothing of the player's is at the path, so the writer may make
     // the file.
-    SqliteBackend(std::string path, std::unique_ptr<Connection> conn, bool mayWrite, bool mayCreate, bool threaded)
-        : path_(std::move(path)), conn_(std::move(conn)), mayWrite_(mayWrite), mayCreate_(mayCreate) {
+    SqliteBackend(std::string path, std::unique_ptr<Connection> conn, bool mayWrite, bool mayCreate, bool threaded,
+                  Recent recent = {})
+        : path_(std::move(path)), conn_(std::move(conn)), mayWrite_(mayWrite), mayCreate_(mayCreate),
+          recentFd_(recent.fd), recentSize_(recent.size), recentSeq_(recent.seq), recent_(std::move(recent.pending)) {
+        storeId_ = conn_ ? conn_->Id() : 0;
+        if ((!mayWrite_ || storeId_ == 0) && recentFd_ >= 0) {
+            close(recentFd_);
+            recentFd_ = -1;
+        }
         if (conn_) {
             sqlite3_busy_timeout(conn_->Db(), kWriteBusyMs);
             WatchWal();
@@ -411,12 +611,16 @@ public:
 private:
     void Run();
     // Writer side: one try at a batch, connecting first when there is no connection yet.
-    int Write(const StoreBatch& batch, std::string& error);
+    int Write(const StoreBatch& batch, std::string& error, const std::uint64_t* taken = nullptr);
     // Copies a WAL that has grown past its limit into the database file.
     void CheckpointWhenFull();
     // Writer side, with the mutex held: the outcome of a try.
     void Settle(int rc, const std::string& error);
     void WatchWal();
+    // Main thread, the writer at rest: appends a batch to the recent-changes file.
+    bool AppendRecent(const StoreBatch& batch);
+    // With the mutex held: the store now holds the recent changes up to `seq`.
+    void TookRecent(std::uint64_t seq);
 
     const std::string path_;
     std::unique_ptr<Connection> conn_;
@@ -438,8 +642,50 @@ private:
     int flushFailures_ = 0;
     std::chrono::steady_clock::time_point retryAt_;
     std::atomic<bool> failing_{false};
+    // The recent-changes file: open (and locked) while this run appends to it, else -1.
+    int recentFd_ = -1;
+    off_t recentSize_ = 0;
+    int recentRecords_ = 0;
+    std::uint64_t recentSeq_ = 0;  // the last record's number
+    std::uint64_t storeId_ = 0;
+    StoreBatch recent_;            // in the file, not yet in the store
+    std::vector<std::string> lastHereKeys_;
     std::thread thread_;  // last: starts after the fields it uses
 };
+
+bool SqliteBackend::AppendRecent(const StoreBatch& batch) {
+    std::string record(kRecentHeader, '\0');
+    if (!EncodeRecent(batch, record)) return false;
+    std::uint32_t magic = kRecentMagic, size = std::uint32_t(record.size() - kRecentHeader);
+    std::uint64_t seq = recentSeq_ + 1;
+    std::uint64_t hash = RecordHash(storeId_, seq, record.data() + kRecentHeader, size);
+    std::memcpy(record.data(), &magic, 4);
+    std::memcpy(record.data() + 4, &size, 4);
+    std::memcpy(record.data() + 8, &seq, 8);
+    std::memcpy(record.data() + 16, &hash, 8);
+    ssize_t n = pwrite(recentFd_, record.data(), record.size(), recentSize_);
+    if (n != ssize_t(record.size())) {
+        // What it holds stays good up to here and goes into the store with its next commit.
+        Log::Error("Key-value store " + Describe() + ": cannot write " + path_ + kRecentSuffix + ": " +
+                   (n < 0 ? std::strerror(errno) : "short write") + "; committing instead");
+        close(recentFd_);
+        recentFd_ = -1;
+        return false;
+    }
+    recentSize_ += off_t(n);
+    recentSeq_ = seq;
+    ++recentRecords_;
+    recent_.Merge(batch);
+    return true;
+}
+
+void SqliteBackend::TookRecent(std::uint64_t seq) {
+    if (seq != recentSeq_) return;
+    recent_ = {};
+    recentRecords_ = 0;
+    // Every record in it is now in the store, which would pass over them anyway.
+    if (recentFd_ >= 0 && ftruncate(recentFd_, 0) == 0) recentSize_ = 0;
+}
 
 void SqliteBackend::WatchWal() {
     // Setting a WAL hook also replaces SQLite's own automatic checkpoint.
@@ -470,7 +716,7 @@ void SqliteBackend::Submit(StoreBatch batch) {
     wake_.notify_one();
 }
 
-int SqliteBackend::Write(const StoreBatch& batch, std::string& error) {
+int SqliteBackend::Write(const StoreBatch& batch, std::string& error, const std::uint64_t* taken) {
     if (!conn_) {
         auto conn = std::make_unique<Connection>();
         int rc = conn->Open(path_, mayCreate_ ? OpenMode::ReadWrite : OpenMode::ReadWriteExisting, kWriteBusyMs, &error);
@@ -482,7 +728,7 @@ int SqliteBackend::Write(const StoreBatch& batch, std::string& error) {
         conn_ = std::move(conn);
         WatchWal();
     }
-    int rc = conn_->Write(batch);
+    int rc = conn_->Write(batch, taken);
     if (rc != SQLITE_OK) {
         error = SqliteError(conn_->Db(), rc);
         return rc;
@@ -523,9 +769,26 @@ void SqliteBackend::SubmitHere(StoreBatch batch) {
         }
         inFlight_ = true;
     }
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : batch.changes) keys.push_back(key);
+    bool repeat = keys == lastHereKeys_;
+    lastHereKeys_ = std::move(keys);
+    if (repeat && recentFd_ >= 0 && recentRecords_ < kRecentRecords && AppendRecent(batch)) {
+        std::lock_guard lock(mutex_);
+        inFlight_ = false;
+        return;
+    }
+    // A commit here takes the recent changes in with it.
+    std::optional<std::uint64_t> taking;
+    if (!recent_.Empty()) {
+        StoreBatch all = recent_;
+        all.Merge(std::move(batch));
+        batch = std::move(all);
+        taking = recentSeq_;
+    }
     // Another process's lock is the writer's to wait out, not this thread's.
     sqlite3_busy_timeout(conn_->Db(), 0);
-    int rc = conn_->Write(batch);
+    int rc = conn_->Write(batch, taking ? &*taking : nullptr);
     sqlite3_busy_timeout(conn_->Db(), kWriteBusyMs);
     bool wake = rc != SQLITE_OK;
     {
@@ -534,6 +797,7 @@ void SqliteBackend::SubmitHere(StoreBatch batch) {
         // A failed batch goes to the writer, which retries it and says why if it fails again.
         if (rc != SQLITE_OK) queued_ = std::move(batch);
         else if (walPages_ >= kCheckpointPages) checkpointDue_ = wake = true;
+        if (rc == SQLITE_OK && taking) TookRecent(*taking);
     }
     if (wake) wake_.notify_one();
 }
@@ -587,12 +851,21 @@ void SqliteBackend::Run() {
         }
         StoreBatch batch = std::move(queued_);
         queued_ = {};
+        // The recent changes are older than anything queued: they go in first.
+        std::optional<std::uint64_t> taking;
+        if (!recent_.Empty()) {
+            StoreBatch all = recent_;
+            all.Merge(std::move(batch));
+            batch = std::move(all);
+            taking = recentSeq_;
+        }
         inFlight_ = true;
         lock.unlock();
         std::string error;
-        int rc = Write(batch, error);
+        int rc = Write(batch, error, taking ? &*taking : nullptr);
         lock.lock();
         inFlight_ = false;
+        if (rc == SQLITE_OK && taking) TookRecent(*taking);
         if (rc != SQLITE_OK) {
             // Later frames go on top of the batch that failed.
             batch.Merge(std::move(queued_));
@@ -607,6 +880,8 @@ bool SqliteBackend::Flush() {
     if (!mayWrite_) return false;
     if (!thread_.joinable()) return queued_.Empty();
     std::unique_lock lock(mutex_);
+    // Whoever waits for everything to be written means the store itself.
+    if (queued_.Empty() && !recent_.Empty()) queued_ = recent_;
     urgent_ = true;
     flushFailures_ = 0;
     wake_.notify_one();
@@ -629,6 +904,12 @@ void SqliteBackend::Close() {
     std::size_t lost = queued_.changes.size() + (queued_.deleteAll ? 1 : 0);
     if (lost > 0) Log::Alert("Key-value store " + Describe() + ": " + std::to_string(lost) + " changes could not be saved");
     queued_ = {};
+    if (recentFd_ >= 0) {
+        // Everything is in the store: the file goes. Otherwise it keeps what the store lacks.
+        if (recent_.Empty()) unlink((path_ + kRecentSuffix).c_str());
+        close(recentFd_);
+        recentFd_ = -1;
+    }
     if (conn_ && path_ != ":memory:") {
         int rc = sqlite3_wal_checkpoint_v2(conn_->Db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         if (rc != SQLITE_OK && !IsBusy(rc))
@@ -638,9 +919,9 @@ void SqliteBackend::Close() {
 }
 
 std::unique_ptr<KeyValueStore> MakeStore(const std::string& path, std::unique_ptr<Connection> conn, Values values,
-                                         bool mayWrite, const std::string& movedAside) {
+                                         bool mayWrite, const std::string& movedAside, Recent recent = {}) {
     bool mayCreate = !movedAside.empty();
-    auto backend = std::make_unique<SqliteBackend>(path, std::move(conn), mayWrite, mayCreate, true);
+    auto backend = std::make_unique<SqliteBackend>(path, std::move(conn), mayWrite, mayCreate, true, std::move(recent));
     auto store = std::make_unique<KeyValueStore>(std::move(values), std::move(backend));
     store->SetOrigin(path, movedAside);
     return store;
@@ -681,7 +962,10 @@ std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
     Values values;
     std::unique_ptr<Connection> conn;
     int rc = ReadWith(path, OpenMode::ReadWrite, conn, values, &error);
-    if (rc == SQLITE_OK && conn->Writable()) return MakeStore(path, std::move(conn), std::move(values), true, {});
+    if (rc == SQLITE_OK && conn->Writable()) {
+        Recent recent = ReadRecent(path, conn->Id(), conn->Taken(), values, true);
+        return MakeStore(path, std::move(conn), std::move(values), true, {}, std::move(recent));
+    }
     if (IsDamage(rc)) return StartAfresh(path, error);
 
     if (rc == SQLITE_OK) {
@@ -704,7 +988,9 @@ std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
     }
     Log::Alert("Key-value store " + path + " cannot be written (" + error +
                "); running on the values read from it and retrying");
-    return MakeStore(path, nullptr, std::move(values), true, {});
+    // The recent changes read here go into the store with its first commit.
+    Recent recent = conn ? ReadRecent(path, conn->Id(), conn->Taken(), values, false) : Recent{};
+    return MakeStore(path, nullptr, std::move(values), true, {}, std::move(recent));
 }
 
 std::unique_ptr<KeyValueStore> OpenStoreInMemory() {
