@@ -50,9 +50,9 @@ constexpr int kFlushTries = 3;
 constexpr std::chrono::seconds kFlushLimit{5};
 
 // A small change that only repeats the keys of the one before (the clock's second) is appended
-// to this file beside the store rather than committed: a commit costs a cold tick more than all
-// the rest of it. The next commit of the store takes the file's changes in with it, at the latest
-// after this many records.
+// to this file beside the store rather than committed: an SQLite commit, cold after a second's
+// sleep, was a third of the clock's tick, a write to this file is one system call. The next
+// commit of the store takes the file's changes in with it, at the latest after this many records.
 constexpr const char* kRecentSuffix = "-recent";
 constexpr int kRecentRecords = 60;
 constexpr std::uint32_t kRecentMagic = 0x31434552;  // "REC1"
@@ -166,10 +166,9 @@ StoreValue ReadRow(sqlite3_stmt* s) {
     return raw;
 }
 
-
 // ---- the recent-changes file ----
-// Records follow one another: magic, payload size, sequence number, hash (all little-endian as
-// the machine writes them), then the payload. The hash covers the store's id, the sequence number
+// Records follow one another: magic, payload size, sequence number, hash (in the machine's byte
+// order), then the payload. The hash covers the store's id, the sequence number
 // and the payload, so a torn record, or one written for another store at this path, ends the
 // reading there. A record counts only when its number is past the one the store says it took in.
 
