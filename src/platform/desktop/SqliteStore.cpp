@@ -618,6 +618,10 @@ private:
     void WatchWal();
     // Main thread, the writer at rest: appends a batch to the recent-changes file.
     bool AppendRecent(const StoreBatch& batch);
+    // Puts the recent changes under a batch about to be committed (they are older than anything
+    // queued); the number to record with it, if there were any. The writer is at rest or is the
+    // caller.
+    std::optional<std::uint64_t> WithRecent(StoreBatch& batch);
     // With the mutex held: the store now holds the recent changes up to `seq`.
     void TookRecent(std::uint64_t seq);
 
@@ -676,6 +680,14 @@ bool SqliteBackend::AppendRecent(const StoreBatch& batch) {
     ++recentRecords_;
     recent_.Merge(batch);
     return true;
+}
+
+std::optional<std::uint64_t> SqliteBackend::WithRecent(StoreBatch& batch) {
+    if (recent_.Empty()) return std::nullopt;
+    StoreBatch all = recent_;
+    all.Merge(std::move(batch));
+    batch = std::move(all);
+    return recentSeq_;
 }
 
 void SqliteBackend::TookRecent(std::uint64_t seq) {
@@ -778,13 +790,7 @@ void SqliteBackend::SubmitHere(StoreBatch batch) {
         return;
     }
     // A commit here takes the recent changes in with it.
-    std::optional<std::uint64_t> taking;
-    if (!recent_.Empty()) {
-        StoreBatch all = recent_;
-        all.Merge(std::move(batch));
-        batch = std::move(all);
-        taking = recentSeq_;
-    }
+    std::optional<std::uint64_t> taking = WithRecent(batch);
     // Another process's lock is the writer's to wait out, not this thread's.
     sqlite3_busy_timeout(conn_->Db(), 0);
     int rc = conn_->Write(batch, taking ? &*taking : nullptr);
@@ -850,14 +856,7 @@ void SqliteBackend::Run() {
         }
         StoreBatch batch = std::move(queued_);
         queued_ = {};
-        // The recent changes are older than anything queued: they go in first.
-        std::optional<std::uint64_t> taking;
-        if (!recent_.Empty()) {
-            StoreBatch all = recent_;
-            all.Merge(std::move(batch));
-            batch = std::move(all);
-            taking = recentSeq_;
-        }
+        std::optional<std::uint64_t> taking = WithRecent(batch);
         inFlight_ = true;
         lock.unlock();
         std::string error;
