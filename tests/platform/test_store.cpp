@@ -566,3 +566,20 @@ TEST_F(StoreFile, RepeatedSmallChangesSurviveAKillThroughTheRecentFile) {
     fs::copy_file(dir_ / "recent.copy", path_ + "-recent", fs::copy_options::overwrite_existing);
     EXPECT_EQ(engine::OpenStoreFile(path_)->GetFloat("GameTime", -1), -1.0f);
 }
+
+// Opening reads the store's own bookkeeping and writes nothing: a write lock held by another
+// program does not turn the store read-only or make the start wait.
+TEST_F(StoreFile, OpeningAStoreWritesNothingSoAWriteLockElsewhereDoesNotStopIt) {
+    WritePlayerStore();
+    Raw other(path_);
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    auto store = engine::OpenStoreFile(path_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(PlayerValues(*store), "7 {\"blocks\":[]} 95.500000");
+    EXPECT_FALSE(store->SaveFailing());
+    ASSERT_EQ(other.Exec("COMMIT"), SQLITE_OK);
+    store->SetInt("PlayerLevel", 8);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(other.Row("PlayerLevel"), "0|integer|8");
+}

@@ -352,6 +352,13 @@ public:
 
 private:
     int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    bool HasId() {
+        sqlite3_stmt* s = nullptr;
+        bool found = sqlite3_prepare_v2(db_, "SELECT 1 FROM meta WHERE name = 'id'", -1, &s, nullptr) == SQLITE_OK &&
+                     sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        return found;
+    }
     static int Run(sqlite3_stmt* s) {
         int rc = sqlite3_step(s);
         sqlite3_reset(s);
@@ -420,12 +427,23 @@ int Connection::Open(const std::string& path, OpenMode mode, int busyMs, std::st
         }
     }
     if (writable_) {
-        rc = Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-        // The store's own bookkeeping: an id its recent-changes file is written for, and how far
-        // it has taken that file in.
-        if (rc == SQLITE_OK) rc = Exec("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY NOT NULL, value)");
-        if (rc == SQLITE_OK) rc = Exec("INSERT OR IGNORE INTO meta (name, value) VALUES ('id', random())");
-        if (rc != SQLITE_OK) return fail(rc);
+        // Beside the values, the store's own bookkeeping: an id its recent-changes file is written
+        // for, and how far it has taken that file in. A file that has them is only read here (a
+        // lock held elsewhere does not keep it from opening); a new one is made in one commit.
+        const char* kv = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+        if (HasId()) {
+            rc = Exec(kv);
+        } else {
+            rc = Exec((std::string("BEGIN IMMEDIATE;") + kv +
+                       ";CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY NOT NULL, value);"
+                       "INSERT OR IGNORE INTO meta (name, value) VALUES ('id', random());COMMIT")
+                          .c_str());
+        }
+        if (rc != SQLITE_OK) {
+            rc = fail(rc);
+            if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+            return rc;
+        }
         struct {
             sqlite3_stmt** stmt;
             const char* sql;
