@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -798,10 +799,13 @@ void SqliteBackend::SubmitHere(StoreBatch batch) {
         }
         inFlight_ = true;
     }
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : batch.changes) keys.push_back(key);
-    bool repeat = keys == lastHereKeys_;
-    lastHereKeys_ = std::move(keys);
+    bool repeat = batch.changes.size() == lastHereKeys_.size() &&
+                  std::equal(batch.changes.begin(), batch.changes.end(), lastHereKeys_.begin(),
+                             [](const auto& change, const std::string& key) { return change.first == key; });
+    if (!repeat) {
+        lastHereKeys_.clear();
+        for (const auto& [key, value] : batch.changes) lastHereKeys_.push_back(key);
+    }
     if (repeat && recentFd_ >= 0 && recentRecords_ < kRecentRecords && AppendRecent(batch)) {
         std::lock_guard lock(mutex_);
         inFlight_ = false;
@@ -917,7 +921,12 @@ void SqliteBackend::Close() {
         wake_.notify_one();
         thread_.join();
     }
-    std::size_t lost = queued_.changes.size() + (queued_.deleteAll ? 1 : 0);
+    // What the recent-changes file still holds is not lost: the next run reads it back.
+    std::size_t lost = queued_.deleteAll ? 1 : 0;
+    for (const auto& [key, value] : queued_.changes) {
+        auto kept = recent_.changes.find(key);
+        if (kept == recent_.changes.end() || kept->second != value) ++lost;
+    }
     if (lost > 0) Log::Alert("Key-value store " + Describe() + ": " + std::to_string(lost) + " changes could not be saved");
     queued_ = {};
     if (recentFd_ >= 0) {
