@@ -106,7 +106,6 @@ void WireThemedSets(ThemeManager& tm, const ThemePanel& themes) {
         WeeklyTournaments::SetisTournamentGame(0);
     };
     tm.startLevel = [](int mode, int level) {
-        KeepOrdinaryGameMode();
         if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
     };
     tm.resume = [] {

@@ -16,6 +16,8 @@
 #include "services/LoadFirebase.h"
 #include "services/Language.h"
 #include "themes/Theme.h"
+#include "platform/Input.h"
+#include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;
@@ -88,6 +90,11 @@ void LoadManager::StartOnline() {
         }
         isFirebaseLoad = true;
     }
+}
+
+void LoadManager::Update() {
+    // Escape answers the panel in front (the update prompt's Later); there is nothing to quit to.
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) kit::GoBack();
 }
 
 void LoadManager::CheckUpdate() {
@@ -166,6 +173,8 @@ LoadManager* BuildLoadingScreen(Node& root) {
     error->SetActive(false);
     Node* version = kit::Anchor(kit::Label(screen, "Version", {}, "", 34, kit::Fixed(subtle)), Anchors::Bottom(70, 50));
 
+    // The home scene brings its own keyboard focus; until then the update prompt needs one.
+    screen->AddBehaviour<kit::KeyboardFocus>();
     auto* manager = screen->AddBehaviour<LoadManager>();
     manager->_loadingText = status;
     manager->_version = version;

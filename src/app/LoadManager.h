@@ -48,6 +48,7 @@ public:
     ~LoadManager() override;
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     void Decide(bool reachable);

@@ -16,17 +16,21 @@ namespace {
 const engine::RegisterReset kLimit{"ErrorSettings limit", [] { ErrorSettings::MaxError = 0; }};
 }  // namespace
 
-int ErrorSettings::CurrError() { return std::max(0, engine::KeyValueStore::Current().GetInt("CurrError", 0)); }
+int ErrorSettings::CurrError() { return std::max(0, engine::KeyValueStore::Current().GetInt(GameManager::GameKey("CurrError"), 0)); }
 
 void ErrorSettings::SetCurrError(int v) {
-    engine::KeyValueStore::Current().SetInt("CurrError", v);
+    engine::KeyValueStore::Current().SetInt(GameManager::GameKey("CurrError"), v);
     if (instance) instance->UpdateErrorText();
 }
 
 void ErrorSettings::UpdateErrorText() {
     if (!_errorString || !_errorString->GetText()) return;
     std::string label = engine::Localization::Current().Get("UI Text", "Mistakes");
-    _errorString->GetText()->SetText(label + ": " + std::to_string(CurrError()) + "/" + std::to_string(MaxError));
+    // Going over the limit costs nothing, so a count past it reads as a count, not as "4/3".
+    int errors = CurrError();
+    std::string count = std::to_string(errors);
+    if (MaxError > 0 && errors <= MaxError) count += "/" + std::to_string(MaxError);
+    _errorString->GetText()->SetText(label + ": " + count);
 }
 
 void ErrorSettings::UpdateErrorView() {

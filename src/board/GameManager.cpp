@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Toast.h"
 #include "services/DefaultValues.h"
+#include "themes/ThemeManager.h"
 #include "ui/KeyboardFocus.h"
 
 namespace {
@@ -30,21 +31,25 @@ constexpr const char* kSavedGameKey = "savedGame";
 constexpr const char* kSavedGameBackupKey = "savedGame_corrupt";
 }  // namespace
 
+std::string GameManager::GameKey(const std::string& key) {
+    return ThemeManager::isGameForTheme != -1 ? "Themed_" + key : key;
+}
+
 bool GameManager::IsGamePause() { return ReadSwitch("isGamePause", 1); }
 void GameManager::SetIsGamePause(bool v) { WriteSwitch("isGamePause", v); }
 int GameManager::GameMode() {
     // Any other stored value plays as Easy, as starting a game already treats it.
-    int mode = Store().GetInt("GameMode", 0);
+    int mode = Store().GetInt(GameKey("GameMode"), 0);
     return mode >= 0 && mode < kGameModeCount ? mode : 0;
 }
-void GameManager::SetGameMode(int v) { Store().SetInt("GameMode", v); }
+void GameManager::SetGameMode(int v) { Store().SetInt(GameKey("GameMode"), v); }
 float GameManager::GameTime() {
     // A NaN or negative clock reads as a fresh board's, an infinite one as the longest.
-    float t = Store().GetFloat("GameTime", 0);
+    float t = Store().GetFloat(GameKey("GameTime"), 0);
     if (!(t >= 0)) return 0;
     return std::min(t, std::numeric_limits<float>::max());
 }
-void GameManager::SetGameTime(float v) { Store().SetFloat("GameTime", v); }
+void GameManager::SetGameTime(float v) { Store().SetFloat(GameKey("GameTime"), v); }
 bool GameManager::IsSound() { return ReadSwitch("isSound", 1); }
 void GameManager::SetIsSound(bool v) { WriteSwitch("isSound", v); }
 bool GameManager::HighlightDuplicate() { return ReadSwitch("HighlightDuplicate", 1); }
@@ -53,8 +58,8 @@ bool GameManager::HighlightIdenticalNumbers() { return ReadSwitch("HighlightIden
 void GameManager::SetHighlightIdenticalNumbers(bool v) { WriteSwitch("HighlightIdenticalNumbers", v); }
 bool GameManager::AutoRemoveNotes() { return ReadSwitch("AutoRemoveNotes", 1); }
 void GameManager::SetAutoRemoveNotes(bool v) { WriteSwitch("AutoRemoveNotes", v); }
-int GameManager::Hints() { return std::max(0, Store().GetInt("Hints", 3)); }
-void GameManager::SetHints(int v) { Store().SetInt("Hints", v); }
+int GameManager::Hints() { return std::max(0, Store().GetInt(GameKey("Hints"), 3)); }
+void GameManager::SetHints(int v) { Store().SetInt(GameKey("Hints"), v); }
 
 int GameManager::LastLoaded() { return LastLoadedOf(GameMode()); }
 int GameManager::LastLoadedOf(int mode) {
@@ -87,12 +92,13 @@ DataGame GameManager::SavedGame() {
 void GameManager::SetSavedGame(const DataGame& game) { Store().SetString(kSavedGameKey, engine::EncodeRecord(game)); }
 
 bool GameManager::GameIsCompleate() {
-    if (!Store().HasKey("IsGameCompleate")) return false;
-    std::string v = Store().GetString("IsGameCompleate", "False");
+    const std::string key = GameKey("IsGameCompleate");
+    if (!Store().HasKey(key)) return false;
+    std::string v = Store().GetString(key, "False");
     std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
     return v == "true";
 }
-void GameManager::SetGameIsCompleate(bool v) { Store().SetString("IsGameCompleate", v ? "True" : "False"); }
+void GameManager::SetGameIsCompleate(bool v) { Store().SetString(GameKey("IsGameCompleate"), v ? "True" : "False"); }
 
 void GameManager::PlaySound(const engine::AudioClip& clip) {
     if (!clip) {

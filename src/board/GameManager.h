@@ -43,6 +43,11 @@ public:
     static bool GameIsCompleate();
     static void SetGameIsCompleate(bool v);
 
+    // The key of a value of the game on the board: its difficulty, clock, hints, completion flag,
+    // mistakes, no-mistake flag and counts. A themed set's game keeps its own, so the ordinary
+    // game waiting behind it is found exactly as it was left.
+    static std::string GameKey(const std::string& key);
+
     static void PlaySound(const engine::AudioClip& clip);
     static std::string GetTimeString(float t);
 

@@ -12,13 +12,6 @@ constexpr const char* kBoardKey = "ordinaryGameBoard";
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
 }  // namespace
 
-void KeepOrdinaryGameMode() {
-    std::string board = Store().GetString("savedGame", "");
-    if (Store().HasKey(kBoardKey) && Store().GetString(kBoardKey) == board) return;
-    Store().SetInt(kModeKey, GameManager::GameMode());
-    Store().SetString(kBoardKey, board);
-}
-
 void RestoreOrdinaryGameMode() {
     if (!Store().HasKey(kBoardKey)) return;
     if (Store().HasKey(kModeKey) && Store().GetString(kBoardKey) == Store().GetString("savedGame", ""))

@@ -1,12 +1,9 @@
 #pragma once
 
-// A themed set's game is never stored for resuming, yet loading it sets the stored difficulty.
-// So that the next start resumes the stored board at its own difficulty, the difficulty of the
-// ordinary game is kept aside while themed games stand in front of it.
+// Earlier versions stored a themed set's game over the ordinary game's difficulty and kept the
+// ordinary one aside ("ordinaryGameMode", with the board it belonged to). A themed game now keeps
+// values of its own, but a store written by such a version may still hold the kept difficulty.
 
-// Before a themed board loads: keeps the difficulty of the stored board, unless it is already
-// kept for that same board.
-void KeepOrdinaryGameMode();
 // At the start of a run: gives the stored board its difficulty back when a themed game was the
 // last one played on it, and forgets what was kept.
 void RestoreOrdinaryGameMode();

@@ -2,6 +2,7 @@
 #include "board/SudokuManager.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -259,8 +260,8 @@ void SudokuManager::StartLevel(const DataGame& game, int mode, int level) {
         if (b->num != 0) ++filled;
     totalNumbers = filled;
     startLevelNumbers = filled;
-    Store().SetInt("totalNumbers", totalNumbers);
-    Store().SetInt("startLevelNumbers", startLevelNumbers);
+    Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
+    Store().SetInt(GameManager::GameKey("startLevelNumbers"), startLevelNumbers);
     UpdateProgressUI();
 }
 
@@ -288,9 +289,6 @@ void SudokuManager::LoadGame(const DataGame& game, int index) {
 }
 
 void SudokuManager::LoadLastSave() {
-    totalNumbers = std::clamp(Store().GetInt("totalNumbers", 0), 0, 81);
-    startLevelNumbers = std::clamp(Store().GetInt("startLevelNumbers", 0), 0, 81);
-    UpdateProgressUI();
     DataGame saved = GameManager::SavedGame();
     std::string why;
     if (!IsCompleteBoard(saved, &why)) {
@@ -301,15 +299,55 @@ void SudokuManager::LoadLastSave() {
         LoadNewGame(GameManager::GameMode(), GameManager::LastLoaded());
         return;
     }
+    bool solved = IsSolved(saved);
+    if (solved) SettleSolvedGame();
     // Behind the menu only when its Continue can bring the player back; a board stored with its
-    // clock at 0 opens in play instead.
+    // clock at 0 opens in play instead. A solved board is never played on again: the menu, with
+    // New game and no Continue.
     if (!FirstExperience::isFirstGame() && MainMenu::intance) {
-        if (GameManager::GameTime() > 0) MainMenu::intance->PauseGame();
+        if (GameManager::GameTime() > 0 || solved) MainMenu::intance->PauseGame();
         else MainMenu::intance->ResumeGame();
     }
+    PutStoredBoard(saved, solved);
+}
+
+bool SudokuManager::IsSolved(const DataGame& game) {
+    // As on the board: full and free of conflicts, whatever the stored solution says.
+    if (game.blocks.size() != 81) return false;
+    std::array<unsigned, 27> seen{};
+    for (int i = 0; i < 81; ++i) {
+        int d = game.blocks[std::size_t(i)].num;
+        if (d < 1 || d > 9) return false;
+        unsigned bit = 1u << d;
+        for (int unit : {i / 9, 9 + i % 9, 18 + (i / 27) * 3 + (i % 9) / 3}) {
+            if (seen[std::size_t(unit)] & bit) return false;
+            seen[std::size_t(unit)] |= bit;
+        }
+    }
+    return true;
+}
+
+void SudokuManager::SettleSolvedGame() {
+    // A run killed during the game-over sequence left its clock standing; the sequence would have
+    // kept it as the best time and then set it to 0.
+    float time = GameManager::GameTime();
+    if (time <= 0) return;
+    if (GameManager::GameIsCompleate() && time <= GameManager::HighScoreTime()) GameManager::SetHighScoreTime(time);
+    GameManager::SetGameTime(0);
+}
+
+void SudokuManager::PutStoredBoard(const DataGame& saved, bool solved) {
+    totalNumbers = std::clamp(Store().GetInt(GameManager::GameKey("totalNumbers"), 0), 0, 81);
+    startLevelNumbers = std::clamp(Store().GetInt(GameManager::GameKey("startLevelNumbers"), 0), 0, 81);
+    UpdateProgressUI();
     LoadGame(saved, GameManager::LastLoaded());
-    // The stored counts describe the board they were saved with; after a themed game they
-    // describe that game instead, so count them from the board that is actually resumed.
+    // Its win was recorded and its dialog shown by the run that solved it.
+    if (solved) {
+        solveSeen_ = true;
+        isGameComplete = true;
+    }
+    // The stored counts describe the board they were saved with; a store of an earlier version
+    // may hold a themed game's, so count them from the board that is actually resumed.
     int filled = 0, givens = 0;
     for (const Block* b : blocks) {
         if (b->num != 0) ++filled;
@@ -319,9 +357,48 @@ void SudokuManager::LoadLastSave() {
         engine::Log::Info("progress counts recounted from the resumed board");
         totalNumbers = filled;
         startLevelNumbers = givens;
-        Store().SetInt("totalNumbers", totalNumbers);
-        Store().SetInt("startLevelNumbers", startLevelNumbers);
+        Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
+        Store().SetInt(GameManager::GameKey("startLevelNumbers"), startLevelNumbers);
         UpdateProgressUI();
+    }
+}
+
+bool SudokuManager::BoardSolved() const {
+    if (!hasBoard_ || blocks.size() != 81) return false;
+    for (const Block* b : blocks)
+        if (!b->IsRigthInput()) return false;
+    return true;
+}
+
+void SudokuManager::ReturnToOrdinaryGame() {
+    if (!IsThemedBoard() || !BoardSolved()) return;
+    ThemeManager::isGameForTheme = -1;
+    DataGame saved = GameManager::SavedGame();
+    if (GameManager::LastLoaded() != -1 && IsCompleteBoard(saved)) {
+        engine::Log::Info("themed game done; the stored game is back on the board");
+        bool solved = IsSolved(saved);
+        if (solved) SettleSolvedGame();
+        PutStoredBoard(saved, solved);
+    } else {
+        // No game of its own to go back to: an empty board, as on a first start, that nothing
+        // can take for a solved one.
+        StopGameOver();
+        for (Block* b : blocks) {
+            b->SetDataBlock(DataBlock{});
+            b->selected = false;
+        }
+        hasBoard_ = false;
+        stateList.clear();
+        redoList.clear();
+        totalNumbers = startLevelNumbers = 0;
+        UpdateAllBlockUI(true);
+        UpdateProgressUI();
+    }
+    UpdateUI();
+    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
+    if (MainMenu::intance) {
+        MainMenu::intance->UpdateModeUI();
+        MainMenu::intance->UpdateTimeUI();
     }
 }
 
@@ -331,7 +408,7 @@ void SudokuManager::SaveSudoku() {
     game.blocks.reserve(blocks.size());
     for (const Block* b : blocks) game.blocks.push_back(b->GetDataBlock());
     GameManager::SetSavedGame(game);
-    Store().SetInt("totalNumbers", totalNumbers);
+    Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
 }
 
 void SudokuManager::RestartGame() {

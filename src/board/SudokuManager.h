@@ -78,6 +78,11 @@ public:
     void LoadGame(int mode, int level);
     void LoadGame(const DataGame& game, int index);
     void LoadLastSave();
+    // Whether the board on the cells is a level or stored board with every cell right.
+    bool BoardSolved() const;
+    // After a themed set's game is solved: the stored ordinary game comes back on the board,
+    // with its own clock, mistakes and flags, so the menu can offer it again.
+    void ReturnToOrdinaryGame();
     void SaveSudoku();
     void RestartGame();
     void FirstLevel();
@@ -146,6 +151,12 @@ private:
     // No level of the difficulty can be read: the menu, and a pop-up that offers another one.
     void OfferOtherDifficulty(int mode);
     void ChangeFilledCount(bool wasFilled, bool nowFilled);
+    // Every cell of the record holds its solution digit.
+    static bool IsSolved(const DataGame& game);
+    // The end of a game-over sequence a kill cut short, for a stored solved board.
+    static void SettleSolvedGame();
+    // The stored board and its counts on the cells, without touching the menu.
+    void PutStoredBoard(const DataGame& saved, bool solved);
     // Clears note d of the row, column and box peers, recording each change in the step.
     void RemoveNoteFromPeers(Block* cell, int d, State& step);
     State RestoreStep(const State& step, Block** first);

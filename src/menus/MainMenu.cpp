@@ -140,9 +140,11 @@ void MainMenu::ClosePanel(Node* panel) {
 }
 
 void MainMenu::PauseGame() {
+    HoldPause();
+    // A solved themed game gives the board back to the game it stood in front of.
+    if (SudokuManager::intance) SudokuManager::intance->ReturnToOrdinaryGame();
     if (_continueButton)
         _continueButton->SetActive(WeeklyTournaments::isTournamentGame() != 2 && GameManager::GameTime() > 0);
-    HoldPause();
     UpdateModeUI();
     // The menu replaces whatever lay over the board; the tutorial stays on top of it.
     CloseAllPanels(false);
@@ -176,6 +178,11 @@ void MainMenu::ResumeGame() {
     bool tutorialShowing = false;
     for (Node* t : Navigation::Panels(PanelKind::Tutorial)) tutorialShowing = tutorialShowing || Showing(t);
     bool gameOver = Showing(_gameComlete) || (SudokuManager::intance && SudokuManager::intance->GameOverRunning());
+    // A solved board whose dialog is gone has nothing left to play: the home screen instead.
+    if (!gameOver && !tutorialShowing && SudokuManager::intance && SudokuManager::intance->BoardSolved()) {
+        PauseGame();
+        return;
+    }
     if (tutorialShowing || gameOver) HoldPause();
     else GameManager::SetIsGamePause(false);
 

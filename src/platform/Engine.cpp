@@ -137,7 +137,11 @@ void Engine::Step(float realDelta) {
     StartPending();
     Layout();
 
-    graveyard_.clear();
+    // A destructor may destroy more (a component taking its own nodes along): they go too.
+    while (!graveyard_.empty()) {
+        std::vector<std::unique_ptr<Node>> dead = std::move(graveyard_);
+        graveyard_.clear();
+    }
     std::erase(behaviours_, nullptr);
     std::erase_if(updating_, [](Behaviour* b) { return !b || !b->updates_; });
     std::erase_if(lateUpdating_, [](Behaviour* b) { return !b || !b->lateUpdates_; });

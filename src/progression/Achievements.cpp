@@ -75,8 +75,6 @@ Achievements::~Achievements() {
 void Achievements::Awake() {
     instance = this;
     for (int i = 0; i < kFamilies; ++i) CheckAllAchievement(i);
-    double v = RemoteConfig::GetDouble("demonstrable_learning");
-    variable = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : 2;
     // The statics are wiped by their own reset; the screen follows them here.
     afterWipe_ = engine::ScopedReset("Achievements screen", [this] { ResetView(); });
 }
@@ -134,6 +132,10 @@ int Achievements::Threshold(int i, int j) const {
 }
 
 void Achievements::StartLearning() {
+    // Read when the tutorial opens, not when the scene is built: the remote configuration of
+    // this run has arrived by then.
+    double v = RemoteConfig::GetDouble("demonstrable_learning");
+    variable = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : 2;
     engine::Node* tutorial = variable == 1 ? HowToPlay : HowToPlaySecond;
     if (!tutorial) return;
     if (MainMenu::intance) MainMenu::intance->OpenPanel(tutorial);

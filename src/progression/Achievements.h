@@ -34,7 +34,7 @@ public:
     static inline int HintUses = 0;
 
     // Which tutorial the first start shows: 1 the first, anything else the second. Read from
-    // "demonstrable_learning" when the object is created.
+    // "demonstrable_learning" each time the tutorial opens.
     static inline int variable = 2;
     // The two tutorial screens.
     engine::Node* HowToPlay = nullptr;

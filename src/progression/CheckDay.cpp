@@ -134,6 +134,10 @@ DateTime CheckDay::PrevDay() {
 
 bool CheckDay::DayPassed(const DateTime& now) { return now > PrevDay(); }
 
+void CheckDay::CatchUp() {
+    if (DayPassed(engine::Calendar::Current().Now())) Check();
+}
+
 void CheckDay::Check() {
     DateTime prev = PrevDay();
     engine::Log::Info("check");

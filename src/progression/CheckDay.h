@@ -17,6 +17,9 @@ public:
     // The midnight tick's change, made in the last second before midnight: it counts the day
     // that is about to begin, unless that day is counted already.
     static void ChangeDayAhead(const engine::DateTime& now);
+    // Before a daily count: a count made once midnight has passed belongs to the new day, even
+    // when no day check ran since (the task view was hidden), so the day changes first.
+    static void CatchUp();
     // Whether the clock has passed the end of the last day counted.
     static bool DayPassed(const engine::DateTime& now);
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "board/GameManager.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -69,8 +70,8 @@ int ReadTarget(const char* key, int fallback) {
 
 }  // namespace
 
-bool DailyTask::wasError() { return KeyValueStore::Current().GetString("wasError", "False") == "True"; }
-void DailyTask::SetwasError(bool v) { KeyValueStore::Current().SetString("wasError", v ? "True" : "False"); }
+bool DailyTask::wasError() { return KeyValueStore::Current().GetString(GameManager::GameKey("wasError"), "False") == "True"; }
+void DailyTask::SetwasError(bool v) { KeyValueStore::Current().SetString(GameManager::GameKey("wasError"), v ? "True" : "False"); }
 
 DailyTask::~DailyTask() {
     RemoteConfig::OnConfigUpdate.Remove(configListener_);
@@ -137,6 +138,7 @@ void DailyTask::ResetCounters() {
 }
 
 void DailyTask::AddDailyTask() {
+    CheckDay::CatchUp();
     if (_dailyLevelCompleate < INT_MAX) ++_dailyLevelCompleate;
     if (!wasError() && _dailyLevelCompleateWithoutMistakes < INT_MAX) ++_dailyLevelCompleateWithoutMistakes;
     CheckTask();

@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "progression/CheckDay.h"
 #include "progression/DailyTask.h"
 #include "progression/LevelBar.h"
 #include "progression/PlayerStats.h"
@@ -141,6 +142,7 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
     int experience = static_cast<int>(std::min<std::int64_t>(std::int64_t{PlayerStats::experience()} + amount, INT_MAX));
     PlayerStats::experience(experience);
 
+    CheckDay::CatchUp();
     DailyTask::_dailyExp = static_cast<int>(std::min<std::int64_t>(std::int64_t{DailyTask::_dailyExp} + amount, INT_MAX));
     DailyTask::CheckTask();
 

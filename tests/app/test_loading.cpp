@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,4 +457,53 @@ TEST(WindowPlace, ReadBackAsWrittenAndRefusedWhenItIsNoPlace) {
         EXPECT_FALSE(ReadWindowPlace(file)) << bad;
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(Loading, TheTutorialIsTheOneTheRemoteConfigurationOfThisRunChose) {
+    // A new player; the configuration answers only once the home scene is already built.
+    FirstExperience::SetisEnterFirst(true);
+    FirstExperience::SetisFirstGame(true);
+    ConfigServer server;
+    server.Answer(200, R"({"demonstrable_learning": 1})", true);
+    engine::CurlHttpClient client(2s);
+    engine::HttpRemoteConfigService service(server.Url(), &client);
+    updates.info.availability = engine::UpdateAvailability::NotAvailable;
+    std::vector<std::int64_t> seen;
+    int id = LaunchAgainst(service, server, seen);
+    Run(0.2);
+    ASSERT_NE(engine->Root().Find("HomeScene"), nullptr) << "the home scene is built before the answer";
+    server.Release();
+    RunUntil([] { return LoadManager::isFirebaseLoad; });
+    Run(1.6);
+    ASSERT_TRUE(HomeShown());
+    EXPECT_TRUE(engine->Root().Find("HowToPlay")->ActiveInHierarchy());
+    EXPECT_FALSE(engine->Root().Find("HowToPlaySecond")->ActiveInHierarchy());
+    RemoteConfig::OnConfigUpdate.Remove(id);
+}
+
+TEST_F(Loading, TheUpdatePromptAnswersTheKeyboard) {
+    struct Case {
+        const char* keys;
+        bool update;
+    } cases[] = {{"Escape", false}, {"Return", true}, {"Tab Tab Return", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        updates = {};
+        updates.requestSucceeds = true;
+        updates.info.availability = engine::UpdateAvailability::Available;
+        updates.info.immediateAllowed = true;
+        updates.info.availableVersionCode = 200;
+        updates.info.versionName = "0.2.0";
+        reachability.reachable = true;
+        Launch();
+        auto prompt = lm->updatePrompt;
+        Run(2.0);
+        ASSERT_TRUE(prompt->Showing());
+        std::istringstream keys(c.keys);
+        for (std::string k; keys >> k;) Key(k == "Escape" ? engine::Key::Escape : k == "Tab" ? engine::Key::Tab : engine::Key::Return);
+        EXPECT_FALSE(prompt->Showing());
+        Run(1.5);
+        EXPECT_EQ(updates.started.size(), c.update ? 1u : 0u);
+        EXPECT_TRUE(HomeShown());
+    }
 }

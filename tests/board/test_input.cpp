@@ -53,7 +53,8 @@ TEST_F(Input, MistakesCountOnlyDigitsThatRepeatAPeer) {
     TapNode("Tools/Undo");
     TapNode("Tools/Hint");
     EXPECT_EQ(Mistakes(), 2);
-    EXPECT_EQ(ErrorSettings::instance->_errorString->GetText()->Value(), "Mistakes: 2/1");
+    // Past the limit of 1 the text gives the count alone, never "2/1".
+    EXPECT_EQ(ErrorSettings::instance->_errorString->GetText()->Value(), "Mistakes: 2");
 }
 
 TEST_F(Input, MistakesCostTheRunningTournamentScore) {

@@ -84,6 +84,7 @@ TEST_F(Lifecycle, NamedLevelSkipsTheRotationAndAThemedBoardIsNeverSaved) {
 
     // A themed game does not touch the saved board or LastLoaded, and is never saved.
     saved = engine::KeyValueStore::Current().GetString("savedGame", "");
+    int ordinaryGivens = engine::KeyValueStore::Current().GetInt("startLevelNumbers", -1);
     ThemeManager::isGameForTheme = 1;
     sm->LoadNewGame(1, 4);
     engine->RunFor(0.6);
@@ -94,8 +95,9 @@ TEST_F(Lifecycle, NamedLevelSkipsTheRotationAndAThemedBoardIsNeverSaved) {
     TapDigit(Cell(open)->andNum);
     EXPECT_EQ(Cell(open)->num, Cell(open)->andNum);
     EXPECT_EQ(engine::KeyValueStore::Current().GetString("savedGame", ""), saved);
-    // Only its counts are stored.
-    EXPECT_EQ(engine::KeyValueStore::Current().GetInt("startLevelNumbers", -1), SudokuManager::startLevelNumbers);
+    // Only its counts are stored, under its own keys: the ordinary game's stay as they were.
+    EXPECT_EQ(engine::KeyValueStore::Current().GetInt("Themed_startLevelNumbers", -1), SudokuManager::startLevelNumbers);
+    EXPECT_EQ(engine::KeyValueStore::Current().GetInt("startLevelNumbers", -1), ordinaryGivens);
     ThemeManager::isGameForTheme = -1;
 }
 

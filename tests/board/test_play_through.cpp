@@ -87,15 +87,23 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     EXPECT_EQ(Count("GameComplete difficult Easy"), 1);
     EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), time);
 
-    // Nor does a restart of the app over the solved board.
+    // Nor does a restart of the app over the solved board, which waits behind the menu with no
+    // Continue and is never played on again, whatever asks for play to resume.
     Boot();
+    EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
+    EXPECT_FALSE(MainMenu::intance->_continueButton->ActiveSelf());
     MainMenu::intance->ResumeGame();
     engine->RunFor(2.0);
+    EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
+    EXPECT_FALSE(Dialog()->ActiveSelf());
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_EQ(GameManager::GameTime(), 0);
     EXPECT_EQ(Count("GameComplete difficult Easy"), 1);
     EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), time);
 
-    // New game from the dialog: the next level, play running.
-    TapNode("GameCompleted/Card/NewGame");
+    // New game from the menu: the next level, play running.
+    TapNode("MenuDialog/HomeTab/NewGame");
+    TapNode("NewGamePanel/Sheet/StartEasy");
     engine->RunFor(0.6);
     EXPECT_FALSE(Dialog()->ActiveSelf());
     EXPECT_FALSE(GameManager::GameIsCompleate());
@@ -279,11 +287,18 @@ TEST_F(PlayThrough, LivesEmptyFromTheFirstSlotAndPlayGoesOn) {
             EXPECT_EQ(errors->_fullLifes[k]->ActiveSelf(), s.full[k]) << s.mistakes << " slot " << k;
         }
         for (std::size_t k = 3; k < errors->_lifes.size(); ++k) EXPECT_FALSE(errors->_lifes[k]->ActiveSelf());
-        EXPECT_EQ(Text(errors->_errorString), "Mistakes: " + std::to_string(s.mistakes) + "/3");
+        // Once the lives are used up, the count alone.
+        std::string count = std::to_string(s.mistakes) + (s.mistakes <= 3 ? "/3" : "");
+        EXPECT_EQ(Text(errors->_errorString), "Mistakes: " + count);
     }
     EXPECT_TRUE(sm->AcceptsPlayerInput());
-    // A limit of 0 hides every slot.
+    engine::Localization::Current().SelectLocale("ru");
+    errors->UpdateErrors();
+    EXPECT_EQ(Text(errors->_errorString), "Ошибки: 4");
+    engine::Localization::Current().SelectLocale("en");
+    // A limit of 0 hides every slot, and the text has no limit to give.
     errors->maxError = 0;
     errors->UpdateErrors();
     for (auto* slot : errors->_lifes) EXPECT_FALSE(slot->ActiveSelf());
+    EXPECT_EQ(Text(errors->_errorString), "Mistakes: 4");
 }

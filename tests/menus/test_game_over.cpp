@@ -49,17 +49,12 @@ TEST_F(GameOver, ANewGameOrAResetStopsTheSequenceOfTheBoardBefore) {
         FreshStore();
         FirstExperience::SetisEnterFirst(false);
         FirstExperience::SetisFirstGame(c.firstGame);
-        // Solved in a run that ended during the ripple: a refresh of the resumed board runs the
-        // sequence again.
-        StoreSolvedBoard(30, true);
+        store->SetString("ReviewIsNeed", "False");
         Start();
+        if (!c.firstGame) StartGame(0);
+        engine->RunFor(1.0);
+        SolveLast(SolveAllButOne());
         log.Clear();
-        // The settings button's refresh, or a tap on a cell of the first game's board.
-        if (!c.firstGame) Press("MenuDialog/HomeTab/Settings");
-        else {
-            engine->RunFor(0.5);  // the resumed board's flash
-            TapCell(40);
-        }
         ASSERT_TRUE(sm->GameOverRunning());
         engine->RunFor(0.3);
         if (c.reset) {
@@ -133,14 +128,18 @@ TEST_F(GameOver, TheBestTimeIsKeptWhenTheDialogShowsInAnotherRunOrForASecondSolv
     int last = SolveAllButOne();
     GameManager::SetGameTime(300);
     SolveLast(last);
-    engine->RunFor(0.3);  // killed during the ripple: the win is recorded, the dialog not yet shown
+    engine->RunFor(0.3);  // killed during the ripple: the win is recorded, the best time not yet
     ASSERT_TRUE(GameManager::GameIsCompleate());
     Start();
+    // The next start ends what the sequence left undone, and offers nothing to continue.
+    EXPECT_TRUE(menu->IsMenuShowing());
+    EXPECT_FALSE(Shown("MenuDialog/HomeTab/Continue"));
+    EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), 300);
+    EXPECT_EQ(GameManager::GameTime(), 0);
     menu->ResumeGame();
     engine->RunFor(2.0);
-    ASSERT_TRUE(Shown("GameCompleted"));
-    EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), 300);
-    EXPECT_EQ(TextOf("GameCompleted/Card/BestTime/Value"), "05 : 00");
+    EXPECT_FALSE(Shown("GameCompleted"));
+    EXPECT_TRUE(menu->IsMenuShowing());
 
     // The same board restarted and solved faster: the win is not recorded again, the time is.
     menu->RestartGame();
@@ -163,10 +162,12 @@ TEST_F(GameOver, TheBestTimeIsKeptWhenTheDialogShowsInAnotherRunOrForASecondSolv
 
 TEST_F(GameOver, TheDialogNeverShowsTheUnsetBestTimeAsATime) {
     MarkFirstRunDone();
-    // Solved and its dialog shown in a run before, so its clock stands at 0; no best time yet.
-    StoreSolvedBoard(0, true);
+    // Solved before the clock counted a second: no best time yet.
     Start();
-    menu->ResumeGame();
+    StartGame(0);
+    int last = SolveAllButOne();
+    GameManager::SetGameTime(0);
+    SolveLast(last);
     engine->RunFor(2.0);
     ASSERT_TRUE(Shown("GameCompleted"));
     EXPECT_EQ(GameManager::HighScoreTime(), std::numeric_limits<float>::max());
