@@ -127,4 +127,8 @@ TEST(Pictures, APictureClaimingTooManyPixelsIsRefusedLikeABrokenOneBeforeDecodin
                                 "decoded, 99: the memory grew past 1 GiB";
         EXPECT_LT(peak, 1L << 30);
     }
+    // The log line says why.
+    std::string error;
+    EXPECT_FALSE(engine::StbImageLoader::LoadNow(dir / "huge.png", 4096, error));
+    EXPECT_EQ(error, "picture of 60000 x 60000 pixels is over the limit");
 }
