@@ -595,9 +595,14 @@ TEST_F(StoreFile, OpeningAStoreWritesNothingSoAWriteLockElsewhereDoesNotStopIt) 
 // at the recent-changes file is not followed (its target is not the game's to change), and a FIFO
 // at either file does not hang the start. Each case runs in a child that a hang would end.
 TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsTheStart) {
+    auto fifoAt = [](std::string path) {
+        return [path](const std::string& store, const fs::path&) { ASSERT_EQ(mkfifo((store + path).c_str(), 0600), 0); };
+    };
     struct Case {
         const char* what;
         std::function<void(const std::string& path, const fs::path& dir)> make;
+        bool lockedElsewhere;
+        // What the run read and whether it saved; then the clock a later run finds.
         const char* report;
     } cases[] = {
         {"symlink at the recent file",
@@ -605,22 +610,18 @@ TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsT
              std::ofstream(dir / "notes.txt") << "the player's notes\n";
              fs::create_symlink(dir / "notes.txt", path + "-recent");
          },
-         "7 saving 98.500000"},
+         false, "7 saving, then 98.500000"},
         {"dangling symlink at the recent file",
          [](const std::string& path, const fs::path& dir) { fs::create_symlink(dir / "made.txt", path + "-recent"); },
-         "7 saving 98.500000"},
-        {"FIFO at the recent file",
-         [](const std::string& path, const fs::path&) { ASSERT_EQ(mkfifo((path + "-recent").c_str(), 0600), 0); },
-         "7 saving 98.500000"},
-        {"FIFO at the recent file of a store locked elsewhere",
-         [](const std::string& path, const fs::path&) { ASSERT_EQ(mkfifo((path + "-recent").c_str(), 0600), 0); },
-         "7 failing 95.500000"},
+         false, "7 saving, then 98.500000"},
+        {"FIFO at the recent file", fifoAt("-recent"), false, "7 saving, then 98.500000"},
+        {"FIFO at the recent file of a store locked elsewhere", fifoAt("-recent"), true, "7 failing, then 95.500000"},
         {"FIFO at the store",
          [](const std::string& path, const fs::path&) {
              for (const char* side : {"", "-wal", "-shm"}) fs::remove(path + side);
              ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
          },
-         "0 failing 0.000000"},
+         false, "0 failing"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -630,7 +631,7 @@ TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsT
         c.make(path_, dir_);
         // Another program's exclusive lock, held while the child starts.
         std::unique_ptr<Raw> holder;
-        if (std::string(c.what).find("locked elsewhere") != std::string::npos) {
+        if (c.lockedElsewhere) {
             holder = std::make_unique<Raw>(path_);
             ASSERT_EQ(holder->Exec("PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
             ASSERT_EQ(holder->Exec("UPDATE kv SET value = value WHERE key = 'PlayerLevel'"), SQLITE_OK);
@@ -639,8 +640,7 @@ TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsT
             std::string all;
             for (const auto& e : fs::directory_iterator(dir_)) {
                 auto st = fs::symlink_status(e.path());
-                all += e.path().filename().string() +
-                       (fs::is_symlink(st) ? "@" : fs::is_fifo(st) ? "|" : "") + " ";
+                all += e.path().filename().string() + (fs::is_symlink(st) ? "@" : fs::is_fifo(st) ? "|" : "") + " ";
             }
             return all;
         };
@@ -657,18 +657,11 @@ TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsT
             }
             store->Flush();
             r += store->SaveFailing() ? " failing" : " saving";
-            store.reset();
             return r;
         });
         holder.reset();
-        std::string reopened;
-        if (!fs::is_fifo(path_)) {
-            auto store = engine::OpenStoreFile(path_);
-            reopened = " " + std::to_string(store->GetFloat("GameTime"));
-        } else {
-            reopened = " 0.000000";
-        }
-        EXPECT_EQ(report + reopened, c.report);
+        if (fs::is_regular_file(path_)) report += ", then " + std::to_string(engine::OpenStoreFile(path_)->GetFloat("GameTime"));
+        EXPECT_EQ(report, c.report);
         EXPECT_EQ(kinds(), before) << "nothing at the paths was replaced, made or removed";
         if (fs::exists(dir_ / "notes.txt")) {
             EXPECT_EQ(ReadBytes(dir_ / "notes.txt"), "the player's notes\n");
