@@ -109,6 +109,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     bool keepsData = !options.Offscreen() || !options.dataDir.empty();
     // Held until the store has closed: destroyed after it.
     engine::DataFolderLock folderLock;
+    bool readOnly = false;
     std::unique_ptr<engine::KeyValueStore> store;
     if (keepsData) {
         std::string dir = settings.DataDir();
@@ -127,9 +128,15 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
             return kAlreadyRunning;
         }
         engine::Log::SetFile(settings.DataPath("sudoku.log"));
-        if (lock == engine::DataFolderLock::Result::Unavailable)
-            engine::Log::Warning("Cannot lock the data folder (" + lockError + "); running without the lock");
-        store = engine::OpenStoreFile(settings.DataPath("save.db"));
+        // Without the lock another game may be using the folder: this run reads it and writes
+        // nothing of the player's there.
+        if (lock == engine::DataFolderLock::Result::Unavailable) {
+            readOnly = true;
+            engine::Log::Warning("Cannot lock the data folder (" + lockError +
+                                 "); running read-only: nothing is saved in this run");
+        }
+        store = engine::OpenStoreFile(settings.DataPath("save.db"),
+                                      readOnly ? engine::StoreAccess::ReadOnly : engine::StoreAccess::ReadWrite);
     } else {
         store = engine::OpenStoreInMemory();
     }
@@ -140,9 +147,11 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     if (keepsData && !options.Offscreen()) {
         std::string placeFile = settings.DataPath("window.json");
         if (auto p = ReadWindowPlace(placeFile)) front.place = engine::WindowPlace{p->x, p->y, p->width, p->height, p->maximized};
-        front.onClosed = [placeFile](const engine::WindowPlace& p) {
-            WriteWindowPlace(placeFile, {p.x, p.y, p.width, p.height, p.maximized});
-        };
+        if (!readOnly) {
+            front.onClosed = [placeFile](const engine::WindowPlace& p) {
+                WriteWindowPlace(placeFile, {p.x, p.y, p.width, p.height, p.maximized});
+            };
+        }
     }
 
     // A run that starts on the loading screen decides there whether it plays online; one that
@@ -170,7 +179,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
         if (!url.empty()) hosts.push_back(url);
     engine::TcpReachability reachability(hosts, std::chrono::milliseconds(1500), options.Offscreen());
     std::unique_ptr<engine::FileAnalytics> analytics;
-    if (keepsData && throughLoading) {
+    if (keepsData && !readOnly && throughLoading) {
         engine::FileAnalytics::Options o;
         o.path = settings.DataPath("analytics.jsonl");
         o.url = settings.AnalyticsUrl();

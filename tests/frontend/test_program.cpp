@@ -185,6 +185,38 @@ TEST(Program, ASecondGameOnTheSameDataFolderLeavesWithoutWritingAnything) {
     EXPECT_EQ(free.status, 0) << free.err;
 }
 
+// A lock file that cannot be opened (here a symlink loop, which even root cannot open) leaves the
+// game unable to tell whether another one uses the folder: it plays, says so, and writes nothing
+// there but its log.
+TEST(Program, AFolderThatCannotBeLockedRunsReadOnlyAndSaysSo) {
+    TempDir dir;
+    std::string data = dir / "data";
+    Result first = RunGame(dir, "--screenshot " + (dir / "first.png") + " --data-dir " + data);
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::filesystem::remove(data + "/sudoku.lock");
+    std::filesystem::create_symlink("sudoku.lock", data + "/sudoku.lock");
+    // The shared-memory index of the WAL is SQLite's own, which any reader may touch.
+    auto files = [&] {
+        std::string all;
+        for (auto& e : std::filesystem::directory_iterator(data)) {
+            std::string name = e.path().filename().string();
+            if (name == "sudoku.log" || name == "save.db-shm") continue;
+            all += name + (e.is_symlink() ? "@ " : " " + std::to_string(std::hash<std::string>{}(Slurp(e.path()))) + " ");
+        }
+        return all;
+    };
+    std::string before = files();
+    // Through the tutorial into the first game, whose board and clock a normal run saves.
+    WriteFile(dir / "play.txt", "wait 1.5\nkey Return\nwait 1\nkey Return\nwait 1\nkey Return\nwait 3\nquit\n");
+    Result r = RunGame(dir, "--script " + (dir / "play.txt") + " --data-dir " + data);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string said = "Cannot lock the data folder (" + data + "/sudoku.lock: ";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("running read-only: nothing is saved in this run"), std::string::npos) << r.err;
+    EXPECT_NE(Slurp(data + "/sudoku.log").find(said), std::string::npos);
+    EXPECT_EQ(files(), before);
+}
+
 TEST(Program, HelpAndBadOptions) {
     TempDir dir;
     Result help = RunGame(dir, "--help");

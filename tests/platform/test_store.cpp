@@ -413,28 +413,35 @@ TEST_F(StoreFile, ALockHeldByAnotherProcessNeverHoldsUpAFrame) {
     EXPECT_EQ(other.Row("PlayerLevel"), "0|integer|29");
 }
 
-TEST_F(StoreFile, AStoreLockedAtOpenReadsItsValuesAndSavesThemOnceTheLockGoes) {
+// A program holding the store in exclusive locking mode keeps its newest changes in a WAL that no
+// one else can read, so the game can read only the older main file. Writing later would put those
+// older values back over the newer ones: the run saves nothing, even once the lock goes.
+TEST_F(StoreFile, AStoreReadWithoutItsWalIsReadOnlyForTheRunAndNeverWritesOldValuesBack) {
     WritePlayerStore();
     auto other = std::make_unique<Raw>(path_);
-    // An exclusive lock, as a tool that copies the file might take: even reads must wait.
     ASSERT_EQ(other->Exec("PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
-    ASSERT_EQ(other->Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
-    ASSERT_EQ(other->Exec("UPDATE kv SET value = value WHERE key = 'PlayerLevel'"), SQLITE_OK);
-    ASSERT_EQ(other->Exec("COMMIT"), SQLITE_OK);
+    ASSERT_EQ(other->Exec("UPDATE kv SET value = 50 WHERE key = 'PlayerLevel'"), SQLITE_OK);
+    ASSERT_GT(fs::file_size(path_ + "-wal"), 0u) << "the newer value is in the WAL only";
 
     engine::LogCapture log;
     auto store = engine::OpenStoreFile(path_);
-    EXPECT_EQ(PlayerValues(*store), "7 {\"blocks\":[]} 95.500000");
+    EXPECT_EQ(PlayerValues(*store), "7 {\"blocks\":[]} 95.500000") << "what the main file holds";
     EXPECT_TRUE(store->MovedAsidePath().empty());
     EXPECT_TRUE(store->SaveFailing());
     EXPECT_TRUE(store->TakeSaveWarning()) << "the player is told";
+    EXPECT_TRUE(log.Contains("read-only for this run")) << "and the log says why";
     store->SetInt("PlayerLevel", 8);
+    store->SetString("savedGame", "{\"blocks\":[9]}");
     store->CommitFrame();
+    for (int second = 1; second <= 3; ++second) {
+        store->SetFloat("GameTime", 95.5f + second);
+        store->CommitHere();
+    }
 
     other.reset();
-    EXPECT_TRUE(store->Flush());
+    EXPECT_FALSE(store->Flush());
     store.reset();
-    EXPECT_EQ(engine::OpenStoreFile(path_)->GetInt("PlayerLevel"), 8) << "not an in-memory run thrown away";
+    EXPECT_EQ(PlayerValues(*engine::OpenStoreFile(path_)), "50 {\"blocks\":[]} 95.500000");
 }
 
 TEST_F(StoreFile, ValuesOfAnyTypeAreKeptAndBackedUpExactly) {
@@ -582,4 +589,82 @@ TEST_F(StoreFile, OpeningAStoreWritesNothingSoAWriteLockElsewhereDoesNotStopIt) 
     store->SetInt("PlayerLevel", 8);
     EXPECT_TRUE(store->Flush());
     EXPECT_EQ(other.Row("PlayerLevel"), "0|integer|8");
+}
+
+// Only regular files are opened at the store's paths, and never in a way that can block: a symlink
+// at the recent-changes file is not followed (its target is not the game's to change), and a FIFO
+// at either file does not hang the start. Each case runs in a child that a hang would end.
+TEST_F(StoreFile, WhatIsNotARegularFileAtTheStoresPathsIsLeftAloneAndNeverHangsTheStart) {
+    auto fifoAt = [](std::string path) {
+        return [path](const std::string& store, const fs::path&) { ASSERT_EQ(mkfifo((store + path).c_str(), 0600), 0); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path, const fs::path& dir)> make;
+        bool lockedElsewhere;
+        // What the run read and whether it saved; then the clock a later run finds.
+        const char* report;
+    } cases[] = {
+        {"symlink at the recent file",
+         [](const std::string& path, const fs::path& dir) {
+             std::ofstream(dir / "notes.txt") << "the player's notes\n";
+             fs::create_symlink(dir / "notes.txt", path + "-recent");
+         },
+         false, "7 saving, then 98.500000"},
+        {"dangling symlink at the recent file",
+         [](const std::string& path, const fs::path& dir) { fs::create_symlink(dir / "made.txt", path + "-recent"); },
+         false, "7 saving, then 98.500000"},
+        {"FIFO at the recent file", fifoAt("-recent"), false, "7 saving, then 98.500000"},
+        {"FIFO at the recent file of a store locked elsewhere", fifoAt("-recent"), true, "7 failing, then 95.500000"},
+        {"FIFO at the store",
+         [](const std::string& path, const fs::path&) {
+             for (const char* side : {"", "-wal", "-shm"}) fs::remove(path + side);
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+         },
+         false, "0 failing"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WritePlayerStore();
+        c.make(path_, dir_);
+        // Another program's exclusive lock, held while the child starts.
+        std::unique_ptr<Raw> holder;
+        if (c.lockedElsewhere) {
+            holder = std::make_unique<Raw>(path_);
+            ASSERT_EQ(holder->Exec("PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
+            ASSERT_EQ(holder->Exec("UPDATE kv SET value = value WHERE key = 'PlayerLevel'"), SQLITE_OK);
+        }
+        auto kinds = [&] {
+            std::string all;
+            for (const auto& e : fs::directory_iterator(dir_)) {
+                auto st = fs::symlink_status(e.path());
+                all += e.path().filename().string() + (fs::is_symlink(st) ? "@" : fs::is_fifo(st) ? "|" : "") + " ";
+            }
+            return all;
+        };
+        std::string before = kinds();
+        std::string report = InChild(false, [&] {
+            alarm(20);
+            auto store = engine::OpenStoreFile(path_);
+            std::string r = std::to_string(store->GetInt("PlayerLevel"));
+            store->SetInt("Hints", 4);
+            store->CommitFrame();
+            for (int second = 1; second <= 3; ++second) {
+                store->SetFloat("GameTime", 95.5f + second);
+                store->CommitHere();
+            }
+            store->Flush();
+            r += store->SaveFailing() ? " failing" : " saving";
+            return r;
+        });
+        holder.reset();
+        if (fs::is_regular_file(path_)) report += ", then " + std::to_string(engine::OpenStoreFile(path_)->GetFloat("GameTime"));
+        EXPECT_EQ(report, c.report);
+        EXPECT_EQ(kinds(), before) << "nothing at the paths was replaced, made or removed";
+        if (fs::exists(dir_ / "notes.txt")) {
+            EXPECT_EQ(ReadBytes(dir_ / "notes.txt"), "the player's notes\n");
+        }
+    }
 }

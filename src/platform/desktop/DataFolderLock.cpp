@@ -16,9 +16,10 @@ DataFolderLock::~DataFolderLock() {
 
 DataFolderLock::Result DataFolderLock::Acquire(const std::string& folder, std::string* error) {
     std::string path = (std::filesystem::path(folder) / "sudoku.lock").string();
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never waiting to open: a FIFO at the path would hold a read-only open until a writer comes.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     // A lock file that exists can still be locked in a folder that has become read-only.
-    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = path + ": " + std::strerror(errno);
         return Result::Unavailable;

@@ -17,7 +17,7 @@ public:
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     // Unavailable: the lock file can be neither made nor opened (an unwritable folder); error
-    // says why, and the game goes on without the lock.
+    // says why, and the game goes on without the lock, read-only.
     Result Acquire(const std::string& folder, std::string* error = nullptr);
 
 private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -116,14 +117,36 @@ std::string MoveAside(const std::string& path) {
     return moved;
 }
 
-// An empty or missing file is a new store; anything else must carry SQLite's header.
-bool LooksLikeDatabase(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return true;  // missing, or unreadable: SQLite says which
+// Opens path only when it is a regular file, and never waits: an open or a read of a FIFO at
+// the path would wait for a writer forever. Without followLinks a symlink is not opened either.
+// -1 otherwise, with errno set.
+int OpenRegular(const std::string& path, int flags, bool followLinks) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW), 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+enum class FileKind { Database, NotDatabase, NotRegular };
+
+// An empty or missing file is a new store; anything else must be a regular file (a symlink to one
+// is the player's own arrangement) carrying SQLite's header.
+FileKind Inspect(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return FileKind::Database;  // missing, or unreachable: SQLite says which
+    if (!S_ISREG(st.st_mode)) return FileKind::NotRegular;
+    int fd = OpenRegular(path, O_RDONLY, true);
+    if (fd < 0) return errno == EINVAL ? FileKind::NotRegular : FileKind::Database;  // unreadable: SQLite says why
     char header[16] = {};
-    std::size_t n = std::fread(header, 1, sizeof header, f);
-    std::fclose(f);
-    return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+    ssize_t n = pread(fd, header, sizeof header, 0);
+    close(fd);
+    bool database = n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+    return database ? FileKind::Database : FileKind::NotDatabase;
 }
 
 using Values = std::unordered_map<std::string, StoreValue>;
@@ -265,12 +288,15 @@ Recent ReadRecent(const std::string& path, std::uint64_t id, std::uint64_t taken
     r.seq = taken;
     if (id == 0) return r;
     std::string name = path + kRecentSuffix;
-    int fd = append ? open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+    // Never through a symlink: what it points at is not the store's to cut or write.
+    int fd = append ? OpenRegular(name, O_RDWR | O_CREAT, false) : -1;
+    if (append && fd < 0 && (errno == EINVAL || errno == ELOOP))
+        Log::Error("Key-value store " + path + ": " + name + " is not a regular file; left alone, and every change is committed");
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         fd = -1;
     }
-    int in = fd >= 0 ? fd : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = fd >= 0 ? fd : OpenRegular(name, O_RDONLY, false);
     std::string bytes;
     struct stat st {};
     if (in >= 0 && fstat(in, &st) == 0 && st.st_size > 0) {
@@ -974,14 +1000,47 @@ std::unique_ptr<KeyValueStore> StartAfresh(const std::string& path, const std::s
     return MakeStore(path, std::move(conn), {}, true, moved);
 }
 
+// A WAL with frames in it beside the store.
+bool HasWal(const std::string& path) {
+    struct stat st {};
+    return lstat((path + "-wal").c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// A run that must not write: the values are read as they are, nothing is moved aside or made.
+std::unique_ptr<KeyValueStore> OpenReadOnly(const std::string& path, FileKind kind) {
+    std::unique_ptr<Connection> conn;
+    Values values;
+    std::string error, why;
+    int rc = SQLITE_CANTOPEN;
+    if (kind == FileKind::NotDatabase) {
+        error = "not an SQLite database";
+    } else if ((rc = ReadWith(path, OpenMode::ReadOnly, conn, values, &error)) != SQLITE_OK && !IsDamage(rc)) {
+        rc = ReadWith(path, OpenMode::Immutable, conn, values, &why);
+    }
+    if (rc != SQLITE_OK) {
+        Log::Alert("Key-value store " + path + " cannot be read (" + error + (why.empty() ? "" : "; " + why) +
+                   "); running on defaults, read-only for this run");
+        return MakeStore(path, nullptr, {}, false, {});
+    }
+    Recent recent = ReadRecent(path, conn->Id(), conn->Taken(), values, false);
+    Log::Info("Key-value store " + path + " is read-only for this run");
+    return MakeStore(path, nullptr, std::move(values), false, {}, std::move(recent));
+}
+
 }  // namespace
 
-std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
+std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path, StoreAccess access) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!parent.empty() && access == StoreAccess::ReadWrite) fs::create_directories(parent, ec);
 
-    if (!LooksLikeDatabase(path)) return StartAfresh(path, "not an SQLite database");
+    FileKind kind = Inspect(path);
+    if (kind == FileKind::NotRegular) {
+        Log::Alert("Key-value store " + path + " is not a regular file; running on defaults without saving and leaving it untouched");
+        return MakeStore(path, nullptr, {}, false, {});
+    }
+    if (access == StoreAccess::ReadOnly) return OpenReadOnly(path, kind);
+    if (kind == FileKind::NotDatabase) return StartAfresh(path, "not an SQLite database");
 
     std::string error;
     Values values;
@@ -993,6 +1052,9 @@ std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
     }
     if (IsDamage(rc)) return StartAfresh(path, error);
 
+    // Read without the WAL: a WAL beside the file, or a program holding it locked, may have newer
+    // values, which writing later would put the older ones back over.
+    bool olderThanItsWal = false;
     if (rc == SQLITE_OK) {
         error = "the file is read-only";
     } else {
@@ -1000,21 +1062,30 @@ std::unique_ptr<KeyValueStore> OpenStoreFile(const std::string& path) {
         // and leave the file exactly where it is.
         std::string why;
         // A lock that kept the first connection out keeps a second one out as well.
-        if (!IsBusy(rc)) {
+        bool locked = IsBusy(rc);
+        if (!locked) {
             rc = ReadWith(path, OpenMode::ReadOnly, conn, values, &why);
             if (IsDamage(rc)) return StartAfresh(path, why);
         }
-        if (rc != SQLITE_OK) rc = ReadWith(path, OpenMode::Immutable, conn, values, &why);
+        if (rc != SQLITE_OK) {
+            rc = ReadWith(path, OpenMode::Immutable, conn, values, &why);
+            olderThanItsWal = locked || HasWal(path);
+        }
         if (rc != SQLITE_OK) {
             Log::Alert("Key-value store " + path + " cannot be read (" + error + "; " + why +
                        "); running on defaults and leaving the file untouched");
             return MakeStore(path, nullptr, {}, false, {});
         }
     }
-    Log::Alert("Key-value store " + path + " cannot be written (" + error +
-               "); running on the values read from it and retrying");
     // The recent changes read here go into the store with its first commit.
     Recent recent = conn ? ReadRecent(path, conn->Id(), conn->Taken(), values, false) : Recent{};
+    if (olderThanItsWal) {
+        Log::Alert("Key-value store " + path + " cannot be written (" + error +
+                   ") and was read without its WAL, which may hold newer values; read-only for this run");
+        return MakeStore(path, nullptr, std::move(values), false, {}, std::move(recent));
+    }
+    Log::Alert("Key-value store " + path + " cannot be written (" + error +
+               "); running on the values read from it and retrying");
     return MakeStore(path, nullptr, std::move(values), true, {}, std::move(recent));
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Engine.h"
+#include "platform/desktop/PictureFile.h"
 
 namespace engine {
 
@@ -43,12 +44,10 @@ Picture FromSurface(SDL_Surface* s) {
 }  // namespace
 
 std::optional<Picture> LoadPicture(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) return std::nullopt;
-    Picture pic = FromSurface(s);
-    SDL_FreeSurface(s);
-    if (pic.rgba.empty()) return std::nullopt;
-    return pic;
+    std::string error;
+    auto image = DecodePictureFile(path, error);
+    if (!image) return std::nullopt;
+    return Picture{image->width, image->height, std::move(image->rgba)};
 }
 
 struct OffscreenTarget::Impl {

@@ -21,7 +21,7 @@ struct Picture {
     std::size_t DistinctColors() const;
 };
 
-// Reads a PNG (or any format SDL_image knows); nullopt when it cannot.
+// Reads a picture file as the game reads its own (PictureFile.h); nullopt when it cannot.
 std::optional<Picture> LoadPicture(const std::string& path);
 
 // Draws into memory with SDL's software renderer: no window, no display, no video driver.

@@ -1,7 +1,6 @@
 #include "platform/sdl/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <fcntl.h>
@@ -25,6 +24,7 @@
 #include "platform/Node.h"
 #include "platform/Pictures.h"
 #include "platform/Widgets.h"
+#include "platform/desktop/PictureFile.h"
 #include "platform/sdl/GlyphRuns.h"
 #include "platform/sdl/Icons.h"
 #include "platform/sdl/Shapes.h"
@@ -952,6 +952,19 @@ struct Renderer::Impl {
         SDL_RenderCopyExF(r, tex, &src, &out, rotation, &pivot, SDL_FLIP_NONE);
     }
 
+    CachedTexture TextureOf(const PixelImage& image) {
+        CachedTexture t;
+        t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+        if (t.texture) {
+            SDL_UpdateTexture(t.texture, nullptr, image.rgba.data(), image.width * 4);
+            SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
+            t.w = image.width;
+            t.h = image.height;
+        }
+        return t;
+    }
+
     // A picture made at run time ("mem:<name>"), renewed when its pixels change.
     CachedTexture* MadePicture(const std::string& sprite) {
         std::uint64_t serial = 0;
@@ -964,16 +977,8 @@ struct Renderer::Impl {
         }
         if (!image || image->Empty()) return nullptr;
         if (it == pictures.end()) {
-            CachedTexture t;
+            CachedTexture t = TextureOf(*image);
             t.serial = serial;
-            t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image->width, image->height);
-            if (t.texture) {
-                SDL_UpdateTexture(t.texture, nullptr, image->rgba.data(), image->width * 4);
-                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-                t.w = image->width;
-                t.h = image->height;
-            }
             it = pictures.emplace(sprite, t).first;
         }
         return &it->second;
@@ -988,15 +993,13 @@ struct Renderer::Impl {
         auto it = pictures.find(img.Sprite());
         if (it == pictures.end()) {
             std::string path = assets.picturesDir + "/" + img.Sprite() + ".png";
+            std::string error;
             CachedTexture t;
-            t.texture = IMG_LoadTexture(r, path.c_str());
-            if (t.texture) {
-                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
-                SDL_QueryTexture(t.texture, nullptr, nullptr, &t.w, &t.h);
-            } else {
-                Log::Error("picture not found or unreadable: " + path + " (" + IMG_GetError() + ")");
+            if (auto image = DecodePictureFile(path, error)) {
+                t = TextureOf(*image);
+                if (!t.texture) error = SDL_GetError();
             }
+            if (!t.texture) Log::Error("picture not found or unreadable: " + path + " (" + error + ")");
             it = pictures.emplace(img.Sprite(), t).first;
         }
         if (it->second.texture)
