@@ -132,8 +132,9 @@ void BuildStickerScreen(Node* holder, Packs& packs) {
 // The tip shown the first time the tab opens.
 Node* BuildLearnSticker(Node* tab) {
     auto pal = kit::Colors();
-    Node* tip = kit::Box(tab, "LearnSticker", {}, kit::Fixed(pal.scrim));
+    Node* tip = kit::Group(tab, "LearnSticker", {});
     tip->SetAnchors(engine::Anchors::Fill());
+    kit::Backdrop(tip, kit::Fixed(pal.scrim));
     const float w = 900, h = 840;
     Node* card = kit::Box(tip, "Card", {}, kit::Role::Card, 48);
     card->SetAnchors(engine::Anchors::Centered({w, h}));

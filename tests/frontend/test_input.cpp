@@ -8,7 +8,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
-#include "platform/sdl/Canvas.h"
+#include "platform/Canvas.h"
 #include "platform/sdl/Script.h"
 #include "platform/sdl/ScriptPlayer.h"
 
