@@ -411,6 +411,7 @@ public:
     // bottom, with gaps of their own.
     Node* landscape = nullptr;
     Node* boardPlace = nullptr;
+    Node* side = nullptr;  // as high as the board: its top and bottom parts level with the board's edges
     Node* sideTop = nullptr;
     Node* sideBottom = nullptr;
     std::vector<Node*> topParts, bottomParts;
@@ -437,7 +438,10 @@ private:
         const engine::Rect canvas = engine::Engine::Current().Canvas();
         if (canvas == arrangedFor_) return;
         arrangedFor_ = canvas;
-        const bool wide = canvas.w > canvas.h;
+        // Wider than tall, and room enough beside the side column for a board no smaller than the
+        // portrait one.
+        const float across = canvas.w - 2 * kEdge - kSideGap - kSideWidth;
+        const bool wide = canvas.w > canvas.h && across >= kBoardSide;
         if (wide != wide_) {
             // The new place is shown before the parts move, so no part is hidden on the way.
             if (wide) {
@@ -454,9 +458,10 @@ private:
             wide_ = wide;
         }
         // Landscape: the board as high as the screen allows, unless the side column needs its room.
-        float room = wide ? std::min(canvas.h - 2 * kEdge, canvas.w - 2 * kEdge - kSideGap - kSideWidth) : kBoardSide;
+        float room = wide ? std::min(canvas.h - 2 * kEdge, across) : kBoardSide;
         FitBoard(board, room);
         boardPlace->SetSize(board->Size());
+        side->SetSize({kSideWidth, board->Size().y});
     }
 
     engine::Rect arrangedFor_{};
@@ -479,7 +484,8 @@ void BuildLandscape(Node* screen, Node* column) {
                              Anchors::Fill());
     arrange->landscape = wide;
     arrange->boardPlace = kit::Column(wide, "BoardPlace", {0, 0, kBoardSide, kBoardSide}, {.padding = {}});
-    Node* side = kit::Group(wide, "Side", {0, 0, Arrangement::kSideWidth, engine::kCanvasHeight - 2 * Arrangement::kEdge});
+    Node* side = kit::Group(wide, "Side", {0, 0, Arrangement::kSideWidth, kBoardSide});
+    arrange->side = side;
     const kit::Flow down{.padding = {}, .along = Place::Start, .across = Place::Center, .keepHiddenPlaces = true};
     const kit::Flow up{.padding = {}, .along = Place::End, .across = Place::Center, .keepHiddenPlaces = true};
     arrange->sideTop = kit::Anchor(kit::Column(side, "Top", {}, down), Anchors::Fill());
