@@ -1,7 +1,10 @@
 // Screens placed by columns: a part that grows pushes the ones after it instead of overlapping them.
+#include <functional>
 #include <vector>
 
 #include "MenuTestSupport.h"
+#include "progression/Packs.h"
+#include "themes/ThemeManager.h"
 
 using namespace menutest;
 
@@ -184,9 +187,10 @@ TEST_F(Layout, InAWideWindowTheScreensAndPanelsOverTheBoardCoverItBesideTheirCol
     Start();
     ResizeWindow(1280, 800);
     StartGame(0);
-    // The board's first cell lies left of the column the menus are laid out in.
-    const engine::Vec2 beside = CellCentre(0);
+    // The board's last row lies left of the column the menus are laid out in, level with the tab bar.
+    const engine::Vec2 beside = CellCentre(72);
     ASSERT_LT(beside.x, 0);
+    ASSERT_GT(beside.y, engine::kCanvasHeight - 180);
     struct Case {
         const char* screen;
         std::function<void()> open, close;
@@ -194,10 +198,22 @@ TEST_F(Layout, InAWideWindowTheScreensAndPanelsOverTheBoardCoverItBesideTheirCol
     };
     const kit::Palette pal = kit::Colors();
     const Case cases[] = {
-        {"MenuDialog", [&] { menu->PauseGame(); }, [&] { menu->ResumeGame(); }, pal.page},
+        {"MenuDialog", [&] { menu->PauseGame(); }, [&] { menu->ResumeGame(); }, pal.card},  // its tab bar runs across
         {"PauseDialog", [&] { menu->JustPauseGame(); }, [&] { menu->ResumeGame(); }, pal.scrim},
         {"NewGamePanel", [&] { menu->OpenNewMenu(); }, [&] { menu->CloseNewMenu(); }, pal.scrim},
         {"SettingsPanel", [&] { Navigation::Instance->OpenSettings(); }, [&] { Navigation::Instance->CloseSettings(); }, pal.page},
+        // A pack's page over the collections tab covers the tab bar's strip too.
+        {"PackView",
+         [&] {
+             menu->PauseGame();
+             Navigation::Instance->OpenMenu(1);
+             Packs::instance->ShowPack(0);
+         },
+         [&] {
+             Packs::instance->ClosePack();
+             menu->ResumeGame();
+         },
+         pal.page},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
@@ -214,7 +230,7 @@ TEST_F(Layout, InAWideWindowTheScreensAndPanelsOverTheBoardCoverItBesideTheirCol
         Frame();
     }
     // The page's colour beside the column follows the theme.
-    menu->PauseGame();
+    Navigation::Instance->OpenSettings();
     ThemeManager::intance->ChangeTheme(1);
     Frame();
     EXPECT_EQ(engine->HitTest(beside)->GetImage()->GetColor(), BuiltInThemes()[1].backgroundMain);
