@@ -47,7 +47,7 @@ const Theme& Current() { return ThemeManager::CurrentTheme(); }
 const kit::Tint kByBoard = kit::Fixed(engine::Text{}.GetColor());
 
 // Room between two parts of a column.
-void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
+Node* Gap(Node* column, float h) { return kit::Group(column, "Gap", {0, 0, 0, h}); }
 
 // A cell's parts at its side: the board is larger in a landscape window.
 void FitCell(Node* cell, float side) {
@@ -472,32 +472,25 @@ private:
 // the hints' band at its top and, up from its bottom, the number strip and the tools over it. The
 // parts are the portrait column's, moved here while the canvas is wide.
 void BuildLandscape(Node* screen, Node* column) {
-    using Arrangement = PlayArrangement;
     // On the screen, which stays shown in both arrangements.
-    auto* arrange = screen->AddBehaviour<Arrangement>();
+    auto* arrange = screen->AddBehaviour<PlayArrangement>();
     arrange->portrait = column;
     for (const auto& part : column->Children()) arrange->portraitParts.push_back(part.get());
     auto part = [column](const char* name) { return column->Find(name); };
 
-    Node* wide = kit::Anchor(kit::Row(screen, "Landscape", {},
-                                      {.spacing = Arrangement::kSideGap, .padding = {}, .along = Place::Center, .across = Place::Center}),
-                             Anchors::Fill());
+    const kit::Flow pair{.spacing = PlayArrangement::kSideGap, .padding = {}, .along = Place::Center, .across = Place::Center};
+    Node* wide = kit::Anchor(kit::Row(screen, "Landscape", {}, pair), Anchors::Fill());
     arrange->landscape = wide;
     arrange->boardPlace = kit::Column(wide, "BoardPlace", {0, 0, kBoardSide, kBoardSide}, {.padding = {}});
-    Node* side = kit::Group(wide, "Side", {0, 0, Arrangement::kSideWidth, kBoardSide});
+    Node* side = kit::Group(wide, "Side", {0, 0, PlayArrangement::kSideWidth, kBoardSide});
     arrange->side = side;
     const kit::Flow down{.padding = {}, .along = Place::Start, .across = Place::Center, .keepHiddenPlaces = true};
     const kit::Flow up{.padding = {}, .along = Place::End, .across = Place::Center, .keepHiddenPlaces = true};
-    arrange->sideTop = kit::Anchor(kit::Column(side, "Top", {}, down), Anchors::Fill());
-    arrange->sideBottom = kit::Anchor(kit::Column(side, "Bottom", {}, up), Anchors::Fill());
+    Node* top = arrange->sideTop = kit::Anchor(kit::Column(side, "Top", {}, down), Anchors::Fill());
+    Node* bottom = arrange->sideBottom = kit::Anchor(kit::Column(side, "Bottom", {}, up), Anchors::Fill());
     // The gaps are the landscape's own; the parts come when the canvas turns wide.
-    auto gap = [](Node* in, float h) {
-        Gap(in, h);
-        return in->Children().back().get();
-    };
-    arrange->topParts = {part("TopBar"), gap(arrange->sideTop, 30), part("Progress"), gap(arrange->sideTop, 60),
-                         part("HintBand")};
-    arrange->bottomParts = {part("Tools"), gap(arrange->sideBottom, 40), part("NumberStrip")};
+    arrange->topParts = {part("TopBar"), Gap(top, 30), part("Progress"), Gap(top, 60), part("HintBand")};
+    arrange->bottomParts = {part("Tools"), Gap(bottom, 40), part("NumberStrip")};
     wide->SetActive(false);
     arrange->board = part("Board");  // last: it arranges once it has this
 }

@@ -214,25 +214,41 @@ TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
     EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;
 }
 
-TEST(Program, TheWindowOpensWhereItWasLastClosed) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    TempDir dir;
-    // Twice: the first run moves and resizes its window as a player would; the second reports
-    // where it opened. No window manager runs under Xvfb, so the places are exactly as asked.
+namespace {
+
+bool HaveXvfbAndXdotool() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs a shell session on a 1280x1024 Xvfb screen. In it, `start DIR` launches the game on that
+// data folder and waits for its window ($w, the game's $pid). No window manager runs under Xvfb,
+// so windows stand exactly where and as large as asked.
+Result RunWindowSession(const TempDir& dir, const std::string& session) {
     std::string script = dir / "session.sh";
     WriteFile(script,
               "#!/bin/sh\n"
-              "run() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
-              SUDOKU_BINARY " --data-dir " + (dir / "data") + " & pid=$!;\n"
+              "start() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
+              SUDOKU_BINARY " --data-dir $1 & pid=$!;\n"
               "  for i in $(seq 50); do w=$(xdotool search --class com.example.Sudoku 2>/dev/null | head -1);\n"
-              "    [ -n \"$w\" ] && break; sleep 0.1; done; }\n"
-              "run; xdotool windowmove $w 130 70; xdotool windowsize $w 380 690; sleep 0.5; kill -TERM $pid; wait $pid\n"
-              "run; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n");
+              "    [ -n \"$w\" ] && break; sleep 0.1; done; }\n" +
+                  session);
     std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
     int raw = std::system(("SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script + " >" + out +
                            " 2>" + err).c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+}
+
+}  // namespace
+
+TEST(Program, TheWindowOpensWhereItWasLastClosed) {
+    if (!HaveXvfbAndXdotool()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    // Twice: the first run moves and resizes its window as a player would; the second reports
+    // where it opened.
+    const std::string data = dir / "data";
+    Result r = RunWindowSession(
+        dir, "start " + data + "; xdotool windowmove $w 130 70; xdotool windowsize $w 380 690; sleep 0.5; kill -TERM $pid; wait $pid\n" +
+                 "start " + data + "; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Position: 130,70"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("Geometry: 380x690"), std::string::npos) << r.out << r.err;
@@ -261,26 +277,14 @@ TEST(Window, TheFirstSizeComesFromTheDisplayInTheShapeOfTheLastWindow) {
 }
 
 TEST(Program, TheFirstWindowFitsTheDisplayAndARememberedPlaceNoDisplayShowsKeepsItsShape) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    if (!HaveXvfbAndXdotool()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     TempDir dir;
-    // Twice on a 1280x1024 screen: a fresh data folder, then one whose window stood on a display
-    // that has gone. No window manager runs under Xvfb, so the usable area is the whole screen.
-    std::string script = dir / "session.sh";
-    WriteFile(script,
-              "#!/bin/sh\n"
-              "run() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
-              SUDOKU_BINARY " --data-dir $1 & pid=$!;\n"
-              "  for i in $(seq 50); do w=$(xdotool search --class com.example.Sudoku 2>/dev/null | head -1);\n"
-              "    [ -n \"$w\" ] && break; sleep 0.1; done; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid; }\n"
-              "run " + (dir / "fresh") + "\n"
-              "run " + (dir / "moved") + "\n");
+    // A fresh data folder, then one whose window stood on a display that has gone. The usable
+    // area is the whole screen.
     std::filesystem::create_directories(dir.Path() / "moved");
     WriteFile(dir / "moved/window.json", "{\"x\": 5000, \"y\": 40, \"width\": 450, \"height\": 800, \"maximized\": false}\n");
-    std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-    int raw = std::system(("SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script + " >" + out +
-                           " 2>" + err).c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+    const std::string look = "; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n";
+    Result r = RunWindowSession(dir, "start " + (dir / "fresh") + look + "start " + (dir / "moved") + look);
     EXPECT_EQ(r.status, 0) << r.err;
     std::size_t first = r.out.find("Geometry: 1152x720");
     EXPECT_NE(first, std::string::npos) << "landscape, as wide as the display allows: " << r.out << r.err;

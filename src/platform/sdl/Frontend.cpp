@@ -44,7 +44,8 @@ int RunOffscreen(Engine& engine, const FrontendOptions& options) {
         }
         // Every line is checked before the first one runs, so a typo never leaves half a run.
         // Points are checked against the canvas the pictures show, which a wide size widens.
-        script = ParseScript(text.str(), Letterbox::Fit(static_cast<float>(options.width), static_cast<float>(options.height)).shown);
+        const Rect canvas = Letterbox::Fit(static_cast<float>(options.width), static_cast<float>(options.height)).shown;
+        script = ParseScript(text.str(), canvas);
         if (!script.error.empty()) {
             std::fprintf(stderr, "sudoku: script %s: %s\n", options.script.c_str(), script.error.c_str());
             return 1;
