@@ -147,6 +147,7 @@ LoadManager* BuildLoadingScreen(Node& root) {
     const Theme& theme = themes[stored >= 0 && stored < static_cast<int>(themes.size()) ? stored : 0];
 
     Node* screen = kit::Anchor(kit::Box(&root, "LoadingScreen", {}, kit::Fixed(theme.backgroundMain)), Anchors::Fill());
+    kit::Backdrop(screen, kit::Fixed(theme.backgroundMain));
     Node* middle = kit::Anchor(kit::Column(screen, "Middle", {}, {.padding = {0, 620, 0, 0}, .across = engine::Place::Center}),
                                Anchors::Fill());
     // The game's mark: a board of three by three boxes.

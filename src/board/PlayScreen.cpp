@@ -1,7 +1,10 @@
 #include "board/PlayScreen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "board/Block.h"
 #include "board/ErrorSettings.h"
@@ -14,6 +17,7 @@
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
+#include "platform/Engine.h"
 #include "platform/Node.h"
 #include "ui/KeyboardFocus.h"
 #include "ui/ScreenKit.h"
@@ -43,7 +47,34 @@ const Theme& Current() { return ThemeManager::CurrentTheme(); }
 const kit::Tint kByBoard = kit::Fixed(engine::Text{}.GetColor());
 
 // Room between two parts of a column.
-void Gap(Node* column, float h) { kit::Group(column, "Gap", {0, 0, 0, h}); }
+Node* Gap(Node* column, float h) { return kit::Group(column, "Gap", {0, 0, 0, h}); }
+
+// A cell's parts at its side: the board is larger in a landscape window.
+void FitCell(Node* cell, float side) {
+    auto* b = cell->GetBehaviour<Block>();
+    if (!b) return;
+    const float k = side / kCell;
+    cell->SetSize({side, side});
+    b->lbl->SetRect(0, 0, side, side);
+    b->lbl->GetText()->SetFontSize(74 * k);
+    b->hintParent->SetRect(0, 0, side, side);
+    b->hintParent->GetLayout()->cellSize = {side / 3, side / 3};
+    for (Node* note : b->hintLbl) note->GetText()->SetFontSize(30 * k);
+    b->upperBg->SetRect(0, 0, side, side);
+}
+
+// The board at the largest size of whole cells that fits in `room`, its lines as they are.
+void FitBoard(Node* board, float room) {
+    const float cell = std::max(1.0f, std::floor((room - 4 * kThick - 6 * kThin) / 9));
+    const float box = 3 * cell + 2 * kThin;
+    const float side = 3 * box + 4 * kThick;
+    board->SetSize({side, side});
+    board->GetLayout()->cellSize = {box, box};
+    for (const auto& b : board->Children()) {
+        b->GetLayout()->cellSize = {cell, cell};
+        for (const auto& c : b->Children()) FitCell(c.get(), cell);
+    }
+}
 
 // One cell: background, digit, notes grid and the cover used for pausing and flashes.
 Node* MakeCell(Node* parent) {
@@ -86,6 +117,7 @@ Node* MakeCell(Node* parent) {
     cover->AddImage().SetColor(Color::White());
     cover->SetActive(false);
     b->upperBg = cover;
+    if (auto* boxCells = parent->GetLayout()) FitCell(cell, boxCells->cellSize.x);
     return cell;
 }
 
@@ -367,6 +399,102 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
     kit::BackButtons(dialog, {sm->MenuButton, sm->BackToThemeButton, sm->firstGameContinueButton});
 }
 
+// The play screen's two arrangements, and the parts that move between them when the canvas turns
+// from portrait to landscape or back: the parts keep their state (and the board its selection and
+// notes), only their places change.
+class PlayArrangement : public engine::Behaviour {
+public:
+    // The portrait column: every part and its gaps from the top down.
+    Node* portrait = nullptr;
+    std::vector<Node*> portraitParts;
+    // Landscape: the board's place, and beside it the parts from the top down and up from the
+    // bottom, with gaps of their own.
+    Node* landscape = nullptr;
+    Node* boardPlace = nullptr;
+    Node* side = nullptr;  // as high as the board: its top and bottom parts level with the board's edges
+    Node* sideTop = nullptr;
+    Node* sideBottom = nullptr;
+    std::vector<Node*> topParts, bottomParts;
+    Node* board = nullptr;
+
+    // Room around the landscape pair and between the board and the side column.
+    static constexpr float kEdge = 60, kSideGap = 60, kSideWidth = engine::kCanvasWidth;
+
+    void OnEnable() override { Arrange(); }
+    void Update() override { Arrange(); }
+
+private:
+    // Each part under its new parent, in order; a part already there goes to the end, so the
+    // order comes out whole.
+    static void MoveInto(Node* column, const std::vector<Node*>& parts) {
+        for (Node* n : parts) {
+            if (n->Parent() == column) n->SetAsLastSibling();
+            else n->SetParent(column);
+        }
+    }
+
+    void Arrange() {
+        if (!board) return;  // not built yet
+        const engine::Rect canvas = engine::Engine::Current().Canvas();
+        if (canvas == arrangedFor_) return;
+        arrangedFor_ = canvas;
+        // Wider than tall, and room enough beside the side column for a board no smaller than the
+        // portrait one.
+        const float across = canvas.w - 2 * kEdge - kSideGap - kSideWidth;
+        const bool wide = canvas.w > canvas.h && across >= kBoardSide;
+        if (wide != wide_) {
+            // The new place is shown before the parts move, so no part is hidden on the way.
+            if (wide) {
+                landscape->SetActive(true);
+                MoveInto(boardPlace, {board});
+                MoveInto(sideTop, topParts);
+                MoveInto(sideBottom, bottomParts);
+                portrait->SetActive(false);
+            } else {
+                portrait->SetActive(true);
+                MoveInto(portrait, portraitParts);
+                landscape->SetActive(false);
+            }
+            wide_ = wide;
+        }
+        // Landscape: the board as high as the screen allows, unless the side column needs its room.
+        float room = wide ? std::min(canvas.h - 2 * kEdge, across) : kBoardSide;
+        FitBoard(board, room);
+        boardPlace->SetSize(board->Size());
+        side->SetSize({kSideWidth, board->Size().y});
+    }
+
+    engine::Rect arrangedFor_{};
+    bool wide_ = false;
+};
+
+// Wider than tall: the board at the left and a column beside it, with the header, the progress and
+// the hints' band at its top and, up from its bottom, the number strip and the tools over it. The
+// parts are the portrait column's, moved here while the canvas is wide.
+void BuildLandscape(Node* screen, Node* column) {
+    // On the screen, which stays shown in both arrangements.
+    auto* arrange = screen->AddBehaviour<PlayArrangement>();
+    arrange->portrait = column;
+    for (const auto& part : column->Children()) arrange->portraitParts.push_back(part.get());
+    auto part = [column](const char* name) { return column->Find(name); };
+
+    const kit::Flow pair{.spacing = PlayArrangement::kSideGap, .padding = {}, .along = Place::Center, .across = Place::Center};
+    Node* wide = kit::Anchor(kit::Row(screen, "Landscape", {}, pair), Anchors::Fill());
+    arrange->landscape = wide;
+    arrange->boardPlace = kit::Column(wide, "BoardPlace", {0, 0, kBoardSide, kBoardSide}, {.padding = {}});
+    Node* side = kit::Group(wide, "Side", {0, 0, PlayArrangement::kSideWidth, kBoardSide});
+    arrange->side = side;
+    const kit::Flow down{.padding = {}, .along = Place::Start, .across = Place::Center, .keepHiddenPlaces = true};
+    const kit::Flow up{.padding = {}, .along = Place::End, .across = Place::Center, .keepHiddenPlaces = true};
+    Node* top = arrange->sideTop = kit::Anchor(kit::Column(side, "Top", {}, down), Anchors::Fill());
+    Node* bottom = arrange->sideBottom = kit::Anchor(kit::Column(side, "Bottom", {}, up), Anchors::Fill());
+    // The gaps are the landscape's own; the parts come when the canvas turns wide.
+    arrange->topParts = {part("TopBar"), Gap(top, 30), part("Progress"), Gap(top, 60), part("HintBand")};
+    arrange->bottomParts = {part("Tools"), Gap(bottom, 40), part("NumberStrip")};
+    wide->SetActive(false);
+    arrange->board = part("Board");  // last: it arranges once it has this
+}
+
 Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
     Node* overlay =
         kit::Anchor(kit::Box(screen, "GameCompleted", {}, kit::Fixed(kit::Colors().scrim)), Anchors::Fill());
@@ -384,7 +512,8 @@ Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
 
 PlayScreen BuildPlayScreen(Node& parent) {
     PlayScreen out;
-    Node* screen = kit::Anchor(kit::Box(&parent, "PlayScreen", {}, Role::Page), Anchors::Fill());
+    // All of a wide window: the landscape arrangement uses its width.
+    Node* screen = kit::Anchor(kit::Box(&parent, "PlayScreen", {}, Role::Page), Anchors::Fill().AcrossCanvas());
     out.screen = screen;
 
     // The controllers sit on a node of their own that is never hidden, so their sequences run
@@ -421,6 +550,7 @@ PlayScreen BuildPlayScreen(Node& parent) {
         Gap(column, band.gapAbove);
         band.build();
     }
+    BuildLandscape(screen, column);
     out.dialog = BuildCompletionDialog(screen, sm);
     return out;
 }

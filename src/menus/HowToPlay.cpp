@@ -303,6 +303,7 @@ void HowToPlay::CloseLearning() {
 HowToPlay* BuildHowToPlay(Node* parent, int variant) {
     const char* name = variant == 1 ? "HowToPlay" : "HowToPlaySecond";
     Node* root = kit::Anchor(kit::Box(parent, name, {}, kit::Role::Page), Anchors::Fill());
+    kit::Backdrop(root, kit::Role::Page);
     // Hidden before its component comes, so building it does not count as showing it.
     root->SetActive(false);
     Node* viewport = kit::Anchored(root, "Pages", Anchors::Fill());

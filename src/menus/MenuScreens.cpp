@@ -236,6 +236,7 @@ Node* LinkRow(Node* rows, const LinkItem& item) {
 HomeMenuScreen BuildHomeMenu(Node* parent) {
     HomeMenuScreen s;
     s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
+    kit::Backdrop(s.dialog, kit::Role::Page);
 
     // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
     constexpr float kHomeEdge = 40;
@@ -293,7 +294,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.tournamentsTab->SetActive(false);
 
     Node* bar = Tie(kit::Box(s.dialog, "NavBar", {}, kit::Role::Card), Anchors::Bottom(kNavHeight));
-    Tie(kit::Box(bar, "Rule", {}, kit::Role::CardAlt), Anchors::Top(2));
+    // The bar runs across a wide window; its tabs stay in the column.
+    Node* across = kit::Backdrop(bar, kit::Role::Card);
+    Tie(kit::Box(across, "Rule", {}, kit::Role::CardAlt), Anchors::Top(2));
     Node* tabs = Tie(kit::Row(bar, "Tabs", {}, {.padding = {}, .across = engine::Place::Stretch}), Anchors::Fill());
     static_assert(std::size(kTabs) == std::tuple_size_v<decltype(s.tabButtons)>);
     const float tabWidth = W / std::size(kTabs);
@@ -362,7 +365,8 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
 NewGamePanel BuildNewGamePanel(Node* parent) {
     auto pal = kit::Colors();
     NewGamePanel s;
-    s.background = Tie(kit::Box(parent, "NewGamePanel", {}, kit::Fixed(pal.scrim)), Anchors::Fill());
+    s.background = Tie(kit::Group(parent, "NewGamePanel", {}), Anchors::Fill());
+    kit::Backdrop(s.background, kit::Fixed(pal.scrim));
     // The sheet reaches below the screen's edge, so only its top corners are round.
     constexpr float kSheetHeight = 1220, kTucked = 60;
     s.menu = Tie(kit::Box(s.background, "Sheet", {}, kit::Fixed(kSheet), 56), Anchors::Bottom(kSheetHeight + kTucked, -kTucked));

@@ -28,6 +28,13 @@ Engine::Engine() {
     overlay_->SetRect(0, 0, kCanvasWidth, kCanvasHeight);
 }
 
+void Engine::SetCanvas(Rect canvas) {
+    if (canvas == canvas_) return;
+    canvas_ = canvas;
+    // What is anchored to the canvas moves: the next layout pass must run.
+    MarkChanged();
+}
+
 Engine::~Engine() {
     graveyard_.clear();
     overlay_.reset();
@@ -249,11 +256,7 @@ void Engine::ApplyLayouts(Node& n) {
         if (l->kind == LayoutKind::Grid) PlaceGrid(*l, size, kids);
         else PlaceStack(*l, size, kids);
     } else {
-        for (auto& c : n.Children())
-            if (const auto& a = c->GetAnchors()) {
-                Rect r = a->In(size);
-                c->SetRect(r.x, r.y, r.w, r.h);
-            }
+        for (auto& c : n.Children()) c->ApplyAnchors();
     }
     for (std::size_t i = 0; i < n.ChildCount(); ++i) ApplyLayouts(*n.Child(i));
 }

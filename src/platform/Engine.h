@@ -26,7 +26,14 @@ public:
     static Engine& Current();
     static bool Exists();
 
+    // The roots are the portrait canvas, 1080 x 1920 at the origin, where every screen is laid
+    // out. The window may show more of the canvas than that: in a window wider than 9:16 it
+    // reaches further left and right, by as much on each side (Anchors::AcrossCanvas measures
+    // from it).
     Node& Root() { return *root_; }
+    const Rect& Canvas() const { return canvas_; }
+    // The front end tells what its output shows, whenever that changes.
+    void SetCanvas(Rect canvas);
     // Drawn above the scene: toasts.
     Node& Overlay() { return *overlay_; }
     Scheduler& Tasks() { return scheduler_; }
@@ -129,6 +136,7 @@ private:
     };
     mutable StartableCheck startable_;
     std::unique_ptr<Node> root_;
+    Rect canvas_{0, 0, kCanvasWidth, kCanvasHeight};
     std::unique_ptr<Node> overlay_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     Scheduler scheduler_;

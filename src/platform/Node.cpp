@@ -79,9 +79,21 @@ int Node::SiblingIndex() const {
 
 void Node::SetAnchors(Anchors a) {
     anchors_ = a;
+    ApplyAnchors();
+}
+
+void Node::ApplyAnchors() {
+    if (!anchors_) return;
     Vec2 room = parent_ ? parent_->Size() : Vec2{kCanvasWidth, kCanvasHeight};
-    Rect r = a.In(room);
-    SetRect(r.x, r.y, r.w, r.h);
+    if (!anchors_->acrossCanvas) {
+        Rect r = anchors_->In(room);
+        SetRect(r.x, r.y, r.w, r.h);
+        return;
+    }
+    Rect canvas = Engine::Exists() ? Engine::Current().Canvas() : Rect{0, 0, kCanvasWidth, kCanvasHeight};
+    Rect r = anchors_->In({canvas.w, room.y});
+    float base = parent_ ? parent_->WorldPosition().x : 0;
+    SetRect(canvas.x + r.x - base, r.y, r.w, r.h);
 }
 
 Node* Node::CreateChild(std::string name) { return AddChild(std::make_unique<Node>(std::move(name))); }

@@ -70,6 +70,8 @@ public:
     // a layout group of the parent places the node instead when it has one.
     void SetAnchors(Anchors a);
     const std::optional<Anchors>& GetAnchors() const { return anchors_; }
+    // Internal: the engine's layout pass puts an anchored node in place again.
+    void ApplyAnchors();
     // Children are drawn clipped to this node's rectangle (scrolled or sliding content).
     bool ClipsChildren() const { return clip_; }
     void SetClipsChildren(bool c) { clip_ = c; MarkChanged(); }

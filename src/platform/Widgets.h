@@ -220,6 +220,16 @@ struct LayoutGroup {
 struct Anchors {
     float left = 0, top = 0, right = 0, bottom = 0;
     Insets offset;  // added to each edge; right and bottom offsets count towards the right and down
+    // The left and right edges measured against the whole width of the canvas the window shows
+    // instead of the parent's (top and bottom still from the parent): a backdrop or a screen that
+    // reaches the sides of a wide window from inside the portrait column.
+    bool acrossCanvas = false;
+
+    Anchors AcrossCanvas() const {
+        Anchors a = *this;
+        a.acrossCanvas = true;
+        return a;
+    }
 
     static Anchors Fill(Insets margin = {}) { return {0, 0, 1, 1, {margin.left, margin.top, -margin.right, -margin.bottom}}; }
     static Anchors Centered(Vec2 size, Vec2 shift = {}) {

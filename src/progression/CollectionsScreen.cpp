@@ -58,6 +58,7 @@ Node* StickerTile(Node* parent) {
 // The opened pack: its name, count and bar, and one grid of tiles per pack.
 void BuildPackView(Node* holder, Packs& packs) {
     Node* view = kit::Box(holder, "PackView", {0, 0, W, H}, kit::Role::Page);
+    kit::Backdrop(view, kit::Role::Page);
     Navigation::RegisterPanel(view, PanelKind::Panel);
     Node* back = kit::IconButton(view, "Back", {24, 35, 100, 100}, "icon:back", kit::Role::Text, nullptr);
     packs._collectionName = kit::Label(view, "Title", {140, 35, W - 280, 100}, "", 56, kit::Role::Text, Align::Center, true);
@@ -132,8 +133,9 @@ void BuildStickerScreen(Node* holder, Packs& packs) {
 // The tip shown the first time the tab opens.
 Node* BuildLearnSticker(Node* tab) {
     auto pal = kit::Colors();
-    Node* tip = kit::Box(tab, "LearnSticker", {}, kit::Fixed(pal.scrim));
+    Node* tip = kit::Group(tab, "LearnSticker", {});
     tip->SetAnchors(engine::Anchors::Fill());
+    kit::Backdrop(tip, kit::Fixed(pal.scrim));
     const float w = 900, h = 840;
     Node* card = kit::Box(tip, "Card", {}, kit::Role::Card, 48);
     card->SetAnchors(engine::Anchors::Centered({w, h}));

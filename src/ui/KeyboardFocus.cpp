@@ -73,7 +73,7 @@ bool Reachable(Node* n) {
     Rect r = n->WorldRect();
     if (r.w <= 0 || r.h <= 0) return false;
     Vec2 c = r.Center();
-    if (c.x < 0 || c.y < 0 || c.x >= engine::kCanvasWidth || c.y >= engine::kCanvasHeight) return false;
+    if (!engine::Engine::Current().Canvas().Contains(c)) return false;
     return ClickTarget(engine::Engine::Current().HitTest(c)) == n;
 }
 

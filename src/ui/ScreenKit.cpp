@@ -267,10 +267,16 @@ void Pop(Node* panel) {
     if (panel) panel->AddAnimator().Play("Open");
 }
 
+Node* Backdrop(Node* surface, Tint c) {
+    return Anchor(Box(surface, "Backdrop", {}, c), engine::Anchors::Fill().AcrossCanvas());
+}
+
 Node* ModalCard(Node* parent, const std::string& name, Rect card, Node** cardOut) {
     constexpr float kCardRadius = 48;
     auto pal = Colors();
-    Node* panel = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Fixed(pal.scrim));
+    // The scrim is the backdrop alone, so that it dims the column once.
+    Node* panel = Group(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+    Backdrop(panel, Fixed(pal.scrim));
     Node* c = Box(panel, "Card", card, Role::Card, kCardRadius);
     if (cardOut) *cardOut = c;
     return panel;
@@ -280,6 +286,7 @@ Node* Page(Node* parent, const std::string& name, const std::string& titleKey, s
            Node** bodyOut, Node** backOut) {
     constexpr float kBarHeight = 170, kButton = 100, kEdge = 24, kGap = 16;
     Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
+    Backdrop(page, Role::Page);
     // The back button, then the title; the title keeps as much room on its right as the button
     // takes on its left, so it stays centred on the page.
     Node* bar =

@@ -161,6 +161,12 @@ private:
 // Plays the opening pop of a panel that just appeared.
 void Pop(engine::Node* panel);
 
+// The screens are laid out on the portrait canvas; in a window wider than that, this paints the
+// room beside a surface that spans the column (a page, a scrim, a bar): a first child as high as
+// the surface and as wide as all the canvas the window shows, in the surface's colour, that takes
+// the taps there as the surface does in the column. Call it before the surface gets its content.
+engine::Node* Backdrop(engine::Node* surface, Tint c);
+
 // A full-canvas panel: a scrim that swallows taps and a card in the middle.
 engine::Node* ModalCard(engine::Node* parent, const std::string& name, engine::Rect card, engine::Node** cardOut);
 // A full-screen page with a title bar and a back button.

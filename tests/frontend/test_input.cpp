@@ -8,7 +8,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
-#include "platform/sdl/Canvas.h"
+#include "platform/Canvas.h"
 #include "platform/sdl/Script.h"
 #include "platform/sdl/ScriptPlayer.h"
 
@@ -27,9 +27,9 @@ TEST(CanvasMapping, WindowPixelsToCanvasUnits) {
         {540, 960, {540, 960}, {1080, 1920}},
         {1080, 1920, {100, 200}, {100, 200}},      // one to one
         {450, 800, {225, 400}, {540, 960}},        // the default window
-        {1000, 960, {230, 0}, {0, 0}},             // too wide: 230-pixel bars left and right
+        {1000, 960, {230, 0}, {0, 0}},             // wider: the canvas shows 230 pixels more each side
         {1000, 960, {770, 960}, {1080, 1920}},
-        {1000, 960, {100, 480}, {-260, 960}},      // on the left bar: left of the canvas
+        {1000, 960, {100, 480}, {-260, 960}},      // left of the portrait column
         {540, 1200, {0, 120}, {0, 0}},             // too tall: 120-pixel bars above and below
         {540, 1200, {540, 1080}, {1080, 1920}},
         {540, 1200, {270, 20}, {540, -200}},       // on the top bar
@@ -46,6 +46,29 @@ TEST(CanvasMapping, WindowPixelsToCanvasUnits) {
     }
     Letterbox none = Letterbox::Fit(0, 0);  // a minimised window has no size
     EXPECT_GT(none.scale, 0);
+}
+
+TEST(Letterbox, AWiderOutputShowsTheCanvasOnBothSidesOfTheColumnATallerOneOnlyTheColumn) {
+    struct Case {
+        float w, h;
+        Rect shown;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 1080, 1920}},
+        {540, 1200, {0, 0, 1080, 1920}},        // taller: bars, nothing more of the canvas
+        {1000, 960, {-460, 0, 2000, 1920}},     // the whole width, as much each side
+        {1280, 800, {-996, 0, 3072, 1920}},
+        {1920, 1080, {-1166.22f, 0, 3413.33f, 1920}},
+        {0, 0, {0, 0, 1080, 1920}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Rect got = Letterbox::Fit(c.w, c.h).shown;
+        EXPECT_NEAR(got.x, c.shown.x, 0.01f);
+        EXPECT_NEAR(got.y, c.shown.y, 0.01f);
+        EXPECT_NEAR(got.w, c.shown.w, 0.01f);
+        EXPECT_NEAR(got.h, c.shown.h, 0.01f);
+    }
 }
 
 TEST(ScriptParser, GoodLines) {
@@ -151,6 +174,29 @@ TEST(ScriptParser, WholeScriptNumbersItsLines) {
     EXPECT_EQ(bad.error, "line 3: unknown step 'fly'");
     EXPECT_TRUE(bad.steps.empty()) << "nothing runs from a bad script";
     EXPECT_EQ(ParseScript("").error, "");
+}
+
+TEST(ScriptParser, PointsMayLieAnywhereOnTheCanvasTheOutputShows) {
+    // A 1280x800 picture shows the canvas from x -996 to 2076.
+    const Rect wide = Letterbox::Fit(1280, 800).shown;
+    struct Case {
+        const char* script;
+        bool portrait, landscape;
+    };
+    const Case cases[] = {
+        {"tap 540 960", true, true},
+        {"tap -900 500", false, true},  // the landscape board
+        {"drag 1900 1765 2000 1765 0.5", false, true},
+        {"tap -1000 500", false, false},
+        {"tap 2100 500", false, false},
+        {"tap 540 1921", false, false},  // no taller than the portrait canvas
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseScript(c.script).error.empty(), c.portrait) << c.script;
+        std::string error = ParseScript(c.script, wide).error;
+        EXPECT_EQ(error.empty(), c.landscape) << c.script << ": " << error;
+        if (!c.landscape) EXPECT_NE(error.find("outside the canvas (x -996 to 2076, y 0 to 1920)"), std::string::npos) << error;
+    }
 }
 
 namespace {

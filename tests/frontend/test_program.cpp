@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "ChildProcess.h"
 #include "FrontendTest.h"
 #include "platform/desktop/SqliteStore.h"
+#include "platform/sdl/Frontend.h"
 #include "platform/sdl/Offscreen.h"
 
 using fronttest::TempDir;
@@ -244,29 +246,82 @@ TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
     EXPECT_NE(log.find("first frame presented"), std::string::npos) << log;
 }
 
-TEST(Program, TheWindowOpensWhereItWasLastClosed) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-    TempDir dir;
-    // Twice: the first run moves and resizes its window as a player would; the second reports
-    // where it opened. No window manager runs under Xvfb, so the places are exactly as asked.
+namespace {
+
+bool HaveXvfbAndXdotool() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs a shell session on a 1280x1024 Xvfb screen. In it, `start DIR` launches the game on that
+// data folder and waits for its window ($w, the game's $pid). No window manager runs under Xvfb,
+// so windows stand exactly where and as large as asked.
+Result RunWindowSession(const TempDir& dir, const std::string& session) {
     std::string script = dir / "session.sh";
     WriteFile(script,
               "#!/bin/sh\n"
-              "run() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
-              SUDOKU_BINARY " --data-dir " + (dir / "data") + " & pid=$!;\n"
+              "start() { LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 "
+              SUDOKU_BINARY " --data-dir $1 & pid=$!;\n"
               "  for i in $(seq 50); do w=$(xdotool search --class com.example.Sudoku 2>/dev/null | head -1);\n"
-              "    [ -n \"$w\" ] && break; sleep 0.1; done; }\n"
-              "run; xdotool windowmove $w 130 70; xdotool windowsize $w 380 690; sleep 0.5; kill -TERM $pid; wait $pid\n"
-              "run; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n");
+              "    [ -n \"$w\" ] && break; sleep 0.1; done; }\n" +
+                  session);
     std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
     int raw = std::system(("SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script + " >" + out +
                            " 2>" + err).c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, Slurp(out), Slurp(err)};
+}
+
+}  // namespace
+
+TEST(Program, TheWindowOpensWhereItWasLastClosed) {
+    if (!HaveXvfbAndXdotool()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    // Twice: the first run moves and resizes its window as a player would; the second reports
+    // where it opened.
+    const std::string data = dir / "data";
+    Result r = RunWindowSession(
+        dir, "start " + data + "; xdotool windowmove $w 130 70; xdotool windowsize $w 380 690; sleep 0.5; kill -TERM $pid; wait $pid\n" +
+                 "start " + data + "; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Position: 130,70"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.out.find("Geometry: 380x690"), std::string::npos) << r.out << r.err;
     EXPECT_NE(Slurp(dir / "data/window.json").find("\"width\":380"), std::string::npos);
+}
+
+TEST(Window, TheFirstSizeComesFromTheDisplayInTheShapeOfTheLastWindow) {
+    struct Case {
+        const char* what;
+        int usableW, usableH;
+        std::optional<double> lastShape;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"across on a 5:4 display, no wider than 90% of it", 1280, 1024, std::nullopt, 1152, 720},
+        {"across on a 16:9 display, 85% of its height", 1920, 1050, std::nullopt, 1428, 893},
+        {"upright on an upright display", 1080, 1920, std::nullopt, 918, 1632},
+        {"the last window was upright", 1280, 1024, 450.0 / 800, 490, 870},
+        {"the last window was very wide", 1280, 1024, 2.0, 1152, 576},
+    };
+    for (const Case& c : cases) {
+        engine::WindowSize got = engine::FirstWindowSize(c.usableW, c.usableH, c.lastShape);
+        EXPECT_EQ(got.width, c.w) << c.what;
+        EXPECT_EQ(got.height, c.h) << c.what;
+    }
+}
+
+TEST(Program, TheFirstWindowFitsTheDisplayAndARememberedPlaceNoDisplayShowsKeepsItsShape) {
+    if (!HaveXvfbAndXdotool()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    TempDir dir;
+    // A fresh data folder, then one whose window stood on a display that has gone. The usable
+    // area is the whole screen.
+    std::filesystem::create_directories(dir.Path() / "moved");
+    WriteFile(dir / "moved/window.json", "{\"x\": 5000, \"y\": 40, \"width\": 450, \"height\": 800, \"maximized\": false}\n");
+    const std::string look = "; sleep 0.3; xdotool getwindowgeometry $w; kill -TERM $pid; wait $pid\n";
+    Result r = RunWindowSession(dir, "start " + (dir / "fresh") + look + "start " + (dir / "moved") + look);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::size_t first = r.out.find("Geometry: 1152x720");
+    EXPECT_NE(first, std::string::npos) << "landscape, as wide as the display allows: " << r.out << r.err;
+    EXPECT_NE(r.out.find("Geometry: 490x870", first == std::string::npos ? 0 : first), std::string::npos)
+        << "upright, as the window last was: " << r.out << r.err;
 }
 
 namespace {

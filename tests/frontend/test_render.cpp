@@ -126,20 +126,39 @@ TEST_F(Render, TextTakesItsColourAndAlignment) {
     EXPECT_TRUE(sawBlue);
 }
 
-TEST_F(Render, CanvasIsLetterboxedInAnOutputOfAnotherShape) {
+TEST_F(Render, ATallerOutputHasBarsAboveAndBelowTheCanvas) {
     Box(engine.Root(), "TopLeft", {0, 0, 100, 100}, kRed);
     Box(engine.Root(), "BottomRight", {980, 1820, 100, 100}, kGreen);
-    // 800x900 is wider than 9:16: bars left and right.
-    Picture pic = Draw(800, 900);
+    Picture pic = Draw(540, 1200);
+    Letterbox box = Letterbox::Fit(540, 1200);
+    ASSERT_FLOAT_EQ(box.scale, 0.5f);
+    ASSERT_FLOAT_EQ(box.y, 120);
+    Color bar = pic.At(270, 5);
+    EXPECT_FALSE(Near(bar, kBackground, 30)) << Describe(bar);
+    EXPECT_TRUE(Near(pic.At(270, 1195), bar, 0));
+    EXPECT_TRUE(Near(pic.At(10, 120 + 10), kRed)) << Describe(pic.At(10, 130));
+    EXPECT_TRUE(Near(pic.At(530, 1080 - 10), kGreen)) << Describe(pic.At(530, 1070));
+    EXPECT_TRUE(Near(pic.At(10, 115), bar, 0)) << "nothing drawn on the bar";
+}
+
+TEST_F(Render, AWiderOutputShowsTheCanvasBesideTheColumnWhereScreensReachIt) {
+    // 800x900 is wider than 9:16: the canvas shows 146 pixels more on each side. A node anchored
+    // across the canvas reaches there; the others stay in the column.
+    Node* band = Box(engine.Root(), "Band", {}, kBlue);
+    band->SetAnchors(Anchors::Top(100, 900).AcrossCanvas());
+    Box(engine.Root(), "TopLeft", {0, 0, 100, 100}, kRed);
+    Box(engine.Root(), "BottomRight", {980, 1820, 100, 100}, kGreen);
     Letterbox box = Letterbox::Fit(800, 900);
     ASSERT_FLOAT_EQ(box.scale, 900.0f / 1920);
     ASSERT_FLOAT_EQ(box.x, 146);
-    Color bar = pic.At(5, 450);
-    EXPECT_FALSE(Near(bar, kBackground, 30)) << Describe(bar);
-    EXPECT_TRUE(Near(pic.At(794, 450), bar, 0));
+    engine.SetCanvas(box.shown);
+    Picture pic = Draw(800, 900);
     EXPECT_TRUE(Near(pic.At(146 + 20, 20), kRed)) << Describe(pic.At(166, 20));
     EXPECT_TRUE(Near(pic.At(146 + 506 - 20, 880), kGreen)) << Describe(pic.At(632, 880));
-    EXPECT_TRUE(Near(pic.At(140, 20), bar, 0)) << "nothing drawn on the bar";
+    const int bandY = static_cast<int>(box.ToOutput({0, 950}).y);
+    for (int x : {0, 5, 400, 794, 799}) EXPECT_TRUE(Near(pic.At(x, bandY), kBlue)) << x << ": " << Describe(pic.At(x, bandY));
+    // Beside the column, away from the band: the canvas's own white, no bar.
+    for (int x : {5, 140, 660, 794}) EXPECT_TRUE(Near(pic.At(x, 100), Color::White(), 0)) << x << ": " << Describe(pic.At(x, 100));
 }
 
 TEST_F(Render, FillShareCoversItsPartOnly) {

@@ -10,6 +10,7 @@
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
 #include "platform/Browser.h"
+#include "platform/Canvas.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/Settings.h"
 #include "progression/DailyTask.h"
@@ -31,6 +32,12 @@ protected:
     }
 
     engine::Node* Find(const std::string& path) { return engine->Root().Find(path); }
+    // What a window of this size shows of the canvas, as the front end tells the engine; the
+    // screens take it in the next frame.
+    void ResizeWindow(int width, int height) {
+        engine->SetCanvas(engine::Letterbox::Fit(static_cast<float>(width), static_cast<float>(height)).shown);
+        Frame();
+    }
     bool Shown(const std::string& path) {
         engine::Node* n = Find(path);
         return n && n->ActiveInHierarchy();

@@ -36,6 +36,14 @@ struct FrontendOptions {
     std::string appId;
 };
 
+// The size a window opens at when no remembered place is shown by a display: 85% of the display's
+// usable height, in the shape of the last window (`lastShape`, width over height) or else in the
+// display's own shape (16:10 across, 9:16 upright), and no wider than 90% of the usable width.
+struct WindowSize {
+    int width = 0, height = 0;
+};
+WindowSize FirstWindowSize(int usableWidth, int usableHeight, std::optional<double> lastShape);
+
 // Holds SDL for the life of the program; its end shuts down everything SDL started (the video
 // and audio systems and the desktop-bus connection behind them).
 class SdlSession {

@@ -232,7 +232,9 @@ struct Renderer::Impl {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(r, &w, &h);
         box = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
-        SDL_Rect canvas = PixelRect(box.x, box.y, box.w, box.h);
+        // What the output shows of the canvas: the portrait canvas, and beside it in a wide output.
+        Vec2 shownAt = box.ToOutput({box.shown.x, box.shown.y});
+        SDL_Rect canvas = PixelRect(shownAt.x, shownAt.y, box.shown.w * box.scale, box.shown.h * box.scale);
 
         // Nothing moved, appeared or went away since the frame the output holds, only some texts
         // and colours changed: their own areas are all that is drawn, the tree is not walked.

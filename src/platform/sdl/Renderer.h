@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/Canvas.h"
+#include "platform/Canvas.h"
 
 struct SDL_Renderer;
 
@@ -28,8 +28,9 @@ struct RendererAssets {
     bool glyphRuns = true;
 };
 
-// Draws the scene tree onto an SDL renderer: the portrait canvas scaled to fit the output and
-// letterboxed, every shape and text drawn at the output's real pixel scale so it stays sharp.
+// Draws the scene tree onto an SDL renderer: the portrait canvas scaled to fit the output (a wider
+// output shows the canvas beside it too, a taller one has bars), every shape and text drawn at the
+// output's real pixel scale so it stays sharp.
 class Renderer {
 public:
     // Most texts, icons and corners kept ready to draw, and the memory they may hold.

@@ -46,13 +46,16 @@ bool Number(std::string_view word, float& out) {
     return ec == std::errc{} && ptr == end && std::isfinite(out);
 }
 
-bool Point(std::string_view xs, std::string_view ys, Vec2& out, std::string& error) {
+std::string Units(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+bool Point(std::string_view xs, std::string_view ys, const Rect& canvas, Vec2& out, std::string& error) {
     if (!Number(xs, out.x) || !Number(ys, out.y)) {
         error = "expected two numbers for a point, got '" + std::string(xs) + " " + std::string(ys) + "'";
         return false;
     }
-    if (out.x < 0 || out.x > kCanvasWidth || out.y < 0 || out.y > kCanvasHeight) {
-        error = "point " + std::string(xs) + " " + std::string(ys) + " is outside the 1080x1920 canvas";
+    if (out.x < canvas.x || out.x > canvas.x + canvas.w || out.y < canvas.y || out.y > canvas.y + canvas.h) {
+        error = "point " + std::string(xs) + " " + std::string(ys) + " is outside the canvas (x " + Units(canvas.x) +
+                " to " + Units(canvas.x + canvas.w) + ", y " + Units(canvas.y) + " to " + Units(canvas.y + canvas.h) + ")";
         return false;
     }
     return true;
@@ -109,7 +112,7 @@ std::optional<KeyPress> ParseKeyName(std::string_view name) {
     return std::nullopt;
 }
 
-bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std::string& error) {
+bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std::string& error, const Rect& canvas) {
     step.reset();
     line = Trim(line);
     if (line.empty() || line.front() == '#') return true;
@@ -143,14 +146,14 @@ bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std
         if (!wantArgs(1, "SECONDS") || !Seconds(words[0], s.seconds, error)) return false;
         s.kind = ScriptStep::Kind::Wait;
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
-        if (!wantArgs(2, "X Y") || !Point(words[0], words[1], s.from, error)) return false;
+        if (!wantArgs(2, "X Y") || !Point(words[0], words[1], canvas, s.from, error)) return false;
         s.kind = verb == "tap"    ? ScriptStep::Kind::Tap
                  : verb == "down" ? ScriptStep::Kind::Down
                  : verb == "move" ? ScriptStep::Kind::Move
                                   : ScriptStep::Kind::Up;
     } else if (verb == "drag") {
-        if (!wantArgs(5, "X1 Y1 X2 Y2 SECONDS") || !Point(words[0], words[1], s.from, error) ||
-            !Point(words[2], words[3], s.to, error) || !Seconds(words[4], s.seconds, error))
+        if (!wantArgs(5, "X1 Y1 X2 Y2 SECONDS") || !Point(words[0], words[1], canvas, s.from, error) ||
+            !Point(words[2], words[3], canvas, s.to, error) || !Seconds(words[4], s.seconds, error))
             return false;
         s.kind = ScriptStep::Kind::Drag;
     } else if (verb == "key") {
@@ -179,7 +182,7 @@ bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std
     return true;
 }
 
-ScriptParse ParseScript(std::string_view text) {
+ScriptParse ParseScript(std::string_view text, const Rect& canvas) {
     ScriptParse result;
     int number = 0;
     while (!text.empty() || number == 0) {
@@ -189,7 +192,7 @@ ScriptParse ParseScript(std::string_view text) {
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         std::optional<ScriptStep> step;
         std::string error;
-        if (!ParseScriptLine(line, step, error)) {
+        if (!ParseScriptLine(line, step, error, canvas)) {
             result.steps.clear();
             result.error = "line " + std::to_string(number) + ": " + error;
             return result;

@@ -36,11 +36,15 @@ struct ScriptParse {
 // A key by name: "5", "a", "Escape", "Back", "Left", "ctrl+z", "shift+Tab". Case-insensitive.
 std::optional<KeyPress> ParseKeyName(std::string_view name);
 
+// The canvas a portrait output shows; a wider one shows more of it on both sides.
+inline constexpr Rect kPortraitCanvas{0, 0, kCanvasWidth, kCanvasHeight};
+
 // One line; blank lines and "#" comments give no step. Returns false with a message (without the
-// line number) when the line is not a valid step.
-bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std::string& error);
+// line number) when the line is not a valid step. Points must lie on the canvas the output shows.
+bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std::string& error,
+                     const Rect& canvas = kPortraitCanvas);
 
 // A whole script; stops at the first bad line.
-ScriptParse ParseScript(std::string_view text);
+ScriptParse ParseScript(std::string_view text, const Rect& canvas = kPortraitCanvas);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
 #include "platform/sdl/Offscreen.h"
@@ -13,7 +14,11 @@ namespace {
 int FramesFor(double seconds) { return static_cast<int>(std::lround(std::max(0.0, seconds) / ScriptPlayer::kFrameSeconds)); }
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(Engine& engine, OffscreenTarget* target) : engine_(engine), target_(target) {}
+ScriptPlayer::ScriptPlayer(Engine& engine, OffscreenTarget* target) : engine_(engine), target_(target) {
+    // The screens take the shape of the pictures from the first frame.
+    if (target_)
+        engine_.SetCanvas(Letterbox::Fit(static_cast<float>(target_->Width()), static_cast<float>(target_->Height())).shown);
+}
 
 bool ScriptPlayer::Finished() const { return quit_ || engine_.QuitRequested(); }
 

@@ -28,7 +28,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kDefaultWidth = 450, kDefaultHeight = 800;
+constexpr int kDefaultWidth = 450, kDefaultHeight = 800;  // when no display tells its size
 constexpr int kMinWidth = 270, kMinHeight = 480;
 constexpr double kBusyFrame = 1.0 / 60;
 // Up to this many changed pixels (256 KB, about what the X socket buffers) a frame sends them
@@ -97,8 +97,19 @@ public:
         // needs. SDL_RENDER_DRIVER=opengl in the environment overrides this.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        int w = options.sizeGiven ? std::max(kMinWidth, options.width) : kDefaultWidth;
-        int h = options.sizeGiven ? std::max(kMinHeight, options.height) : kDefaultHeight;
+        int w = kDefaultWidth, h = kDefaultHeight;
+        if (options.sizeGiven) {
+            w = std::max(kMinWidth, options.width);
+            h = std::max(kMinHeight, options.height);
+        } else if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            // A place no display shows any more still tells the shape the player last had.
+            std::optional<double> shape;
+            if (options.place && options.place->height > 0)
+                shape = static_cast<double>(options.place->width) / options.place->height;
+            WindowSize first = FirstWindowSize(usable.w, usable.h, shape);
+            w = std::max(kMinWidth, first.width);
+            h = std::max(kMinHeight, first.height);
+        }
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (options.place && !options.sizeGiven && OnADisplay(*options.place)) {
@@ -122,6 +133,7 @@ public:
         incremental_ = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) == "software";
         if (incremental_) x11_ = X11Present::For(window_);
         renderer_.emplace(sdl_, options.assets);
+        FollowOutputSize();
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
         // A network answer wakes the loop at once rather than at the next timer.
@@ -321,6 +333,13 @@ private:
         else SDL_StopTextInput();
     }
 
+    // The screens are laid out for what the window shows of the canvas.
+    void FollowOutputSize() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && w > 0 && h > 0)
+            engine_.SetCanvas(Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)).shown);
+    }
+
     Vec2 ToCanvas(float x, float y) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -348,7 +367,10 @@ private:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_MOVED: KeepPlace(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: KeepPlace(); [[fallthrough]];
+            case SDL_WINDOWEVENT_RESIZED:
+                KeepPlace();
+                FollowOutputSize();
+                [[fallthrough]];
             case SDL_WINDOWEVENT_EXPOSED: dirty_ = resend_ = true; break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
