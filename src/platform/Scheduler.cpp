@@ -22,7 +22,7 @@ constexpr double kEpsilon = 1e-7;
 void Sequence::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
-    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, nullptr};
+    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, w.idle};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(const WaitRealSeconds& w) {
@@ -266,6 +266,8 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
         WaitState& w = e->handle.promise().wait;
         if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w)) continue;
         if (!Due(w)) continue;
+        // An idle step waits on, overdue, to run in the first frame it is not idle.
+        if (w.kind == WaitState::Kind::GameSeconds && w.idle && w.idle()) continue;
         Resume(*e);
     }
 
@@ -320,9 +322,12 @@ bool Scheduler::NeedsNextFrame() const {
 
 double Scheduler::NextGameDeadline() const {
     double best = std::numeric_limits<double>::infinity();
-    for (auto& e : sequences_)
-        if (!e->dead && e->handle.promise().wait.kind == WaitState::Kind::GameSeconds)
-            best = std::min(best, e->handle.promise().wait.until);
+    for (auto& e : sequences_) {
+        if (e->dead) continue;
+        const WaitState& w = e->handle.promise().wait;
+        // Nothing anyone sees would change at an idle wait's end.
+        if (w.kind == WaitState::Kind::GameSeconds && !(w.idle && w.idle())) best = std::min(best, w.until);
+    }
     for (auto& c : calls_)
         if (!c.dead && !c.realTime) best = std::min(best, c.due);
     return best;

@@ -192,7 +192,8 @@ public:
             if (closing_) break;
 
             Uint64 tick = SDL_GetPerformanceCounter();
-            engine_.Step(static_cast<float>((tick - last) / frequency));
+            // Sleeping until the deadline was the engine's own choice, not a stall.
+            engine_.StepAfterSleep((tick - last) / frequency, busy ? 0 : due);
             last = tick;
             if (engine_.QuitRequested()) break;
 
