@@ -265,9 +265,18 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
         if (e->dead || e->stopRequested || e->running) continue;
         WaitState& w = e->handle.promise().wait;
         if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w)) continue;
+        if (w.kind == WaitState::Kind::GameSeconds && w.idle) {
+            if (w.idle()) {
+                w.unattended = true;
+                continue;
+            }
+            // Back in sight: its step runs now, whatever the wait had left.
+            if (std::exchange(w.unattended, false)) {
+                Resume(*e);
+                continue;
+            }
+        }
         if (!Due(w)) continue;
-        // An idle step waits on, overdue, to run in the first frame it is not idle.
-        if (w.kind == WaitState::Kind::GameSeconds && w.idle && w.idle()) continue;
         Resume(*e);
     }
 
@@ -325,8 +334,10 @@ double Scheduler::NextGameDeadline() const {
     for (auto& e : sequences_) {
         if (e->dead) continue;
         const WaitState& w = e->handle.promise().wait;
+        if (w.kind != WaitState::Kind::GameSeconds) continue;
         // Nothing anyone sees would change at an idle wait's end.
-        if (w.kind == WaitState::Kind::GameSeconds && !(w.idle && w.idle())) best = std::min(best, w.until);
+        if (w.idle && w.idle()) w.unattended = true;
+        else best = std::min(best, w.until);
     }
     for (auto& c : calls_)
         if (!c.dead && !c.realTime) best = std::min(best, c.due);

@@ -17,15 +17,15 @@ struct WaitState {
     std::function<bool()> condition;
     double interval = 0;         // real seconds: the length of the wait
     bool (*idle)() = nullptr;    // see WaitSeconds and WaitRealSeconds
-    mutable bool unattended = false;  // the front end's last sleep did not wake for it (idle)
+    mutable bool unattended = false;  // found idle: nobody woke for it
 };
 
 // Waits in game time (scaled by the time scale).
 //
 // `idle`, when given, tells that the step after this wait would change nothing anyone sees (a
 // countdown under a page that hides it). While it holds, the front end need not wake up for the
-// wait, and a wait that is over waits on; the first frame it no longer holds resumes the
-// sequence, so what comes back into sight is up to date at once.
+// wait, and the sequence is not resumed; the first frame it no longer holds resumes it, however
+// much of the wait is left, so what comes back into sight is up to date at once.
 struct WaitSeconds {
     float seconds;
     bool (*idle)() = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include "platform/Node.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/sdl/X11Compose.h"
 #include "platform/sdl/X11Present.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -80,8 +82,14 @@ public:
             setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
             setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        bool ownInputMethod = false;
+        {
+            // The input method waits for the first text field: it is not on the way to the first frame.
+            X11Compose::HoldOffSdl holdOff;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+            ownInputMethod = holdOff.Held();
+        }
         // Without a display SDL falls back to drivers that show nothing; a window nobody can see
         // would run for ever.
         if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -122,6 +130,7 @@ public:
         incremental_ = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name && std::string(info.name) == "software";
         if (incremental_) x11_ = X11Present::For(window_);
         renderer_.emplace(sdl_, options.assets);
+        if (ownInputMethod) compose_ = X11Compose::For(window_);
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
         // A network answer wakes the loop at once rather than at the next timer.
@@ -148,6 +157,7 @@ public:
 
     ~Window() {
         MainThread::SetWakeHook(nullptr);
+        compose_.reset();
         x11_.reset();
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -320,6 +330,7 @@ private:
         textInput_ = want;
         if (want) SDL_StartTextInput();
         else SDL_StopTextInput();
+        if (compose_) compose_->SetFocus(want);
     }
 
     Vec2 ToCanvas(float x, float y) const {
@@ -407,7 +418,12 @@ private:
             break;
         }
         case SDL_TEXTINPUT:
-            if (textInput_) engine_.TextInput(ev.text.text);
+            // With an input method of the window's own, its text is the one that counts.
+            if (textInput_ && !(compose_ && compose_->Active())) engine_.TextInput(ev.text.text);
+            break;
+        case SDL_SYSWMEVENT:
+            if (compose_ && textInput_)
+                if (std::string text = compose_->TextOf(ev); !text.empty()) engine_.TextInput(text);
             break;
         default: break;
         }
@@ -426,6 +442,7 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
     std::unique_ptr<X11Present> x11_;  // null: every frame goes through SDL
+    std::unique_ptr<X11Compose> compose_;  // null: SDL's own input method, if any
     struct WakeFd {
         int fd;
         explicit WakeFd(int f) : fd(f) {}
