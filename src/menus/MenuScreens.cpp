@@ -238,10 +238,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
     kit::Backdrop(s.dialog, kit::Role::Page);
 
-    // Top to bottom; a hidden Continue keeps its place, so New game and the tiles stay put.
+    // Top to bottom.
     constexpr float kHomeEdge = 40;
-    s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {},
-                                {.padding = {kHomeEdge, 70, kHomeEdge, 0}, .across = engine::Place::Stretch, .keepHiddenPlaces = true}),
+    s.homeTab = Tie(kit::Column(s.dialog, "HomeTab", {}, {.padding = {kHomeEdge, 70, kHomeEdge, 0}, .across = engine::Place::Stretch}),
                     AboveNavBar());
     constexpr float kBlockGap = 50, kButtonGap = 30;
 
@@ -260,10 +259,11 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
     Gap(s.homeTab, kBlockGap);
 
-    // Continue, with Restart beside it; either keeps its place while the other is hidden.
+    // Continue, with Restart beside it, and the gap under them. Restart alone (a weekly game,
+    // which the menu never continues) takes the whole row.
     constexpr float kResumeHeight = 200, kResumeGap = 30;
-    Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight},
-                               {.spacing = kResumeGap, .padding = {}, .keepHiddenPlaces = true});
+    Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight + kButtonGap},
+                               {.spacing = kResumeGap, .padding = {}, .lastFills = true});
     const float continueWidth = W - 2 * kHomeEdge - kResumeGap - kResumeHeight;
     s.continueButton = kit::Box(resumeRow, "Continue", {0, 0, continueWidth, kResumeHeight}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
@@ -272,7 +272,9 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
     s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
-    Gap(s.homeTab, kButtonGap);
+    // Neither is offered before the clock of a board passes 0 (a pause in its first second, a
+    // won board): the row closes up rather than leave a hole above New game.
+    kit::OnShow(s.homeTab, [resumeRow] { resumeRow->SetActive(GameManager::GameTime() > 0); });
 
     s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);
     s.newGameButton->AddButton();

@@ -1,6 +1,5 @@
 #include "menus/RestartButton.h"
 
-#include "board/GameManager.h"
 #include "menus/MainMenu.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Node.h"
@@ -25,8 +24,5 @@ Node* BuildRestartButton(Node* parent, float side) {
     Node* caption = kit::Anchor(kit::KeyLabel(button, "Text", {}, "Restart", 34, kit::Role::Text, engine::Align::Center, true),
                                 Anchors::Top(56, 128));
     caption->GetText()->SetWrap(true);
-    // Shown with the home screen: Continue's rule, except that a weekly game, which the menu never
-    // continues, can still be played again from its start.
-    kit::OnShow(parent, [button] { button->SetActive(GameManager::GameTime() > 0); });
     return button;
 }

@@ -105,7 +105,17 @@ void Engine::StartPending() {
     startable_ = {};
 }
 
-void Engine::Step(float realDelta) {
+void Engine::Step(float realDelta) { Frame(realDelta, true); }
+
+void Engine::StepAfterSleep(double realDelta, double planned) {
+    if (!(realDelta > 0)) realDelta = 0;
+    double asleep = std::isfinite(planned) ? std::clamp(planned, 0.0, realDelta) : 0.0;
+    // Whatever woke the loop arrived at the end of the sleep: it belongs to the last frame.
+    for (; asleep > kMaxGameDelta; asleep -= kMaxGameDelta, realDelta -= kMaxGameDelta) Frame(kMaxGameDelta, false);
+    Frame(static_cast<float>(realDelta), true);
+}
+
+void Engine::Frame(float realDelta, bool withInput) {
     if (realDelta < 0) realDelta = 0;
     ++frame_;
     realTime_ += realDelta;
@@ -113,13 +123,14 @@ void Engine::Step(float realDelta) {
     gameTime_ += delta_;
     if (wantFrames_ > 0) --wantFrames_;
 
-    frameKeys_ = std::move(keyQueue_);
-    keyQueue_.clear();
-    frameText_ = std::move(textQueue_);
-    textQueue_.clear();
-
-    // Results of worker threads (network answers) arrive here, on the main thread.
-    MainThread::Drain();
+    if (withInput) {
+        frameKeys_ = std::move(keyQueue_);
+        keyQueue_.clear();
+        frameText_ = std::move(textQueue_);
+        textQueue_.clear();
+        // Results of worker threads (network answers) arrive here, on the main thread.
+        MainThread::Drain();
+    }
 
     StartPending();
     Layout();
@@ -207,6 +218,13 @@ void PlaceStack(const LayoutGroup& l, Vec2 size, const std::vector<Node*>& kids)
     float total = 0;
     for (auto* k : kids) total += along(k->Size());
     if (!kids.empty()) total += (kids.size() - 1) * l.spacing;
+    if (l.lastFills && !kids.empty()) {
+        Node* last = kids.back();
+        Vec2 ls = last->Size();
+        float room = std::max(0.0f, alongEnd - alongStart - (total - along(ls)));
+        last->SetSize(horizontal ? Vec2{room, ls.y} : Vec2{ls.x, room});
+        total = alongEnd - alongStart;
+    }
     float at = Offset(l.along, alongStart, alongEnd, total);
     for (auto* k : kids) {
         Vec2 ks = k->Size();
@@ -443,9 +461,7 @@ double Engine::SecondsUntilDue() const {
     double real = scheduler_.NextRealDeadline() - realTime_;
     if (timeScale_ > 0) game /= timeScale_;
     else game = std::numeric_limits<double>::infinity();
-    // A frame takes at most kMaxGameDelta of game time: sleeping longer towards a game deadline
-    // would lose the rest, and a one-second wait would take two and a half.
-    if (game > kMaxGameDelta && std::isfinite(game)) game = kMaxGameDelta;
+    // The sleep may pass a quarter of a second of game time: StepAfterSleep makes it all up.
     return std::max(0.0, std::min(game, real));
 }
 

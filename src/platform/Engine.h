@@ -46,8 +46,14 @@ public:
     void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     std::int64_t FrameCount() const { return frame_; }
 
-    // One frame of realDelta seconds of real time.
+    // One frame of realDelta seconds of real time. A frame takes at most a quarter of a second
+    // of game time, so a stall (a debugger, a suspended laptop) never makes game time jump.
     void Step(float realDelta);
+    // What the loop runs when it wakes after sleeping up to `planned` seconds of real time, as
+    // SecondsUntilDue() allowed: that sleep was no stall, so it all counts as game time, in the
+    // frames of at most a quarter of a second that an awake loop would have run. Input and work
+    // from other threads come in the last one, which takes any time past `planned` as Step does.
+    void StepAfterSleep(double realDelta, double planned);
     // Steps frames of 1/fps seconds until the given real time has passed (tests, off-screen runs).
     void RunFor(double seconds, float fps = 60);
 
@@ -88,7 +94,8 @@ public:
     // Whether the next frame has work regardless of time (running tweens, per-frame waits,
     // unstarted components, queued input).
     bool NeedsNextFrame() const;
-    // Seconds of real time until something timed is due (large when nothing is).
+    // Seconds of real time until something timed is due (infinity when nothing is): the
+    // earliest deadline of a real-time or a game-time wait that is not idle.
     double SecondsUntilDue() const;
 
     // Internal: behaviours register when attached and leave when destroyed.
@@ -107,6 +114,8 @@ private:
         Vec2 p;
         int id;
     };
+    // One frame; input and the workers' results are taken only when `withInput`.
+    void Frame(float realDelta, bool withInput);
     void Dispatch(const QueuedPointer& e);
     void Focus(Node* field);
     void EditFocusedField();

@@ -203,6 +203,29 @@ void Node::NotifyActivation(bool nowActive) {
     }
 }
 
+namespace {
+bool ShowsACover(const Node& n) {
+    if (!n.ActiveSelf()) return false;
+    if (n.CoversBelow()) return true;
+    for (const auto& c : n.Children())
+        if (ShowsACover(*c)) return true;
+    return false;
+}
+}  // namespace
+
+bool Node::InSight() const {
+    if (!ActiveInHierarchy()) return false;
+    // Drawn after a node: the later siblings of it and of each of its parents, with what they
+    // hold; and, over the whole scene, the overlay.
+    const Node* n = this;
+    for (; n->parent_; n = n->parent_) {
+        const auto& kids = n->parent_->children_;
+        for (std::size_t i = n->SiblingIndex() + 1; i < kids.size(); ++i)
+            if (ShowsACover(*kids[i])) return false;
+    }
+    return !(Engine::Exists() && n == &Engine::Current().Root() && ShowsACover(Engine::Current().Overlay()));
+}
+
 Rect Node::WorldRect() const {
     Vec2 p = position_;
     for (const Node* n = parent_; n; n = n->parent_) p = p + n->position_;

@@ -75,6 +75,11 @@ public:
     // Children are drawn clipped to this node's rectangle (scrolled or sliding content).
     bool ClipsChildren() const { return clip_; }
     void SetClipsChildren(bool c) { clip_ = c; MarkChanged(); }
+    // While shown, the node hides everything drawn before it (a full-screen page).
+    bool CoversBelow() const { return covers_; }
+    void SetCoversBelow(bool c) { covers_ = c; }
+    // Whether the node is shown and no shown cover drawn after it hides it.
+    bool InSight() const;
 
     // Widget parts, created on demand.
     Text* GetText() const { return text_.get(); }
@@ -141,6 +146,7 @@ private:
     Vec2 size_{100, 100};
     float rotation_ = 0;
     bool clip_ = false;
+    bool covers_ = false;
     std::optional<Anchors> anchors_;
     std::unique_ptr<Text> text_;
     std::unique_ptr<Image> image_;

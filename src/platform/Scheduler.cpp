@@ -22,7 +22,7 @@ constexpr double kEpsilon = 1e-7;
 void Sequence::promise_type::unhandled_exception() { error = std::current_exception(); }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitSeconds w) {
-    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, nullptr};
+    wait = {WaitState::Kind::GameSeconds, w.seconds, 0, {}, 0, w.idle};
     return {};
 }
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(const WaitRealSeconds& w) {
@@ -265,6 +265,17 @@ void Scheduler::Tick(double gameTime, double realTime, std::int64_t frame, float
         if (e->dead || e->stopRequested || e->running) continue;
         WaitState& w = e->handle.promise().wait;
         if (w.kind == WaitState::Kind::RealSeconds && w.idle && !Skip(w)) continue;
+        if (w.kind == WaitState::Kind::GameSeconds && w.idle) {
+            if (w.idle()) {
+                w.unattended = true;
+                continue;
+            }
+            // Back in sight: its step runs now, whatever the wait had left.
+            if (std::exchange(w.unattended, false)) {
+                Resume(*e);
+                continue;
+            }
+        }
         if (!Due(w)) continue;
         Resume(*e);
     }
@@ -320,9 +331,14 @@ bool Scheduler::NeedsNextFrame() const {
 
 double Scheduler::NextGameDeadline() const {
     double best = std::numeric_limits<double>::infinity();
-    for (auto& e : sequences_)
-        if (!e->dead && e->handle.promise().wait.kind == WaitState::Kind::GameSeconds)
-            best = std::min(best, e->handle.promise().wait.until);
+    for (auto& e : sequences_) {
+        if (e->dead) continue;
+        const WaitState& w = e->handle.promise().wait;
+        if (w.kind != WaitState::Kind::GameSeconds) continue;
+        // Nothing anyone sees would change at an idle wait's end.
+        if (w.idle && w.idle()) w.unattended = true;
+        else best = std::min(best, w.until);
+    }
     for (auto& c : calls_)
         if (!c.dead && !c.realTime) best = std::min(best, c.due);
     return best;

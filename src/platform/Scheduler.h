@@ -53,8 +53,8 @@ public:
 
     // For the front end's sleep: true when something must run on the very next frame.
     bool NeedsNextFrame() const;
-    // Earliest game-time and real-time deadline of any wait (infinity when none). A real-time
-    // wait whose step is idle is left out, and the scheduler remembers that nobody woke for it.
+    // Earliest game-time and real-time deadline of any wait (infinity when none). A wait whose
+    // step is idle is left out (of a real-time one the scheduler remembers that nobody woke for it).
     double NextGameDeadline() const;
     double NextRealDeadline() const;
 

@@ -16,13 +16,19 @@ struct WaitState {
     std::int64_t frame = 0;      // frame to reach
     std::function<bool()> condition;
     double interval = 0;         // real seconds: the length of the wait
-    bool (*idle)() = nullptr;    // real seconds: see WaitRealSeconds
-    mutable bool unattended = false;  // the front end's last sleep did not wake for it (idle)
+    bool (*idle)() = nullptr;    // see WaitSeconds and WaitRealSeconds
+    mutable bool unattended = false;  // found idle: nobody woke for it
 };
 
 // Waits in game time (scaled by the time scale).
+//
+// `idle`, when given, tells that the step after this wait would change nothing anyone sees (a
+// countdown under a page that hides it). While it holds, the front end need not wake up for the
+// wait, and the sequence is not resumed; the first frame it no longer holds resumes it, however
+// much of the wait is left, so what comes back into sight is up to date at once.
 struct WaitSeconds {
     float seconds;
+    bool (*idle)() = nullptr;
 };
 // Waits in real time, unaffected by the time scale.
 //

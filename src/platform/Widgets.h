@@ -208,6 +208,8 @@ struct LayoutGroup {
     Place across = Place::Center;  // each child across it (grid: the block)
     // A hidden child keeps its place, so showing or hiding it moves nothing else.
     bool keepHiddenPlaces = false;
+    // Rows and columns: the last child takes all the room the others leave along the run.
+    bool lastFills = false;
     Vec2 cellSize{100, 100};  // grid only
     int columns = 3;          // grid only
     friend bool operator==(const LayoutGroup&, const LayoutGroup&) = default;

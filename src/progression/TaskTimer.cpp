@@ -4,6 +4,10 @@
 #include "platform/Node.h"
 #include "progression/CheckDay.h"
 
+TaskTimer::~TaskTimer() {
+    if (instance == this) instance = nullptr;
+}
+
 void TaskTimer::OnEnable() {
     // Hiding the text stopped the previous pass; stop it here too so only one ever runs.
     StopSequence(tick_);
@@ -21,6 +25,6 @@ engine::Sequence TaskTimer::Tick() {
             else if (CheckDay::DayPassed(now)) CheckDay::Check();
         }
         if (auto* text = node()->GetText()) text->SetText(engine::TimeSpanClock(remaining));
-        co_await engine::WaitSeconds{1};
+        co_await engine::WaitSeconds{1, [] { return instance && !instance->node()->InSight(); }};
     }
 }

@@ -130,6 +130,7 @@ Node* Arrange(Node* n, engine::LayoutKind kind, Flow flow) {
     l.along = flow.along;
     l.across = flow.across;
     l.keepHiddenPlaces = flow.keepHiddenPlaces;
+    l.lastFills = flow.lastFills;
     return n;
 }
 
@@ -287,6 +288,7 @@ Node* Page(Node* parent, const std::string& name, const std::string& titleKey, s
     constexpr float kBarHeight = 170, kButton = 100, kEdge = 24, kGap = 16;
     Node* page = Box(parent, name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Role::Page);
     Backdrop(page, Role::Page);
+    page->SetCoversBelow(true);
     // The back button, then the title; the title keeps as much room on its right as the button
     // takes on its left, so it stays centred on the page.
     Node* bar =

@@ -106,6 +106,7 @@ struct Flow {
     engine::Place along = engine::Place::Start;
     engine::Place across = engine::Place::Start;
     bool keepHiddenPlaces = false;
+    bool lastFills = false;  // the last child takes the room the others leave
 };
 // A group whose children stand one under the other (Column) or side by side (Row), in the order
 // they are added, each at its own size: a child that grows pushes the ones after it.

@@ -324,6 +324,42 @@ TEST(Program, TheFirstWindowFitsTheDisplayAndARememberedPlaceNoDisplayShowsKeeps
         << "upright, as the window last was: " << r.out << r.err;
 }
 
+// The input method opens only when the nickname field first takes the keyboard; what it composes
+// still reaches the field: a dead key, a Compose sequence and a letter of another alphabet.
+TEST(Program, ComposedTextReachesTheNicknameField) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                    "command -v sqlite3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run, xdotool or sqlite3 is not installed";
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "data");
+    // A returning player, so the home screen comes up with the tabs.
+    ASSERT_EQ(std::system(("sqlite3 " + (dir / "data/save.db") +
+                           " \"CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                           " INSERT INTO kv VALUES('isEnterFirst', 2, 'False'), ('isFirstGame', 2, 'False'),"
+                           " ('ReviewIsNeed', 2, 'False');\"").c_str()),
+              0);
+    // The window opens at 450 x 800, the canvas scaled by 450/1080: the tournaments tab, the
+    // pencil beside the name, the field; the keys; Save.
+    std::string script = dir / "session.sh";
+    WriteFile(script,
+              "#!/bin/sh\n"
+              "LSAN_OPTIONS=suppressions=" SUDOKU_ASSETS "/../tests/lsan.supp:print_suppressions=0 LANG=C.UTF-8 "
+              SUDOKU_BINARY " --size 450x800 --data-dir " + (dir / "data") + " & pid=$!\n"
+              "for i in $(seq 100); do w=$(xdotool search --class com.example.Sudoku 2>/dev/null | head -1);\n"
+              "  [ -n \"$w\" ] && break; sleep 0.1; done\n"
+              "tap() { xdotool mousemove --window $w $(($1 * 450 / 1080)) $(($2 * 800 / 1920)) click 1; sleep $3; }\n"
+              "sleep 2; tap 900 1830 3; tap 950 275 1; tap 540 840 1\n"
+              "for i in 1 2 3 4 5 6; do xdotool key --window $w BackSpace; done; sleep 0.3\n"
+              "for k in dead_acute e n Multi_key quotedbl u Cyrillic_de; do xdotool key $k; sleep 0.1; done\n"
+              "sleep 0.5; tap 747 1040 1; kill -TERM $pid; wait $pid\n");
+    std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    int raw = std::system(("SDL_RENDER_DRIVER=software xvfb-run -a -s '-screen 0 1280x1024x24' sh " + script + " >" + out +
+                           " 2>" + err).c_str());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128, 0) << Slurp(err);
+    auto store = engine::OpenStoreFile(dir / "data/save.db");
+    EXPECT_EQ(store->GetString("PlayerNickname"), "\xC3\xA9n\xC3\xBC\xD0\xB4") << "énüд; " << Slurp(err);
+}
+
 namespace {
 
 // The game's own level file: the solution of every open cell, and which cells are open.

@@ -2,6 +2,7 @@
 // keep their beat, and frames without changes do no layout or update work they need not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -71,6 +72,112 @@ TEST(IdleWaits, TicksKeepTheirBeatWhetherTheLoopWokeForTheIdleOnesOrNot) {
         // Within the frame the beat falls in (frames are 0.1 s apart here).
         EXPECT_NEAR(asleep[i], awake[i], 0.11) << i;
     }
+}
+
+namespace {
+
+// Counts its passes; each waits a second of game time, idle while `g_hidden` holds.
+bool g_hidden = false;
+Sequence Countdown(std::shared_ptr<std::vector<double>> passes) {
+    for (;;) {
+        passes->push_back(Engine::Current().Time());
+        co_await WaitSeconds{1, [] { return g_hidden; }};
+    }
+}
+
+// What each frame saw: its game time step and the keys that reached it.
+struct FrameLog : Behaviour {
+    std::vector<float> deltas;
+    std::vector<std::size_t> keys;
+    void Update() override {
+        deltas.push_back(Engine::Current().DeltaTime());
+        keys.push_back(Input::KeysDown().size());
+    }
+};
+
+}  // namespace
+
+// The loop sleeps until a game-time deadline however far it is, and the wake-up makes the whole
+// sleep up in frames of at most a quarter of a second; a stall still counts for one frame's cap.
+TEST(IdleWaits, ASleepTowardsAGameTimeDeadlineEndsAtItInOneWakeUp) {
+    Engine engine;
+    auto* owner = engine.Root().CreateChild("Countdown")->AddBehaviour<Owner>();
+    auto* frames = engine.Root().CreateChild("Frames")->AddBehaviour<FrameLog>();
+    auto passes = std::make_shared<std::vector<double>>();
+    g_hidden = false;
+    owner->StartSequence(Countdown(passes));
+    engine.Step(0);
+    ASSERT_EQ(passes->size(), 1u);
+    const double due = engine.SecondsUntilDue();
+    EXPECT_NEAR(due, 1.0, 1e-6) << "the next pass, not a quarter of a second";
+
+    frames->deltas.clear();
+    engine.KeyDown({Key::A, false, false});
+    engine.StepAfterSleep(due + 0.001, due);
+    EXPECT_EQ(passes->size(), 2u) << "one wake-up, one pass";
+    EXPECT_NEAR(engine.Time(), 1.0, 1e-3);
+    ASSERT_FALSE(frames->deltas.empty());
+    for (float d : frames->deltas) EXPECT_LE(d, 0.25f + 1e-6f);
+    EXPECT_EQ(frames->keys.back(), 1u) << "the key that woke the loop comes in the last frame";
+    EXPECT_EQ(std::count(frames->keys.begin(), frames->keys.end(), 1u), 1);
+
+    struct Case {
+        const char* what;
+        double real, planned, gameAfter;
+    } cases[] = {
+        {"a stall while awake", 5.0, 0, 0.25},
+        {"an hour asleep past a one-second plan (a suspended laptop): the second alone", 3600, 1.0, 1.0},
+        {"woken early by an event: what passed is no stall", 0.6, 1.0, 0.6},
+        {"nothing was due: asleep until an event, capped as a stall", 40, INFINITY, 0.25},
+    };
+    for (const Case& c : cases) {
+        double before = engine.Time();
+        engine.StepAfterSleep(c.real, c.planned);
+        EXPECT_NEAR(engine.Time() - before, c.gameAfter, 1e-3) << c.what;
+    }
+}
+
+TEST(IdleWaits, AnIdleGameTimeWaitWakesNothingAndRunsAsSoonAsItIsNotIdle) {
+    Engine engine;
+    auto* owner = engine.Root().CreateChild("Countdown")->AddBehaviour<Owner>();
+    auto passes = std::make_shared<std::vector<double>>();
+    g_hidden = false;
+    owner->StartSequence(Countdown(passes));
+    engine.Step(0);
+    g_hidden = true;
+    EXPECT_TRUE(std::isinf(engine.SecondsUntilDue())) << "nothing anyone sees is due";
+    engine.RunFor(3.5, 10);  // frames for other reasons: the pass waits on
+    EXPECT_EQ(passes->size(), 1u);
+    g_hidden = false;
+    engine.Step(0.01f);
+    ASSERT_EQ(passes->size(), 2u) << "in the first frame it is seen again";
+    EXPECT_NEAR(passes->back(), 3.51, 1e-3);
+    EXPECT_NEAR(engine.SecondsUntilDue(), 1.0, 1e-3) << "and a second on from then";
+}
+
+TEST(FrameWork, ANodeIsInSightUnlessAShownCoverIsDrawnAfterIt) {
+    Engine engine;
+    Node* screen = engine.Root().CreateChild("Screen");
+    Node* text = screen->CreateChild("Panel")->CreateChild("Text");
+    Node* below = engine.Root().CreateChild("Below");
+    below->SetAsLastSibling();
+    screen->SetAsLastSibling();  // drawn after Below: a cover there hides nothing of Screen
+    Node* inside = below->CreateChild("Inside");
+    below->CreateChild("Page")->SetCoversBelow(true);
+    EXPECT_TRUE(text->InSight());
+    EXPECT_FALSE(inside->InSight()) << "drawn before the page, in its parent";
+
+    Node* holder = engine.Root().CreateChild("Holder");  // drawn last, holding a page of its own
+    Node* page = holder->CreateChild("Page");
+    page->SetCoversBelow(true);
+    EXPECT_FALSE(text->InSight());
+    EXPECT_TRUE(page->CreateChild("Title")->InSight()) << "what is on the page";
+    page->SetActive(false);
+    EXPECT_TRUE(text->InSight()) << "a hidden page covers nothing";
+    engine.Overlay().CreateChild("Toast")->SetCoversBelow(true);
+    EXPECT_FALSE(text->InSight()) << "the overlay lies over the whole scene";
+    screen->SetActive(false);
+    EXPECT_FALSE(text->InSight());
 }
 
 TEST(FrameWork, LayoutSettingsChangedInPlaceStillApplyNextFrame) {

@@ -4,12 +4,15 @@
 #   launch -> window with content, 10 interleaved launches each (xprobe launch)
 #   a still screen for 30 s: wake-ups of every thread, CPU time and preemptions
 #   in play with the clock running for 30 s: the same
+#   the home screen at rest for 30 s, of a returning player and over a paused game, beside
+#   gnome-sudoku's paused window: the same, and the redraws
 #   key -> next frame in a real window (xprobe input)
 # The machine is shared and noisy, so only the ratios of one run mean much.
 #
 #   tools/perf/side-by-side.sh [GAME_BINARY]     (default build/sudoku; `make build` first)
 # Environment: ROUNDS (launches per program, 10), IDLE_SECONDS (30), XPROBE_SRC (xprobe.c),
-# KEEP (a folder to keep the raw measurements in).
+# KEEP (a folder to keep the raw measurements in), DISPLAY_FROM (the first X display number to
+# try, 201: the low ones belong to people's own servers).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 GAME=$(readlink -f "${1:-build/sudoku}")
@@ -45,7 +48,7 @@ cleanup() {
 trap cleanup EXIT
 cc -O2 -o "$WORK/xprobe" "$XPROBE_SRC" -lX11 -lXdamage -lXtst
 
-display=90
+display=${DISPLAY_FROM:-201}
 while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
 Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 children+=($!)
@@ -61,15 +64,17 @@ command_for() {
   case $who in
     ours) echo "env HOME=$home $GAME --data-dir $home/data" ;;
     ours-play) echo "env HOME=$home $GAME --data-dir $home/data --mode easy --level 0" ;;
+    ours-home) echo "env HOME=$home $GAME --data-dir $home/data" ;;
     sgt) echo "env HOME=$home $SGT" ;;
     gnome) echo "env HOME=$home $GNOME" ;;
   esac
 }
 
-# Starts a program under `xprobe launch`; waits for its first content; sets PID, WIN, W, H, CONTENT.
+# Starts a program under `xprobe launch` (in a fresh home, or the one given); waits for its first
+# content; sets PID, WIN, W, H, CONTENT.
 launch() {
-  local who=$1 out=$2
-  local home; home=$(mktemp -d "$WORK/home.XXXXXX")
+  local who=$1 out=$2 home=${3:-}
+  [ -n "$home" ] || home=$(mktemp -d "$WORK/home.XXXXXX")
   : >"$out"
   # shellcheck disable=SC2046
   "$WORK/xprobe" launch "$out.log" 15 -- $(command_for "$who" "$home") >"$out" &
@@ -90,6 +95,23 @@ launch() {
 finish() {
   kill "$PID" 2>/dev/null || true
   wait "$PROBE" 2>/dev/null || true
+}
+
+# Clicks a point of our canvas (1080 x 1920, letterboxed into the window) in window WIN of W x H.
+click_canvas() {
+  local win=$1 w=$2 h=$3 x=$4 y=$5
+  read -r px py < <(awk -v w="$w" -v h="$h" -v x="$x" -v y="$y" 'BEGIN {
+    s = (w / 1080 < h / 1920) ? w / 1080 : h / 1920; ox = int((w - 1080 * s) / 2); oy = int((h - 1920 * s) / 2)
+    printf "%d %d\n", ox + x * s, oy + y * s }')
+  xdotool mousemove --window "$win" "$px" "$py" click 1
+}
+# Over IDLE seconds: "wake-ups CPU preemptions" (idle_cost) and, in REDRAWS, the window's redraws.
+rest_cost() {
+  local pid=$1 win=$2 out=$3
+  "$WORK/xprobe" watch "$win" "$IDLE" >"$out" &
+  local watcher=$!
+  REST=$(idle_cost "$pid"); wait $watcher || true
+  REDRAWS=$(sed -n 's/.*"damage_events":\([0-9]*\).*/\1/p' "$out")
 }
 
 # Per thread: id, voluntary and involuntary context switches, CPU nanoseconds, now.
@@ -202,7 +224,37 @@ printf "median  ours %s (%d rounds)  gnome-sudoku %s (%d rounds)\n" "$K_OURS" "$
 printf "ours / gnome-sudoku %s\n" "$(ratio "$K_OURS" "$K_GNOME")"
 
 echo
-echo "== summary (targets: launch <= 0.8x sgt-solo, aimed 0.5x; still <= 2 wake-ups; play <= 1 wake-up a second and CPU <= 0.5x gnome-sudoku; key <= 0.7x gnome-sudoku)"
-printf "launch/sgt-solo %s | still wake-ups %s | play wake-ups/s %s, CPU/gnome-sudoku %s | key/gnome-sudoku %s\n" \
+echo "== the home screen at rest for $IDLE s: wake-ups / CPU ms (preemptions), redraws"
+# A returning player: a run that played a few seconds of Easy level 0 and was closed; the next
+# run opens on the home screen over that board, its clock above 0, the daily countdown showing.
+returning=$(mktemp -d "$WORK/home.XXXXXX")
+launch ours-play "$WORK/returning-prep.json" "$returning"; sleep 3; finish
+launch ours-home "$WORK/home-ours.json" "$returning"; sleep 2
+rest_cost "$PID" "$WIN" "$WORK/home-ours-watch.json"; H_OURS=$REST H_OURS_R=$REDRAWS; finish
+# Over a game paused in this run: its pause button, at the top right of the play screen.
+launch ours-play "$WORK/paused-ours.json"; sleep 2
+click_canvas "$WIN" "$W" "$H" 996 80; sleep 2
+rest_cost "$PID" "$WIN" "$WORK/paused-ours-watch.json"; PH_OURS=$REST PH_OURS_R=$REDRAWS; finish
+# gnome-sudoku: an Easy game, paused with the pause button of its header bar (left of the menu
+# button, 191 pixels in from the window's right edge).
+launch gnome "$WORK/paused-gnome.json"
+geo=$(xdotool getwindowgeometry --shell "$WIN")
+gx=$(echo "$geo" | sed -n 's/^X=//p'); gy=$(echo "$geo" | sed -n 's/^Y=//p')
+xdotool mousemove $((gx + W / 2)) $((gy + H * 30 / 100)) click 1
+sleep 2
+xdotool mousemove $((gx + W - 191)) $((gy + 27)) click 1; sleep 2
+rest_cost "$PID" "$WIN" "$WORK/paused-gnome-watch.json"; PG=$REST PG_R=$REDRAWS; finish
+printf "ours, returning player's home %s, %s redraws\n" "$(cost_text "$H_OURS")" "$H_OURS_R"
+printf "ours, home over a paused game %s, %s redraws\n" "$(cost_text "$PH_OURS")" "$PH_OURS_R"
+printf "gnome-sudoku, paused game     %s, %s redraws\n" "$(cost_text "$PG")" "$PG_R"
+printf "wake-ups per second: returning home %s, paused home %s, gnome-sudoku paused %s\n" \
+  "$(ratio "${H_OURS%% *}" "$IDLE")" "$(ratio "${PH_OURS%% *}" "$IDLE")" "$(ratio "${PG%% *}" "$IDLE")"
+# The home shows one changing thing, the daily countdown: one wake-up per redraw at most.
+printf "wake-ups per redraw: returning home %s, paused home %s\n" \
+  "$(ratio "${H_OURS%% *}" "$H_OURS_R")" "$(ratio "${PH_OURS%% *}" "$PH_OURS_R")"
+
+echo
+echo "== summary (targets: launch <= 0.8x sgt-solo, aimed 0.5x; still <= 2 wake-ups; play <= 1 wake-up a second and CPU <= 0.5x gnome-sudoku; home at rest <= 1 wake-up a second; key <= 0.7x gnome-sudoku)"
+printf "launch/sgt-solo %s | still wake-ups %s | play wake-ups/s %s, CPU/gnome-sudoku %s | home wake-ups/s %s, paused home %s (gnome-sudoku paused %s) | key/gnome-sudoku %s\n" \
   "$(ratio "$L_OURS" "$L_SGT")" "${S_OURS%% *}" "$(ratio "${P_OURS%% *}" "$IDLE")" "$(ratio "$P_OURS_CPU" "$P_GNOME_CPU")" \
-  "$(ratio "$K_OURS" "$K_GNOME")"
+  "$(ratio "${H_OURS%% *}" "$IDLE")" "$(ratio "${PH_OURS%% *}" "$IDLE")" "$(ratio "${PG%% *}" "$IDLE")" "$(ratio "$K_OURS" "$K_GNOME")"

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <poll.h>
@@ -20,6 +21,7 @@
 #include "platform/Node.h"
 #include "platform/sdl/Frontend.h"
 #include "platform/sdl/Renderer.h"
+#include "platform/sdl/X11Compose.h"
 #include "platform/sdl/X11Present.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
@@ -80,8 +82,14 @@ public:
             setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
             setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+        bool ownInputMethod = false;
+        {
+            // The input method waits for the first text field: it is not on the way to the first frame.
+            X11Compose::HoldOffSdl holdOff;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+                throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+            ownInputMethod = holdOff.Held();
+        }
         // Without a display SDL falls back to drivers that show nothing; a window nobody can see
         // would run for ever.
         if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -134,6 +142,7 @@ public:
         if (incremental_) x11_ = X11Present::For(window_);
         renderer_.emplace(sdl_, options.assets);
         FollowOutputSize();
+        if (ownInputMethod) compose_ = X11Compose::For(window_);
         // SDL starts with text input on; it is only wanted while a field has the focus.
         SDL_StopTextInput();
         // A network answer wakes the loop at once rather than at the next timer.
@@ -160,6 +169,7 @@ public:
 
     ~Window() {
         MainThread::SetWakeHook(nullptr);
+        compose_.reset();
         x11_.reset();
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -204,7 +214,8 @@ public:
             if (closing_) break;
 
             Uint64 tick = SDL_GetPerformanceCounter();
-            engine_.Step(static_cast<float>((tick - last) / frequency));
+            // Sleeping until the deadline was the engine's own choice, not a stall.
+            engine_.StepAfterSleep((tick - last) / frequency, busy ? 0 : due);
             last = tick;
             if (engine_.QuitRequested()) break;
 
@@ -331,6 +342,7 @@ private:
         textInput_ = want;
         if (want) SDL_StartTextInput();
         else SDL_StopTextInput();
+        if (compose_) compose_->SetFocus(want);
     }
 
     // The screens are laid out for what the window shows of the canvas.
@@ -428,7 +440,12 @@ private:
             break;
         }
         case SDL_TEXTINPUT:
-            if (textInput_) engine_.TextInput(ev.text.text);
+            // With an input method of the window's own, its text is the one that counts.
+            if (textInput_ && !(compose_ && compose_->Active())) engine_.TextInput(ev.text.text);
+            break;
+        case SDL_SYSWMEVENT:
+            if (compose_ && textInput_)
+                if (std::string text = compose_->TextOf(ev); !text.empty()) engine_.TextInput(text);
             break;
         default: break;
         }
@@ -447,6 +464,7 @@ private:
     SDL_Renderer* sdl_ = nullptr;
     std::optional<Renderer> renderer_;
     std::unique_ptr<X11Present> x11_;  // null: every frame goes through SDL
+    std::unique_ptr<X11Compose> compose_;  // null: SDL's own input method, if any
     struct WakeFd {
         int fd;
         explicit WakeFd(int f) : fd(f) {}
