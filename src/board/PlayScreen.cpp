@@ -63,10 +63,9 @@ Node* MakeCell(Node* parent) {
     grid.columns = 3;
     grid.cellSize = {kCell / 3, kCell / 3};
     for (int d = 1; d <= 9; ++d) {
-        Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 30, kByBoard);
+        Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 28, kByBoard);
         b->hintLbl[d - 1] = note;
     }
-    hints->AddBehaviour<Hint>();
     b->hintParent = hints;
 
     constexpr engine::Vec2 kMark{46, 8};
@@ -75,6 +74,7 @@ Node* MakeCell(Node* parent) {
     mark->SetActive(false);
     b->wrongMark = mark;
     constexpr float kRingOuter = 6, kRingInner = 4;
+    hints->AddBehaviour<Hint>()->inset = kRingOuter + kRingInner;
     Node* ring = kit::Anchor(kit::Box(cell, "SelectionRing", {}, kByBoard), Anchors::Fill());
     ring->GetImage()->SetOutline(kRingOuter);
     Node* inner = kit::Anchor(kit::Box(ring, "Inner", {}, kByBoard), Anchors::Fill(engine::Insets::All(kRingOuter)));
@@ -243,10 +243,23 @@ void BuildHintBanner(Node* band, HintBanner* controller) {
     Node* text = kit::Label(banner, "Text", {0, 0, 740, size.y}, "", 30, Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     kit::Icon(banner, "Close", {0, 0, 60, 60}, "icon:close", Role::Text);
-    banner->AddButton().onClick.AddListener([banner] { banner->SetActive(false); });
+    banner->AddButton().onClick.AddListener([controller] { controller->Close(); });
     banner->SetActive(false);
     controller->banner = banner;
     controller->text = text;
+}
+
+// The frames round the rows, columns, boxes or cells a hint's sentence names; the banner places
+// them over the board. Hollow, so taps reach the cells beneath.
+void BuildHintFrames(Node* holder, HintBanner* controller) {
+    constexpr int kFrames = 8;
+    constexpr float kWidth = 8;
+    for (int i = 0; i < kFrames; ++i) {
+        Node* frame = kit::Box(holder, "HintFrame" + std::to_string(i), {}, kByBoard, 10);
+        frame->GetImage()->SetOutline(kWidth);
+        frame->SetActive(false);
+        controller->frames.push_back(frame);
+    }
 }
 
 // The holders of the hints' controllers go on the screen; the start hint and the technique's
@@ -271,6 +284,7 @@ void BuildStartHint(Node* screen, Node* column) {
     gsh->Panel = panel;
     banner->startHint = panel;
     BuildHintBanner(band, banner);
+    BuildHintFrames(holder, banner);
 }
 
 // The completion dialog's card, from the top: the trophy, the title, the difficulty's stars, the
