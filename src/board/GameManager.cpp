@@ -150,6 +150,8 @@ GameManager::~GameManager() {
 void GameManager::Update() {
     if (Store().TakeSaveWarning())
         engine::Toast::Show(engine::Localization::Current().Get(engine::Localization::kUiText, "Progress cannot be saved"), 4);
+    // Ctrl+Q quits from anywhere, as on other desktop programs.
+    if (engine::Input::GetKeyDown(engine::Key::Q, true)) engine::Engine::Current().Quit();
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
     // A panel in front takes the back key itself; only the board and the menu quit on it.
     if (kit::GoBack()) return;

@@ -436,5 +436,7 @@ PlayScreen BuildPlayScreen(Node& parent) {
         band.build();
     }
     out.dialog = BuildCompletionDialog(screen, sm);
+    // Escape on the board is its pause button: back to the home screen, never a step to quitting.
+    kit::BackButtons(screen, {out.firstGamePause, out.pauseButton});
     return out;
 }
