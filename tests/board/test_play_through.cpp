@@ -94,8 +94,12 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     EXPECT_EQ(Count("GameComplete difficult Easy"), 1);
     EXPECT_FLOAT_EQ(GameManager::HighScoreTime(), time);
 
-    // New game from the dialog: the next level, play running.
+    // New game from the dialog: the next level, play running once the review panel the first win
+    // brought, which waited for the dialog, is answered.
     TapNode("GameCompleted/Card/NewGame");
+    engine->RunFor(0.6);
+    ASSERT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
+    TapNode("ReviewPanel/Card/Content/Later");
     engine->RunFor(0.6);
     EXPECT_FALSE(Dialog()->ActiveSelf());
     EXPECT_FALSE(GameManager::GameIsCompleate());
@@ -130,6 +134,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTheKeyboard) {
 
 TEST_F(PlayThrough, BestTimeIsKeptPerDifficulty) {
     MarkFirstRunDone();
+    store->SetString("ReviewIsNeed", "False");  // no review panel over the next boards
     Boot();
     struct Win {
         int mode;
@@ -242,9 +247,8 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_FALSE(FirstExperience::isFirstGame());
     EXPECT_EQ(Count("CompleteFirstLevel"), 1);
     EXPECT_TRUE(sm->firstGameContinueButton->ActiveSelf());
-    // The first win also brings the review panel, over the dialog.
-    ASSERT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
-    TapNode("ReviewPanel/Card/Content/Later");
+    // The first win also brings the review panel, but not over the dialog.
+    EXPECT_FALSE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
     TapNode("GameCompleted/Card/FirstGameContinue");
     engine->RunFor(0.6);
     // On to the home screen, with the normal interface back and the level-one notice.
@@ -252,7 +256,12 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
     EXPECT_TRUE(engine->Root().Find("TopBar/PauseButton")->ActiveSelf());
     EXPECT_TRUE(engine->Root().Find("NewLevelPanel")->ActiveInHierarchy());
+    EXPECT_FALSE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy()) << "one panel at a time";
     EXPECT_EQ(GameManager::LastLoaded(), 0);
+    // Once the notice is closed, the review panel has its turn.
+    TapNode("NewLevelPanel/Card/Close");
+    Frame();
+    EXPECT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
 }
 
 TEST_F(PlayThrough, LivesEmptyFromTheFirstSlotAndPlayGoesOn) {
