@@ -15,14 +15,7 @@ using logic::Technique;
 
 namespace {
 
-std::string Format(std::string s, const std::vector<std::string>& args) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string mark = "{" + std::to_string(i) + "}";
-        for (auto at = s.find(mark); at != std::string::npos; at = s.find(mark, at + args[i].size()))
-            s.replace(at, mark.size(), args[i]);
-    }
-    return s;
-}
+using kit::Format;
 
 // "4 and 8", "1, 5 and 9".
 std::string List(const std::vector<std::string>& items) {

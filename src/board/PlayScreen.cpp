@@ -190,7 +190,8 @@ void BuildTools(Node* column, SudokuManager* sm) {
         // The badges sit on the disc's upper right shoulder.
         if (name == "Pencil") {
             sm->pencilImage = icon;
-            Node* badge = kit::Box(tool, "Badge", {140, 0, 78, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
+            // Wide enough for "Выкл" with the room "OFF" has.
+            Node* badge = kit::Box(tool, "Badge", {132, 0, 96, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
             badge->AddText().SetFontSize(26);
             badge->GetText()->SetBold(true);
             sm->pencilBadge = badge;

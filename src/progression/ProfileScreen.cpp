@@ -24,12 +24,6 @@ const Color kLadderText = Color::Bytes(38, 44, 62);
 // The ladder's panels keep their own light colours in every theme, so its accent stays dark too.
 const Color kLadderAccent = Color::Bytes(40, 92, 200);
 
-std::string Replace(std::string s, const std::string& what, const std::string& with) {
-    auto at = s.find(what);
-    if (at != std::string::npos) s.replace(at, what.size(), with);
-    return s;
-}
-
 int FeatureLevel(int k) {
     static const int kDefaults[5] = {3, 5, 10, 15, 20};
     return ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[k] : kDefaults[k];
@@ -60,7 +54,7 @@ Node* UnlockRow(Node* rows, int r, float width) {
     Node* text = kit::Label(row, "Text", {0, 0, textW, kHeight}, "", 40, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     text->AddBehaviour<kit::LocalizedText>(kUnlocks[r].key, [r](const std::string& s) {
-        return Replace(s, "{0}", std::to_string(FeatureLevel(r)));
+        return kit::Format(s, {std::to_string(FeatureLevel(r))});
     });
     row->SetActive(r == 0);
     return row;
@@ -92,7 +86,7 @@ void ProfileScreen::Close() {
 }
 
 void ProfileScreen::Refresh() {
-    std::string name = PlayerStats::nickname();
+    std::string name = PlayerStats::ShownNickname();
     if (nickname) nickname->SetText(name);
     if (initial) initial->SetText(name.empty() ? "?" : name.substr(0, 1));
     if (experience)

@@ -16,6 +16,8 @@ protected:
         store->SetString("PlayerNickname", "Nadia");
         // Past the last level-up notice, which would cover the table after a win.
         store->SetInt("PlayerLevel", 25);
+        // Nor the review panel, which would cover the next board.
+        store->SetString("ReviewIsNeed", "False");
         MarkFirstRunDone();
         Start();
         OpenTournaments();
