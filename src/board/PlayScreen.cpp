@@ -191,7 +191,7 @@ void BuildTools(Node* column, SudokuManager* sm) {
         if (name == "Pencil") {
             sm->pencilImage = icon;
             // Wide enough for "Выкл" with the room "OFF" has.
-            Node* badge = kit::Box(tool, "Badge", {132, 0, 96, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
+            Node* badge = kit::Box(tool, "Badge", {126, 0, 108, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
             badge->AddText().SetFontSize(26);
             badge->GetText()->SetBold(true);
             sm->pencilBadge = badge;

@@ -45,8 +45,8 @@ public:
 
     // "mm:ss" of the hour; whole hours and fractions of a second are dropped.
     static std::string ClockText(double seconds);
-    // Two decimals in the current language's number format.
-    static std::string RatioText(float ratio);
+    // The share as a whole percentage in the current language's number format: "67%", "67 %".
+    static std::string PercentText(float ratio);
 
 private:
     void SaveStatistics();
