@@ -112,7 +112,7 @@ TEST_F(NewPlayer, FromInstallThroughTheFirstWinToTheMediumUnlock) {
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row0/Value"), "4");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row1/Value"), "4");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row2/Value"), "3");
-    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "1.00");
+    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "100%");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Series/Row1/Value"), "4");
     Press("StatisticsScreen/TitleBar/Back");
 
