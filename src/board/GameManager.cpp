@@ -64,9 +64,11 @@ int GameManager::LastLoadedOf(int mode) {
 }
 void GameManager::SetLastLoaded(int v) { Store().SetInt("LastLoaded_" + GameModeName(GameMode()), v); }
 
-float GameManager::HighScoreTime() {
+float GameManager::HighScoreTime() { return HighScoreTimeOf(GameMode()); }
+
+float GameManager::HighScoreTimeOf(int mode) {
     // A time that cannot be a solving time reads as no best time yet.
-    float best = Store().GetFloat("HighScore" + GameModeName(GameMode()), std::numeric_limits<float>::max());
+    float best = Store().GetFloat("HighScore" + GameModeName(mode), std::numeric_limits<float>::max());
     return best >= 0 && best <= std::numeric_limits<float>::max() ? best : std::numeric_limits<float>::max();
 }
 void GameManager::SetHighScoreTime(float v) { Store().SetFloat("HighScore" + GameModeName(GameMode()), v); }

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 #include "platform/KeyValueStore.h"
+#include "progression/Achievements.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"
@@ -126,6 +128,15 @@ void Statistics::UpdateStatistics() {
         double sum = std::accumulate(s.Times.begin(), s.Times.end(), 0.0);
         Put(_bestTime, ClockText(best));
         Put(_averageTime, ClockText(sum / static_cast<double>(s.Times.size())));
+    }
+
+    // The wins the achievements count per difficulty, and the best time the board keeps for each.
+    const int wins[4] = {Achievements::EasyGameComplete, Achievements::NormalGameComplete, Achievements::HardGameComplete,
+                         Achievements::ExpertGameComplete};
+    for (int mode = 0; mode < 4; ++mode) {
+        Put(_winsByDifficulty[mode], std::to_string(wins[mode]));
+        float best = GameManager::HighScoreTimeOf(mode);
+        Put(_bestByDifficulty[mode], best < std::numeric_limits<float>::max() ? ClockText(best) : "-- : --");
     }
 
     Put(_series, std::to_string(s.Series));

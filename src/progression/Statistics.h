@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -31,6 +32,9 @@ public:
     engine::Text* _averageTime = nullptr;
     engine::Text* _series = nullptr;
     engine::Text* _bestSeries = nullptr;
+    // Per difficulty, Easy to Expert: the wins and the best time.
+    std::array<engine::Text*, 4> _winsByDifficulty{};
+    std::array<engine::Text*, 4> _bestByDifficulty{};
 
     void Awake() override;
     void Start() override;

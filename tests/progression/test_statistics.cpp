@@ -1,5 +1,6 @@
 #include "ProgressFixture.h"
 #include "platform/Localization.h"
+#include "progression/Achievements.h"
 #include "progression/Statistics.h"
 #include "progression/StatisticsScreen.h"
 
@@ -198,4 +199,21 @@ TEST_F(StatisticsTest, CardsAndTheirRowsStandOneBelowTheOtherInsideThePage) {
         ExpectStacked(rows, card->WorldRect());
     }
     ExpectStacked(cards, screen->page->WorldRect());
+}
+
+TEST_F(StatisticsTest, EachDifficultyShowsItsWinsAndItsOwnBestTime) {
+    Build();
+    Achievements::EasyGameComplete = 5;
+    Achievements::HardGameComplete = 1;
+    KeyValueStore::Current().SetFloat("HighScoreEasy", 287.9f);
+    KeyValueStore::Current().SetFloat("HighScoreHard", 3725);
+    KeyValueStore::Current().SetFloat("HighScoreExpert", -4);  // no solving time: none yet
+    screen->Open();
+    std::vector<std::string> wins, best;
+    for (int mode = 0; mode < 4; ++mode) {
+        wins.push_back(stats->_winsByDifficulty[mode]->Value());
+        best.push_back(stats->_bestByDifficulty[mode]->Value());
+    }
+    EXPECT_EQ(wins, (std::vector<std::string>{"5", "0", "1", "0"}));
+    EXPECT_EQ(best, (std::vector<std::string>{"04 : 47", "-- : --", "01 : 02 : 05", "-- : --"}));
 }
