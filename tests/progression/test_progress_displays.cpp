@@ -288,3 +288,22 @@ TEST_F(ProgressTest, TheNewLevelCardIsAsTallAsTheNoticesItShows) {
     EXPECT_LE(button.y - (list.y + list.h), 40);
     EXPECT_LE(card->WorldRect().y + card->WorldRect().h - (button.y + button.h), 60);
 }
+
+TEST_F(ProgressTest, TheDefaultNicknameReadsInTheSelectedLanguage) {
+    auto s = BuildExpScene(Eng().Root());
+    Frame();
+    const struct {
+        const char* stored;  // nullptr: none stored yet
+        const char* locale;
+        const char* shown;
+    } cases[] = {{nullptr, "en", "Guest"}, {nullptr, "ru", "Гость"}, {"Nadia", "ru", "Nadia"}};
+    for (const auto& c : cases) {
+        if (c.stored) PlayerStats::nickname(c.stored);
+        engine::Localization::Current().SelectLocale(c.locale);
+        s.profile->Open();
+        EXPECT_EQ(s.profile->nickname->Value(), c.shown) << c.locale;
+        EXPECT_EQ(PlayerStats::nickname(), c.stored ? c.stored : "Guest") << "the stored name stays as it was";
+        s.profile->Close();
+    }
+    engine::Localization::Current().SelectLocale("en");
+}
