@@ -5,17 +5,21 @@ CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 .PHONY: deps play build test bench levels install clean
 PREFIX ?= /usr/local
 
+# Each entry point installs what it needs and no more: playing needs neither the server's
+# libraries nor the test tools.
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh test
 
-build: deps
-	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
+build:
+	@bash tools/install-deps.sh play
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF -DSUDOKU_SERVER=OFF
 	cmake --build build -j $(JOBS) --target sudoku level_pack
 
 play: build
 	./build/sudoku $(ARGS)
 
-test: deps
+test:
+	@bash tools/install-deps.sh test
 	cmake -S . -B build-test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSUDOKU_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
 	cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -28,7 +32,8 @@ test: deps
 install: build
 	cmake --install build --prefix $(PREFIX) --strip
 
-bench: deps
+bench:
+	@bash tools/install-deps.sh bench
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DSUDOKU_TESTS=OFF -DSUDOKU_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b; done
@@ -39,7 +44,8 @@ clean:
 # The game server on its embedded default: SQLite in $XDG_DATA_HOME/sudoku-server, 127.0.0.1:8080.
 # `make server ARGS="--listen 0.0.0.0:8080"` passes options.
 .PHONY: server
-server: deps
-	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF
+server:
+	@bash tools/install-deps.sh server
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUDOKU_TESTS=OFF -DSUDOKU_SERVER=ON
 	cmake --build build -j $(JOBS) --target sudoku-server
 	./build/server/sudoku-server $(ARGS)

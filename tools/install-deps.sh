@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages one purpose needs, only those that are missing.
+#
+#   tools/install-deps.sh play     # build and play the game (make play, make install)
+#   tools/install-deps.sh server   # ... and build the game server (make server)
+#   tools/install-deps.sh bench    # ... the game, the server and Google Benchmark (make bench)
+#   tools/install-deps.sh test     # everything: what `make test` builds, runs and checks
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config
+
+# To build and play the game.
+play=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfreetype-dev
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool
-  openssl  # the https test starts a local TLS server with a certificate of its own
-  libpq-dev libssl-dev postgresql postgresql-common
-  sqlite3 python3  # the screenshot corpus (tools/screens) seeds stores and compares pictures
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev)
+# The game server.
+server=(libcpp-httplib-dev libsodium-dev libpq-dev libssl-dev)
+bench=(libbenchmark-dev)
+# What only the tests need.
+test=(libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev  # the fuzzing harnesses
+  xvfb xauth xdotool        # the window's own tests
+  openssl                   # the https test starts a local TLS server with a certificate of its own
+  postgresql postgresql-common  # the server's PostgreSQL tests start a throwaway cluster
+  sqlite3 python3           # the screenshot corpus (tools/screens) seeds stores and compares pictures
   desktop-file-utils appstream)  # the install test checks the launcher and the metadata
+
+case "${1:-test}" in
+  play) packages=("${play[@]}") ;;
+  server) packages=("${play[@]}" "${server[@]}") ;;
+  bench) packages=("${play[@]}" "${server[@]}" "${bench[@]}") ;;
+  test) packages=("${play[@]}" "${server[@]}" "${bench[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 play|server|bench|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

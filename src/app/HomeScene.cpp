@@ -10,6 +10,7 @@
 #include "menus/MenuScreens.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
+#include "online/ChangeAvatar.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
 #include "online/TournamentsScreen.h"
@@ -176,7 +177,10 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
     PopUp* popUp = BuildPopUp(home);
     BuildLeaveReview(home);
-    BuildTournamentsScreen(homeMenu.tournamentsTab, home);
+    TournamentsScreen tournaments = BuildTournamentsScreen(homeMenu.tournamentsTab, home);
+    // One picture for one player, wherever it shows.
+    for (engine::Node* picture : {homeMenu.avatarPicture, profile->avatarPicture})
+        tournaments.avatar->_avatarsImage.push_back(picture);
 
     WireMainMenu(*menu, play, homeMenu, newGame, pause, settings, themes, popUp);
     WireThemedSets(*themeManager, themes);

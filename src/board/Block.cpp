@@ -50,6 +50,10 @@ void Block::SetDataBlock(const DataBlock& data) {
     hintNum = notes;
 }
 
+engine::Color Block::SameDigitColor(const Theme& theme) {
+    return engine::Lerp(theme.boxHighlight, theme.boxSelectedColor, 0.6f);
+}
+
 void Block::UpdateUI() {
     if (GameManager::IsGamePause()) {
         if (upperBg) {
@@ -95,12 +99,15 @@ void Block::UpdateUI() {
     engine::Color back = theme.boxNormalColor;
     const Block* current = nullptr;
     if (auto* m = SudokuManager::intance) current = m->CurrentSelected();
+    const bool sameDigit = GameManager::HighlightIdenticalNumbers() && num != 0 && current && current->num == num;
+    // The same digit elsewhere must not read as one more peer: a heavier digit on a stronger tint.
+    if (lbl) lbl->GetText()->SetBold(sameDigit && !selected);
     if (wrong && highlightDuplicate) {
         back = theme.boxWithWorngNum;
     } else if (selected) {
         back = theme.boxSelectedColor;
-    } else if (GameManager::HighlightIdenticalNumbers() && num != 0 && current && current->num == num) {
-        back = theme.boxHighlight;
+    } else if (sameDigit) {
+        back = SameDigitColor(theme);
     } else if (current && current->IsPeerOf(this)) {
         back = theme.boxHighlight;
     }

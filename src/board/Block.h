@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/DataGame.h"
+#include "platform/Types.h"
 #include "platform/Behaviour.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ class Image;
 class Node;
 class Text;
 }  // namespace engine
+struct Theme;
 
 // One cell of the board: its contents, its screen parts and its 24 peers.
 class Block : public engine::Behaviour {
@@ -50,6 +52,9 @@ public:
 
     void UpdateUI();
     void UpdateHint();
+    // The background of a cell holding the selected cell's digit: past the peers' highlight,
+    // short of the selection.
+    static engine::Color SameDigitColor(const Theme& theme);
 
     void Start() override { UpdateUI(); }
 

@@ -69,9 +69,11 @@ int GameManager::LastLoadedOf(int mode) {
 }
 void GameManager::SetLastLoaded(int v) { Store().SetInt("LastLoaded_" + GameModeName(GameMode()), v); }
 
-float GameManager::HighScoreTime() {
+float GameManager::HighScoreTime() { return HighScoreTimeOf(GameMode()); }
+
+float GameManager::HighScoreTimeOf(int mode) {
     // A time that cannot be a solving time reads as no best time yet.
-    float best = Store().GetFloat("HighScore" + GameModeName(GameMode()), std::numeric_limits<float>::max());
+    float best = Store().GetFloat("HighScore" + GameModeName(mode), std::numeric_limits<float>::max());
     return best >= 0 && best <= std::numeric_limits<float>::max() ? best : std::numeric_limits<float>::max();
 }
 void GameManager::SetHighScoreTime(float v) { Store().SetFloat("HighScore" + GameModeName(GameMode()), v); }
@@ -156,6 +158,8 @@ GameManager::~GameManager() {
 void GameManager::Update() {
     if (Store().TakeSaveWarning())
         engine::Toast::Show(engine::Localization::Current().Get(engine::Localization::kUiText, "Progress cannot be saved"), 4);
+    // Ctrl+Q quits from anywhere, as on other desktop programs.
+    if (engine::Input::GetKeyDown(engine::Key::Q, true)) engine::Engine::Current().Quit();
     if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
     // A panel in front takes the back key itself; only the board and the menu quit on it.
     if (kit::GoBack()) return;

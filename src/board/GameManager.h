@@ -35,6 +35,8 @@ public:
     static int LastLoadedOf(int mode);
     static void SetLastLoaded(int v);
     static float HighScoreTime();
+    // The best time of a difficulty; the largest float when there is none.
+    static float HighScoreTimeOf(int mode);
     static void SetHighScoreTime(float v);
     // An unreadable stored board is kept, as stored, under a time-stamped "savedGame_corrupt-..." key
     // and reads as an empty record.

@@ -10,7 +10,9 @@ void Hint::Start() {
 
 void Hint::Update() {
     if (!parentRt || !gridLayout) return;
-    float side = parentRt->Size().x / 3;
+    engine::Vec2 room = parentRt->Size() - engine::Vec2{2 * inset, 2 * inset};
+    float side = room.x / 3;
     gridLayout->cellSize = {side, side};
-    node()->SetSize(parentRt->Size());
+    node()->SetPosition({inset, inset});
+    node()->SetSize(room);
 }

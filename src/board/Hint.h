@@ -12,6 +12,8 @@ class Hint : public engine::Behaviour {
 public:
     engine::Node* parentRt = nullptr;
     engine::LayoutGroup* gridLayout = nullptr;
+    // Room kept free at each edge of the cell, so the selection ring never covers a note.
+    float inset = 0;
 
     void Start() override;
     void Update() override;

@@ -1,9 +1,12 @@
 #include "board/HintBanner.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "board/SudokuManager.h"
 #include "platform/Node.h"
+#include "themes/ThemeManager.h"
 #include "ui/ScreenKit.h"
 
 using logic::Explanation;
@@ -12,14 +15,7 @@ using logic::Technique;
 
 namespace {
 
-std::string Format(std::string s, const std::vector<std::string>& args) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string mark = "{" + std::to_string(i) + "}";
-        for (auto at = s.find(mark); at != std::string::npos; at = s.find(mark, at + args[i].size()))
-            s.replace(at, mark.size(), args[i]);
-    }
-    return s;
-}
+using kit::Format;
 
 // "4 and 8", "1, 5 and 9".
 std::string List(const std::vector<std::string>& items) {
@@ -124,6 +120,7 @@ std::string HelperSentence(const Step& s) {
 std::string HintSentence(const Explanation& why, int digit) {
     const std::string d = std::to_string(digit);
     switch (why.kind) {
+    // The hint has already filled the cell: say why it was not to be found, not that it cannot be.
     case Explanation::Kind::Later: return Format(kit::T("Hint later"), {d});
     case Explanation::Kind::Beyond: return Format(kit::T("Hint beyond"), {d});
     case Explanation::Kind::Found: break;
@@ -137,21 +134,74 @@ std::string HintSentence(const Explanation& why, int digit) {
     return helper + " " + (hidden ? Format(kit::T("Hint then hidden"), {d, unit}) : Format(kit::T("Hint then naked"), {d}));
 }
 
+HintMarks MarksOf(const Explanation& why) {
+    HintMarks marks;
+    if (why.kind != Explanation::Kind::Found) return marks;
+    if (why.single.technique == Technique::HiddenSingle) marks.units |= why.single.units;
+    if (why.helper) {
+        const Step& h = *why.helper;
+        if (h.technique == Technique::XYWing || h.technique == Technique::XYZWing) marks.cells = h.pattern;
+        else marks.units |= h.units;
+    }
+    return marks;
+}
+
 HintBanner::~HintBanner() {
     if (instance == this) instance = nullptr;
 }
 
 void HintBanner::Awake() { instance = this; }
 
-void HintBanner::Show(const std::string& sentence) {
+void HintBanner::Show(const std::string& sentence, const HintMarks& marks) {
     if (!banner || !text) return;
     if (startHint) startHint->SetActive(false);
     text->GetText()->SetText(sentence);
+    marks_ = marks;
     banner->SetActive(true);
+    LateUpdate();
 }
 
 void HintBanner::Close() {
     if (banner) banner->SetActive(false);
+    marks_ = {};
+    LateUpdate();
+}
+
+std::vector<engine::Rect> HintBanner::MarkedRects() const {
+    std::vector<engine::Rect> out;
+    const SudokuManager* sm = SudokuManager::intance;
+    if (!IsShowing() || !sm || sm->blocks.size() < 81) return out;
+    auto around = [&](auto&& each) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        each([&](int c) {
+            engine::Rect r = sm->blocks[c]->node()->WorldRect();
+            x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+        });
+        out.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    for (int u = 0; u < 27; ++u)
+        if (marks_.units & (1u << u))
+            around([u](auto&& add) { for (uint8_t c : logic::kTables.units[u]) add(c); });
+    marks_.cells.ForEach([&](int c) { around([c](auto&& add) { add(c); }); });
+    return out;
+}
+
+void HintBanner::LateUpdate() {
+    // Placed every frame from the cells themselves, so a board that moves or grows keeps them.
+    std::vector<engine::Rect> rects = MarkedRects();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        engine::Node* f = frames[i];
+        bool shown = i < rects.size();
+        f->SetActive(shown);
+        if (!shown) continue;
+        engine::Vec2 origin = f->Parent() ? f->Parent()->WorldPosition() : engine::Vec2{};
+        // Over the grid lines around the unit, not over its cells' contents.
+        constexpr float kOver = 4;
+        f->SetRect(rects[i].x - origin.x - kOver, rects[i].y - origin.y - kOver, rects[i].w + 2 * kOver,
+                   rects[i].h + 2 * kOver);
+        f->GetImage()->SetColor(ThemeManager::CurrentTheme().accentColor);
+    }
 }
 
 void HintBanner::CloseAll() {

@@ -94,10 +94,9 @@ Node* MakeCell(Node* parent) {
     grid.columns = 3;
     grid.cellSize = {kCell / 3, kCell / 3};
     for (int d = 1; d <= 9; ++d) {
-        Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 30, kByBoard);
+        Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 28, kByBoard);
         b->hintLbl[d - 1] = note;
     }
-    hints->AddBehaviour<Hint>();
     b->hintParent = hints;
 
     constexpr engine::Vec2 kMark{46, 8};
@@ -106,6 +105,7 @@ Node* MakeCell(Node* parent) {
     mark->SetActive(false);
     b->wrongMark = mark;
     constexpr float kRingOuter = 6, kRingInner = 4;
+    hints->AddBehaviour<Hint>()->inset = kRingOuter + kRingInner;
     Node* ring = kit::Anchor(kit::Box(cell, "SelectionRing", {}, kByBoard), Anchors::Fill());
     ring->GetImage()->SetOutline(kRingOuter);
     Node* inner = kit::Anchor(kit::Box(ring, "Inner", {}, kByBoard), Anchors::Fill(engine::Insets::All(kRingOuter)));
@@ -222,7 +222,8 @@ void BuildTools(Node* column, SudokuManager* sm) {
         // The badges sit on the disc's upper right shoulder.
         if (name == "Pencil") {
             sm->pencilImage = icon;
-            Node* badge = kit::Box(tool, "Badge", {140, 0, 78, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
+            // Wide enough for "Выкл" with the room "OFF" has.
+            Node* badge = kit::Box(tool, "Badge", {126, 0, 108, 44}, kit::Fixed(Current().moreBackgroundColor), 22);
             badge->AddText().SetFontSize(26);
             badge->GetText()->SetBold(true);
             sm->pencilBadge = badge;
@@ -275,10 +276,23 @@ void BuildHintBanner(Node* band, HintBanner* controller) {
     Node* text = kit::Label(banner, "Text", {0, 0, 740, size.y}, "", 30, Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     kit::Icon(banner, "Close", {0, 0, 60, 60}, "icon:close", Role::Text);
-    banner->AddButton().onClick.AddListener([banner] { banner->SetActive(false); });
+    banner->AddButton().onClick.AddListener([controller] { controller->Close(); });
     banner->SetActive(false);
     controller->banner = banner;
     controller->text = text;
+}
+
+// The frames round the rows, columns, boxes or cells a hint's sentence names; the banner places
+// them over the board. Hollow, so taps reach the cells beneath.
+void BuildHintFrames(Node* holder, HintBanner* controller) {
+    constexpr int kFrames = 8;
+    constexpr float kWidth = 8;
+    for (int i = 0; i < kFrames; ++i) {
+        Node* frame = kit::Box(holder, "HintFrame" + std::to_string(i), {}, kByBoard, 10);
+        frame->GetImage()->SetOutline(kWidth);
+        frame->SetActive(false);
+        controller->frames.push_back(frame);
+    }
 }
 
 // The holders of the hints' controllers go on the screen; the start hint and the technique's
@@ -303,6 +317,7 @@ void BuildStartHint(Node* screen, Node* column) {
     gsh->Panel = panel;
     banner->startHint = panel;
     BuildHintBanner(band, banner);
+    BuildHintFrames(holder, banner);
 }
 
 // The completion dialog's card, from the top: the trophy, the title, the difficulty's stars, the
@@ -552,5 +567,7 @@ PlayScreen BuildPlayScreen(Node& parent) {
     }
     BuildLandscape(screen, column);
     out.dialog = BuildCompletionDialog(screen, sm);
+    // Escape on the board is its pause button: back to the home screen, never a step to quitting.
+    kit::BackButtons(screen, {out.firstGamePause, out.pauseButton});
     return out;
 }

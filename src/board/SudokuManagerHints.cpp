@@ -16,7 +16,13 @@ void SudokuManager::GetHint(bool analityc) {
     if (!cell || !cell->canEdit) return;
     if (cell->num == cell->andNum || cell->andNum < 1 || cell->andNum > 9) return;
     // Told before the digit goes in: the technique finds it on the board as the player sees it.
-    std::string lesson = analityc ? HintSentence(ExplainCell(IndexOf(cell)), cell->andNum) : std::string{};
+    std::string lesson;
+    HintMarks marks;
+    if (analityc) {
+        logic::Explanation why = ExplainCell(IndexOf(cell));
+        lesson = HintSentence(why, cell->andNum);
+        marks = MarksOf(why);
+    }
     int kind = WeeklyTournaments::isTournamentGame();
     if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyHint;
     else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyHint;
@@ -32,7 +38,7 @@ void SudokuManager::GetHint(bool analityc) {
     else UpdateProgressUI();
     if (GameManager::AutoRemoveNotes()) RemoveNoteFromPeers(cell, cell->andNum, step);
     SaveSudoku();
-    if (!lesson.empty() && HintBanner::instance) HintBanner::instance->Show(lesson);
+    if (!lesson.empty() && HintBanner::instance) HintBanner::instance->Show(lesson, marks);
     UpdateAllBlockUI(false);
 }
 

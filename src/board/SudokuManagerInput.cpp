@@ -3,6 +3,7 @@
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
+#include "board/HintBanner.h"
 #include "board/SudokuManager.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
@@ -10,12 +11,23 @@
 #include "progression/Achievements.h"
 #include "progression/DailyTask.h"
 
+namespace {
+
+// The hint's banner speaks of the board as the hint left it: the next move, an undo or another
+// cell selected make it stale.
+void CloseHintBanner() {
+    if (HintBanner::instance) HintBanner::instance->Close();
+}
+
+}  // namespace
+
 bool SudokuManager::AcceptsPlayerInput() const {
     return !blocks.empty() && !GameManager::IsGamePause() && !GameOverRunning() && !isGameComplete;
 }
 
 void SudokuManager::OnBlockClick(Block* b) {
     if (!b) return;
+    if (b != CurrentSelected()) CloseHintBanner();
     DeSelectAll();
     b->selected = true;
     UpdateAllBlockUI(false);
@@ -65,6 +77,7 @@ void SudokuManager::SetNumber(int i) {
     if (!cell || !cell->canEdit) return;
     // The strip and the keyboard only make 1..9; anything else would corrupt the board.
     if (i < 1 || i > 9) return;
+    CloseHintBanner();
     if (PencilOn) {
         GameManager::PlaySound(editNoteClip);
         AddState(IndexOf(cell), cell->num, cell->hintNum);
@@ -113,6 +126,7 @@ void SudokuManager::PencilClick() {
 void SudokuManager::EraserClick() {
     Block* cell = CurrentSelected();
     if (!cell || !cell->canEdit) return;
+    CloseHintBanner();
     AddState(IndexOf(cell), cell->num, cell->hintNum);
     if (cell->num != 0) ChangeFilledCount(true, false);
     cell->num = 0;
@@ -143,6 +157,7 @@ void SudokuManager::OnRedoAction() { TakeStep(redoList, stateList); }
 
 void SudokuManager::TakeStep(std::vector<State>& from, std::vector<State>& to) {
     if (from.empty()) return;
+    CloseHintBanner();
     State step = std::move(from.back());
     from.pop_back();
     Block* first = nullptr;
@@ -178,6 +193,7 @@ void SudokuManager::FillAllNotes() {
         b->hintNum = allowed;
     }
     if (step.blockStates.empty()) return;
+    CloseHintBanner();
     redoList.clear();
     stateList.push_back(std::move(step));
     GameManager::PlaySound(editNoteClip);

@@ -21,6 +21,7 @@ const KeyRow kRows[] = {
     {"Keys H", "Keys H do"},                   {"Keys undo", "Keys undo do"},
     {"Keys redo", "Keys redo do"},             {"Keys tab", "Keys tab do"},
     {"Keys return", "Keys return do"},         {"Keys escape", "Keys escape do"},
+    {"Keys quit", "Keys quit do"},
 };
 constexpr float kRowHeight = 120, kKeysWidth = 390, kFont = 32;
 

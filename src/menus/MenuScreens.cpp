@@ -252,8 +252,16 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
 
     s.playerCard = kit::Box(s.homeTab, "PlayerCard", {0, 0, 0, 330}, kit::Role::Card, 48);
     s.playerCard->AddButton();
-    Node* badge = Tie(kit::Box(s.playerCard, "Badge", {}, kit::Role::Accent, 105), MiddleLeft(50, {210, 210}));
-    s.levelNumber = Tie(kit::Label(badge, "Level", {}, "0", 96, kit::Role::OnAccent, Align::Center, true), Anchors::Fill());
+    // The same picture as on the profile and the tournaments tab; the level rides on its corner.
+    constexpr float kAvatar = 210, kBadge = 96;
+    Node* avatar = Tie(kit::Box(s.playerCard, "Avatar", {}, kit::Role::CardAlt, kAvatar / 2), MiddleLeft(50, {kAvatar, kAvatar}));
+    s.avatarPicture = Tie(kit::Group(avatar, "Picture", {}), Anchors::Fill(engine::Insets::All(10)));
+    s.avatarPicture->AddImage();
+    // Over the picture's lower right, overhanging it a little.
+    constexpr float kOver = 20, kRight = 50 + kAvatar + kOver, kBottom = kAvatar / 2 + kOver;
+    Node* badge = Tie(kit::Box(s.playerCard, "Badge", {}, kit::Role::Accent, kBadge / 2),
+                      {0, 0.5f, 0, 0.5f, {kRight - kBadge, kBottom - kBadge, kRight, kBottom}});
+    s.levelNumber = Tie(kit::Label(badge, "Level", {}, "0", 44, kit::Role::OnAccent, Align::Center, true), Anchors::Fill());
     kit::KeyLabel(s.playerCard, "Profile", {300, 50, 650, 70}, "Profile", 44, kit::Role::Text, Align::Left, true);
     // The level bar is built into the holder by the home scene.
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});

@@ -24,6 +24,8 @@ struct HomeMenuScreen {
     engine::Node* settingsButton = nullptr;
     engine::Node* playerCard = nullptr;
     engine::Node* levelNumber = nullptr;
+    // The player's picture on the card, with the level on a badge over its corner.
+    engine::Node* avatarPicture = nullptr;
     engine::Node* levelBarHolder = nullptr;
     engine::Node* continueButton = nullptr;
     engine::Node* continueCaption = nullptr;  // difficulty and clock

@@ -68,7 +68,7 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
             if (IsMe(item)) {
                 inTable = true;
                 IsPlaingToday();
-                AddUserInList(place, PlayerStats::nickname(), score, true, false);
+                AddUserInList(place, PlayerStats::ShownNickname(), score, true, false);
                 NoteOwnRow(place);
             } else {
                 AddUserInList(place, item.user_name, score, false, false);
@@ -88,7 +88,7 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
                     }
                     self->IsPlaingToday();
                     const int place = PlaceAfter(count);
-                    self->AddUserInList(place, PlayerStats::nickname(), *score, true, place == -1);
+                    self->AddUserInList(place, PlayerStats::ShownNickname(), *score, true, place == -1);
                     self->NoteOwnRow(place);
                 } else {
                     Show(self->_startButt, true);

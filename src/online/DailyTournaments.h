@@ -5,6 +5,7 @@
 #include "online/ServerRecords.h"
 #include "online/TournamentScore.h"
 #include "online/TournamentView.h"
+#include "online/TournamentDates.h"
 #include "platform/Calendar.h"
 
 // The daily tournament: one shared puzzle a server day, a score that starts high and loses points
@@ -52,5 +53,5 @@ public:
     void LoadedList();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
-    std::string TimeText(long long remaining) const override { return engine::TimeSpanText(remaining); }
+    std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }
 };

@@ -40,7 +40,7 @@ void Nickname::OnEnable() {
 }
 
 void Nickname::ShowStored() {
-    if (Name) Name->SetText(PlayerStats::nickname());
+    if (Name) Name->SetText(PlayerStats::ShownNickname());
 }
 
 void Nickname::ChangeNaickname(const std::string& nickname) {
@@ -61,5 +61,5 @@ void Nickname::ChangeNaickname(const std::string& nickname) {
 
 void Nickname::GetNickname(engine::Node* text) {
     if (!text || !text->GetInputField()) return;
-    text->GetInputField()->SetText(PlayerStats::nickname());
+    text->GetInputField()->SetText(PlayerStats::ShownNickname());
 }

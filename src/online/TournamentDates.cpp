@@ -1,9 +1,30 @@
 #include "online/TournamentDates.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
+#include "ui/ScreenKit.h"
+
 namespace tournament {
+
+std::string CountdownText(std::int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    const std::int64_t parts[] = {seconds / 86400, seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    static const char* const kUnits[] = {"Unit days", "Unit hours", "Unit minutes", "Unit seconds"};
+    std::string text;
+    for (int k = 0, shown = 0; k < 4 && shown < 3; ++k) {
+        if (text.empty() && parts[k] == 0 && k < 3) continue;
+        ++shown;
+        char number[24];
+        // After the first part the numbers keep two digits, so the text does not jump as it ticks.
+        std::snprintf(number, sizeof number, text.empty() ? "%lld" : "%02lld", static_cast<long long>(parts[k]));
+        if (!text.empty()) text += " ";
+        // A no-break space keeps each number with its unit.
+        text += std::string(number) + "\u00A0" + kit::T(kUnits[k]);
+    }
+    return text;
+}
 
 engine::DateTime ZeroDay() { return engine::DateTime::From(2022, 4, 7); }
 

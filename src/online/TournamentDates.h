@@ -32,6 +32,10 @@ std::array<int, 6> WeeklyLevels(const engine::DateTime& t);
 // From t to the next Monday 00:00 strictly after t's date.
 std::int64_t SecondsToNextMonday(const engine::DateTime& t);
 
+// A countdown with its units in the selected language: the three largest from the first that is
+// not zero, "4 d 10 h 05 min", "10 h 05 min 09 s", "59 s". Nothing left reads as "0 s".
+std::string CountdownText(std::int64_t seconds);
+
 // Decimal digits of a weekly game history (0 for 0): the games played.
 int HistoryDigits(long long history);
 

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "services/AnalitycManager.h"
 #include "services/LoadFirebase.h"
+#include "themes/ThemeManager.h"
 #include "platform/Widgets.h"
 #include "ui/ScreenKit.h"
 
@@ -211,8 +212,15 @@ void ColourGameMarks(Node* games, long long history) {
     for (std::size_t k = 0; k < games->ChildCount(); ++k) {
         Node* mark = games->Child(k);
         if (!mark || !mark->GetImage() || k >= digits.size()) continue;
-        char d = digits[digits.size() - 1 - k];
-        mark->GetImage()->SetColor(d == '1' ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1});
+        bool won = digits[digits.size() - 1 - k] == '1';
+        const Theme& theme = ThemeManager::CurrentTheme();
+        // A game given up looks like a conflict on the board: its background, its digit's colour.
+        mark->GetImage()->SetColor(won ? theme.accentColor : theme.boxWithWorngNum);
+        if (Node* symbol = mark->Find("Symbol")) {
+            symbol->SetActive(true);
+            symbol->GetImage()->SetSprite(won ? "icon:check" : "icon:close");
+            symbol->GetImage()->SetColor(won ? kit::Colors().onAccent : theme.wroungNumColor);
+        }
     }
 }
 

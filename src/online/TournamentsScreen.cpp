@@ -58,8 +58,16 @@ engine::Template RowTemplate(bool weekly) {
         cup->SetActive(false);
         const float nameW = weekly ? 560 : 760;
         kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left);
-        Node* games = kit::Row(row, "Games", {596, 19, kGames * 36.0f, 26}, Spaced(10));
-        for (int k = 0; k < kGames; ++k) kit::Box(games, "Game" + std::to_string(k), {0, 0, 26, 26}, Role::CardAlt, 13);
+        // A mark per game: a tick for a win, a cross for a game given up, so colour is not all
+        // that tells them apart.
+        constexpr float kMark = 32, kSymbol = 22;
+        Node* games = kit::Row(row, "Games", {584, 16, kGames * (kMark + 6), kMark}, Spaced(6));
+        for (int k = 0; k < kGames; ++k) {
+            Node* mark = kit::Box(games, "Game" + std::to_string(k), {0, 0, kMark, kMark}, Role::CardAlt, kMark / 2);
+            Node* symbol = kit::Anchor(kit::Icon(mark, "Symbol", {}, "icon:check", Role::OnAccent),
+                                       engine::Anchors::Centered({kSymbol, kSymbol}));
+            symbol->SetActive(false);
+        }
         games->SetActive(false);
         kit::Label(row, "score", {800, 0, 150, kRowH}, "", 38, Role::Text, Align::Right, true);
         return row;

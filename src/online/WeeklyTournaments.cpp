@@ -209,7 +209,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                 LoadedList();
                 // As for a player below the table: six games played say so.
                 if (gamesPlayed > 5) IsPlaingToday();
-                AddUserInList(place, PlayerStats::nickname(), score, history, true, false);
+                AddUserInList(place, PlayerStats::ShownNickname(), score, history, true, false);
                 NoteOwnRow(place);
             } else {
                 AddUserInList(place, item.user_name, score, history, false, false);
@@ -232,7 +232,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                             return;
                         }
                         const int place = PlaceAfter(count);
-                        self->AddUserInList(place, PlayerStats::nickname(), *score, history, true, place == -1);
+                        self->AddUserInList(place, PlayerStats::ShownNickname(), *score, history, true, place == -1);
                         self->NoteOwnRow(place);
                     } else {
                         Show(self->_startButt, gamesPlayed < kGamesPerWeek);

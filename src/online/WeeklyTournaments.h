@@ -6,6 +6,7 @@
 #include "online/ServerRecords.h"
 #include "online/TournamentScore.h"
 #include "online/TournamentView.h"
+#include "online/TournamentDates.h"
 #include "platform/Calendar.h"
 
 // The weekly tournament: up to six games an ISO week, rising in difficulty, their scores adding
@@ -61,5 +62,5 @@ public:
     void LoadedList();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
-    std::string TimeText(long long remaining) const override { return engine::TimeSpanDays(remaining); }
+    std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }
 };

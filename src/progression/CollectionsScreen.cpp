@@ -34,7 +34,8 @@ Pack* PackCell(Node* grid, int p) {
     pack->_openSprite = "stickers/packs/pack" + std::to_string(p + 1);
     pack->_closedSprite = pack->_openSprite + "_closed";
     pack->image = kit::Icon(cell, "Picture", {76, 14, 161, 201}, pack->_closedSprite, kPicture);
-    Node* name = kit::Label(cell, "Name", {12, 220, kPackCell.x - 24, 84}, "???", 30, kit::Role::Text, Align::Center, true);
+    // From the top, so a name on one line and one on two start at the same height.
+    Node* name = kit::Label(cell, "Name", {12, 220, kPackCell.x - 24, 84}, "???", 30, kit::Role::Text, Align::Top, true);
     name->GetText()->SetWrap(true);
     pack->_packNameText = name;
     pack->_stickerCountText = kit::Label(cell, "Count", {12, 308, kPackCell.x - 24, 34}, "(0/9)", 28, kit::Role::Subtle);

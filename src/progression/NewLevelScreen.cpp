@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/Navigation.h"
+#include "platform/Behaviour.h"
 #include "platform/Node.h"
 #include "progression/PlayerStats.h"
 #include "ui/ScreenKit.h"
@@ -54,6 +55,27 @@ Node* Notice(Node* list, const NoticeSpec& notice) {
     return row;
 }
 
+// Keeps the card as tall as the notices it shows, so a level that brought one notice is not an
+// empty card around it.
+class FitToNotices : public engine::Behaviour {
+public:
+    Node* card = nullptr;
+    Node* list = nullptr;
+    float spacing = 0;
+    float fixedHeight = 0;  // everything in the card but the notices
+
+    void LateUpdate() override {
+        float h = 0;
+        int shown = 0;
+        for (std::size_t i = 0; i < list->ChildCount(); ++i)
+            if (Node* n = list->Child(i); n->ActiveSelf()) h += n->Size().y, ++shown;
+        if (shown > 1) h += spacing * static_cast<float>(shown - 1);
+        list->SetSize({list->Size().x, h});
+        engine::Vec2 size{card->Size().x, fixedHeight + h};
+        if (!(card->Size() == size)) card->SetAnchors(engine::Anchors::Centered(size));
+    }
+};
+
 }  // namespace
 
 NewLevelScreen BuildNewLevelScreen(Node* parent) {
@@ -74,7 +96,8 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     Gap(card, 30);
 
     // The notices that show sit together in the middle of their room.
-    kit::Flow centred{.spacing = 24, .along = engine::Place::Center, .across = engine::Place::Center};
+    constexpr float kNoticeGap = 24;
+    kit::Flow centred{.spacing = kNoticeGap, .along = engine::Place::Center, .across = engine::Place::Center};
     Node* list = kit::Column(card, "Notices", {0, 0, kListWidth, kListHeight}, centred);
     s.levelOne.push_back(Notice(list, kLevelOne));
     for (std::size_t k = 0; k < s.features.size(); ++k) s.features[k] = Notice(list, kFeatures[k]);
@@ -84,6 +107,11 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     s.closeButton = kit::TextButton(card, "Close", {0, 0, 500, 110}, "Great", kit::Role::Accent, kit::Role::OnAccent,
                                     [panel] { panel->SetActive(false); });
     kit::MainButton(s.closeButton);
+    auto* fit = s.panel->AddBehaviour<FitToNotices>();
+    fit->card = card;
+    fit->list = list;
+    fit->spacing = kNoticeGap;
+    fit->fixedHeight = kCard.y - kListHeight;
     kit::BackButtons(s.panel, {s.closeButton});
     Navigation::RegisterPanel(s.panel, PanelKind::Notice);
     s.panel->SetActive(false);

@@ -241,7 +241,8 @@ void Packs::ShowDrawn() {
     Show(StickerPanel, true);
     kit::Pop(StickerPanel);
     if (_givedSticker && _givedSticker->GetImage()) _givedSticker->GetImage()->SetSprite(s.sprite);
-    SetText(_nameSticker, "\"" + StickerName(s) + "\"");
+    // Quotes as the language writes them.
+    SetText(_nameSticker, kit::Format(kit::T("Quoted name"), {StickerName(s)}));
     bool owned = Owned(i, j);
     Show(_haveAStickerText, owned);
     Show(_new, !owned);

@@ -4,6 +4,7 @@
 
 #include "platform/KeyValueStore.h"
 #include "progression/ExpManager.h"
+#include "ui/ScreenKit.h"
 
 using engine::KeyValueStore;
 
@@ -15,4 +16,8 @@ int PlayerStats::experience() { return std::max(0, KeyValueStore::Current().GetI
 void PlayerStats::experience(int value) { KeyValueStore::Current().SetInt("PlayerExperience", value); }
 
 std::string PlayerStats::nickname() { return KeyValueStore::Current().GetString("PlayerNickname", "Guest"); }
+std::string PlayerStats::ShownNickname() {
+    std::string name = nickname();
+    return name == "Guest" ? kit::T("Guest") : name;
+}
 void PlayerStats::nickname(const std::string& value) { KeyValueStore::Current().SetString("PlayerNickname", value); }

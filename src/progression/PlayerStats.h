@@ -14,5 +14,7 @@ public:
     static void experience(int value);
     // "PlayerNickname", "Guest" when absent.
     static std::string nickname();
+    // The nickname as the player sees it: the default one in the selected language.
+    static std::string ShownNickname();
     static void nickname(const std::string& value);
 };

@@ -23,12 +23,7 @@ constexpr float kLadderPanels = 101;  // levels 0 to 100; the ladder's own place
 const Color kLadderText = Color::Bytes(38, 44, 62);
 // The ladder's panels keep their own light colours in every theme, so its accent stays dark too.
 const Color kLadderAccent = Color::Bytes(40, 92, 200);
-
-std::string Replace(std::string s, const std::string& what, const std::string& with) {
-    auto at = s.find(what);
-    if (at != std::string::npos) s.replace(at, what.size(), with);
-    return s;
-}
+const Color kLadderSubtle = Color::Bytes(96, 104, 124);
 
 int FeatureLevel(int k) {
     static const int kDefaults[5] = {3, 5, 10, 15, 20};
@@ -45,6 +40,16 @@ constexpr Unlock kUnlocks[] = {
     {"Opens Themes", "icon:palette"}, {"Opens Expert", "icon:play"},
 };
 
+// What a feature's level brings, on its panel of the ladder, in the order the features open.
+constexpr const char* kBrings[] = {"Brings Medium", "Brings Tournaments", "Brings Hard", "Brings Themes", "Brings Expert"};
+
+// The feature that opens at level `level`, or -1.
+int FeatureAt(int level) {
+    for (int k = 0; k < 5; ++k)
+        if (FeatureLevel(k) == level) return k;
+    return -1;
+}
+
 constexpr float kCardWidth = 1000, kCardRadius = 48;
 constexpr engine::Vec2 kLadder{kCardWidth, 960};
 
@@ -60,7 +65,7 @@ Node* UnlockRow(Node* rows, int r, float width) {
     Node* text = kit::Label(row, "Text", {0, 0, textW, kHeight}, "", 40, kit::Role::Text, Align::Left);
     text->GetText()->SetWrap(true);
     text->AddBehaviour<kit::LocalizedText>(kUnlocks[r].key, [r](const std::string& s) {
-        return Replace(s, "{0}", std::to_string(FeatureLevel(r)));
+        return kit::Format(s, {std::to_string(FeatureLevel(r))});
     });
     row->SetActive(r == 0);
     return row;
@@ -92,13 +97,25 @@ void ProfileScreen::Close() {
 }
 
 void ProfileScreen::Refresh() {
-    std::string name = PlayerStats::nickname();
+    std::string name = PlayerStats::ShownNickname();
     if (nickname) nickname->SetText(name);
-    if (initial) initial->SetText(name.empty() ? "?" : name.substr(0, 1));
     if (experience)
         experience->SetText(std::to_string(PlayerStats::experience()) + " / " +
                             std::to_string(ExpManager::ThresholdOf(PlayerStats::lvl())) + " " + kit::T("XP"));
     if (levelNumber) levelNumber->UpdateLevel();
+    if (allOpen && newFunctions) allOpen->SetActive(!newFunctions->ActiveSelf());
+    // Written at each opening: the levels the features open at and the thresholds come with the
+    // remote configuration.
+    for (std::size_t i = 0; i < ladderBrings.size(); ++i) {
+        int level = static_cast<int>(i), feature = FeatureAt(level);
+        std::string text = level == 0   ? kit::T("Ladder first")
+                           : feature >= 0 ? kit::T(kBrings[feature])
+                                          : kit::Format(kit::T("Ladder needs"), {std::to_string(ExpManager::ThresholdOf(level - 1))});
+        engine::Text* t = ladderBrings[i]->GetText();
+        t->SetText(text);
+        t->SetColor(feature >= 0 ? kLadderAccent : kLadderSubtle);
+        t->SetBold(feature >= 0);
+    }
     if (bar) bar->UpdateMask(false);
     if (ladder) ladder->UpdateView();
 }
@@ -127,10 +144,12 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     Node* card = kit::Box(body, "PlayerCard", {0, 0, kCardWidth, 430}, kit::Role::Card, kCardRadius);
     kit::Arrange(card, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {kInset, kInset, kInset, 30}});
     Node* who = kit::Row(card, "Who", {0, 0, kInner, kAvatar + kOverhang.y}, {.spacing = kNamesGap});
-    Node* avatar = kit::Box(who, "Avatar", {0, 0, kAvatar, kAvatar}, kit::Role::Accent, kAvatar / 2);
-    Node* initial = kit::Label(avatar, "Initial", {}, "", 100, kit::Role::OnAccent, Align::Center, true);
-    initial->SetAnchors(engine::Anchors::Fill());
-    self->initial = initial->GetText();
+    // The player's picture, the same as on the home screen and the tournaments tab.
+    Node* avatar = kit::Box(who, "Avatar", {0, 0, kAvatar, kAvatar}, kit::Role::CardAlt, kAvatar / 2);
+    Node* picture = kit::Group(avatar, "Picture", {});
+    picture->SetAnchors(engine::Anchors::Fill(engine::Insets::All(10)));
+    picture->AddImage();
+    self->avatarPicture = picture;
     Node* ring = kit::Box(avatar, "Badge", kBadgeRect, kit::Role::Card, kBadge / 2);
     Node* disc = kit::Box(ring, "Disc", {}, kit::Role::Text, kBadge / 2 - kBadgeRing);
     disc->SetAnchors(engine::Anchors::Fill(engine::Insets::All(kBadgeRing)));
@@ -147,9 +166,20 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
 
     // What opens next; row r once r entries are open. Only one row shows at a time.
     constexpr float kSide = 40;
-    Node* unlock = kit::Box(body, "NewFunctions", {0, 0, kCardWidth, 250}, kit::Role::Card, kCardRadius);
-    kit::Arrange(unlock, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {kSide, 20, kSide, 20}});
+    // Once everything is open the card says so instead of standing empty.
+    Node* card2 = kit::Box(body, "NewFunctions", {0, 0, kCardWidth, 250}, kit::Role::Card, kCardRadius);
+    Node* unlock = kit::Anchor(kit::Column(card2, "Content", {}, {.spacing = 20, .padding = {kSide, 20, kSide, 20}}),
+                               engine::Anchors::Fill());
+    Node* allOpen = kit::Anchor(kit::Row(card2, "AllOpen", {}, {.spacing = 30, .padding = {kSide, 0, kSide, 0},
+                                                               .across = engine::Place::Center}),
+                                engine::Anchors::Fill());
     float rowW = kCardWidth - 2 * kSide;
+    kit::Icon(allOpen, "Icon", {0, 0, 90, 90}, "icon:check", kit::Role::Accent);
+    Node* allOpenText = kit::KeyLabel(allOpen, "Text", {0, 0, rowW - 120, 200}, "Everything open", 40, kit::Role::Text,
+                                      Align::Left);
+    allOpenText->GetText()->SetWrap(true);
+    allOpen->SetActive(false);
+    self->allOpen = allOpen;
     kit::KeyLabel(unlock, "Header", {0, 0, rowW, 60}, "Next unlock", 40, kit::Role::Subtle, Align::Left, true);
     Node* rows = kit::Column(unlock, "Rows", {0, 0, rowW, 130}, {});
     for (int r = 0; r < static_cast<int>(std::size(kUnlocks)); ++r)
@@ -167,14 +197,27 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     ladder->selectedTop = (kLadder.y - ProgressLevel::kSelectedHeight) / 2;
     // ProgressLevel sets each panel's top and height; its side inset and width stay as built.
     constexpr float kPanelInset = 40;
+    const float panelW = kLadder.x - 2 * kPanelInset;
+    // Above level 0, where the ladder starts: what the ladder is, in the room the panels leave.
+    constexpr float kStartGap = 20;
+    const float startH = ladder->selectedTop - kStartGap;
+    Node* start = kit::Box(content, "Start", {kPanelInset, ladder->selectedTop - 100.0f * ProgressLevel::kPanelHeight - startH - kStartGap / 2, panelW, startH},
+                           kit::Fixed(Color::White()), 28);
+    kit::Arrange(start, engine::LayoutKind::Vertical, {.spacing = 16, .padding = {40, 0, 40, 0}, .along = engine::Place::Center});
+    kit::Icon(start, "Icon", {0, 0, 90, 90}, "icon:star", kit::Fixed(kLadderAccent));
+    Node* about = kit::KeyLabel(start, "Text", {0, 0, panelW - 80, 120}, "Ladder start", 38, kit::Fixed(kLadderText), Align::TopLeft);
+    about->GetText()->SetWrap(true);
     for (int i = 0; i < kLadderPanels; ++i) {
-        Node* panel = kit::Box(content, "Level_" + std::to_string(i),
-                               {kPanelInset, 0, kLadder.x - 2 * kPanelInset, ProgressLevel::kPanelHeight},
+        Node* panel = kit::Box(content, "Level_" + std::to_string(i), {kPanelInset, 0, panelW, ProgressLevel::kPanelHeight},
                                kit::Fixed(Color::White()), 28);
-        Node* xp = kit::Label(panel, "Experience", {440, 0, 440, 150}, "", 40, kit::Fixed(kLadderAccent), Align::Right, true);
+        Node* xp = kit::Label(panel, "Experience", {480, 0, 400, 150}, "", 40, kit::Fixed(kLadderAccent), Align::Right, true);
         xp->SetActive(false);
-        Node* name = kit::Label(panel, "Name", {40, 0, 400, 150}, "", 44, kit::Fixed(kLadderText), Align::Left, true);
+        // The level's name over what it brings: a feature it opens, or the experience it takes.
+        constexpr float kTextsW = 430;
+        Node* texts = kit::Column(panel, "Texts", {40, 0, kTextsW, 120}, {.spacing = 4, .along = engine::Place::Center});
+        Node* name = kit::Label(texts, "Name", {0, 0, kTextsW, 60}, "", 44, kit::Fixed(kLadderText), Align::Left, true);
         name->AddBehaviour<kit::LocalizedText>("LeveL", [i](const std::string& s) { return s + " " + std::to_string(i); });
+        self->ladderBrings.push_back(kit::Label(texts, "Brings", {0, 0, kTextsW, 50}, "", 32, kit::Fixed(kLadderSubtle), Align::Left));
         ladder->_panelslvl.push_back(panel);
     }
     self->ladder = ladder;

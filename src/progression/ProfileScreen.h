@@ -22,12 +22,17 @@ public:
     LevelBar* bar = nullptr;
     LevelNumber* levelNumber = nullptr;
     engine::Text* nickname = nullptr;
-    engine::Text* initial = nullptr;
+    // The avatar's picture, which the avatar's owner keeps.
+    engine::Node* avatarPicture = nullptr;
+    // Under each level's name on the ladder: what the level brings.
+    std::vector<engine::Node*> ladderBrings;
     engine::Text* experience = nullptr;
     // Row r tells what opens next after r entries have opened.
     std::vector<engine::Node*> unlockRows;
     // The preview of features still to come; hidden once everything is open.
     engine::Node* newFunctions = nullptr;
+    // Shown in the next-unlock card's place once nothing is left to open.
+    engine::Node* allOpen = nullptr;
 
     void Awake() override { instance = this; }
     ~ProfileScreen() override;

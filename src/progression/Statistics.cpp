@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 #include "platform/KeyValueStore.h"
+#include "progression/Achievements.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Widgets.h"
@@ -91,26 +93,23 @@ std::string Statistics::ClockText(double seconds) {
     return GameManager::GetTimeString(static_cast<float>(ms / 1000));
 }
 
-std::string Statistics::RatioText(float ratio) {
+std::string Statistics::PercentText(float ratio) {
     // Halves round away from zero, where printf would round them to even. The product is exact:
     // a float times 100 fits in a double.
-    double hundredths = std::round(static_cast<double>(ratio) * 100.0);
+    double percent = std::round(static_cast<double>(ratio) * 100.0);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", hundredths / 100.0);
+    std::snprintf(buf, sizeof buf, "%.0f", percent);
     std::string digits = buf;
     bool ru = engine::Localization::Current().SelectedLocale() == "ru";
-    // Russian groups with a no-break space and writes the decimal mark as a comma.
+    // Russian groups with a no-break space and sets the sign apart with one too.
     const std::string group = ru ? "\u00A0" : ",";
-    std::size_t point = digits.find('.');
     std::size_t first = digits[0] == '-' ? 1 : 0;
     std::string text = digits.substr(0, first);
-    for (std::size_t k = first; k < point; ++k) {
-        if (k > first && (point - k) % 3 == 0) text += group;
+    for (std::size_t k = first; k < digits.size(); ++k) {
+        if (k > first && (digits.size() - k) % 3 == 0) text += group;
         text += digits[k];
     }
-    text += ru ? "," : ".";
-    text += digits.substr(point + 1);
-    return text;
+    return text + (ru ? "\u00A0%" : "%");
 }
 
 void Statistics::UpdateStatistics() {
@@ -120,7 +119,7 @@ void Statistics::UpdateStatistics() {
     Put(_gamesWon, std::to_string(s.Wons));
     Put(_gamesPlayedWithoutMistakes, std::to_string(s.GamesWonWithoutMistakes));
 
-    std::string ratio = s.Games <= 0 ? "0" : RatioText(static_cast<float>(s.Wons) / static_cast<float>(s.Games));
+    std::string ratio = PercentText(s.Games <= 0 ? 0.0f : static_cast<float>(s.Wons) / static_cast<float>(s.Games));
     Put(_weeklyWinLoss, ratio);
     Put(_winLoss, ratio);
 
@@ -129,6 +128,15 @@ void Statistics::UpdateStatistics() {
         double sum = std::accumulate(s.Times.begin(), s.Times.end(), 0.0);
         Put(_bestTime, ClockText(best));
         Put(_averageTime, ClockText(sum / static_cast<double>(s.Times.size())));
+    }
+
+    // The wins the achievements count per difficulty, and the best time the board keeps for each.
+    const int wins[4] = {Achievements::EasyGameComplete, Achievements::NormalGameComplete, Achievements::HardGameComplete,
+                         Achievements::ExpertGameComplete};
+    for (int mode = 0; mode < 4; ++mode) {
+        Put(_winsByDifficulty[mode], std::to_string(wins[mode]));
+        float best = GameManager::HighScoreTimeOf(mode);
+        Put(_bestByDifficulty[mode], best < std::numeric_limits<float>::max() ? ClockText(best) : "-- : --");
     }
 
     Put(_series, std::to_string(s.Series));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -31,6 +32,9 @@ public:
     engine::Text* _averageTime = nullptr;
     engine::Text* _series = nullptr;
     engine::Text* _bestSeries = nullptr;
+    // Per difficulty, Easy to Expert: the wins and the best time.
+    std::array<engine::Text*, 4> _winsByDifficulty{};
+    std::array<engine::Text*, 4> _bestByDifficulty{};
 
     void Awake() override;
     void Start() override;
@@ -45,8 +49,8 @@ public:
 
     // "mm:ss" of the hour; whole hours and fractions of a second are dropped.
     static std::string ClockText(double seconds);
-    // Two decimals in the current language's number format.
-    static std::string RatioText(float ratio);
+    // The share as a whole percentage in the current language's number format: "67%", "67 %".
+    static std::string PercentText(float ratio);
 
 private:
     void SaveStatistics();

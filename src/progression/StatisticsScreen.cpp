@@ -1,5 +1,6 @@
 #include "progression/StatisticsScreen.h"
 
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -48,8 +49,42 @@ constexpr StatCardSpec kCards[] = {
     {"Series", "Series", "icon:trophy", kSeries},
 };
 
-constexpr float kCardWidth = 1000, kSide = 40, kHeadHeight = 120, kRowHeight = 100, kCardBottom = 20;
+constexpr float kCardWidth = 1000, kSide = 40, kHeadHeight = 100, kRowHeight = 84, kCardBottom = 20;
 constexpr float kRowWidth = kCardWidth - 2 * kSide, kCaptionWidth = 660;
+
+void CardHead(Node* card, const char* headerKey, const char* sprite) {
+    Node* head = kit::Group(card, "Head", {0, 0, kRowWidth, kHeadHeight});
+    kit::Icon(head, "Icon", {0, 25, 64, 64}, sprite, kit::Role::Accent);
+    kit::KeyLabel(head, "Header", {85, 15, kRowWidth - 85, 84}, headerKey, 48, kit::Role::Text, Align::Left, true);
+}
+
+// The table of the difficulties: one row each, its wins and its best time in two columns under
+// their captions, so Easy and Expert read side by side.
+void DifficultyCard(Node* cards, Statistics* stats) {
+    static const char* const kNames[] = {"Easy", "Medium", "Hard", "Expert"};
+    constexpr float kCaptionsHeight = 56, kNameWidth = 340, kWinsWidth = 220;
+    constexpr float kBestWidth = kRowWidth - kNameWidth - kWinsWidth;
+    float h = kHeadHeight + kCaptionsHeight + kRowHeight * 4 + kCardBottom;
+    Node* card = kit::Box(cards, "ByDifficulty", {0, 0, kCardWidth, h}, kit::Role::Card, 48);
+    kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
+    CardHead(card, "By difficulty", "icon:play");
+    Node* captions = kit::Group(card, "Captions", {0, 0, kRowWidth, kCaptionsHeight});
+    kit::KeyLabel(captions, "Wins", {kNameWidth, 0, kWinsWidth, kCaptionsHeight}, "Wins column", 34, kit::Role::Subtle,
+                  Align::Right);
+    kit::KeyLabel(captions, "Best", {kNameWidth + kWinsWidth, 0, kBestWidth, kCaptionsHeight}, "Best time", 34,
+                  kit::Role::Subtle, Align::Right);
+    for (int mode = 0; mode < 4; ++mode) {
+        Node* row = kit::Group(card, kNames[mode], {0, 0, kRowWidth, kRowHeight});
+        kit::Box(row, "Rule", {0, 0, kRowWidth, 2}, kit::Role::CardAlt);
+        kit::KeyLabel(row, "Caption", {0, 0, kNameWidth, kRowHeight}, kNames[mode], 40, kit::Role::Subtle, Align::Left);
+        Node* wins = kit::Label(row, "Wins", {kNameWidth, 0, kWinsWidth, kRowHeight}, "0", 48, kit::Role::Text,
+                                Align::Right, true);
+        Node* best = kit::Label(row, "Best", {kNameWidth + kWinsWidth, 0, kBestWidth, kRowHeight}, "-- : --", 48,
+                                kit::Role::Text, Align::Right, true);
+        stats->_winsByDifficulty[mode] = wins->GetText();
+        stats->_bestByDifficulty[mode] = best->GetText();
+    }
+}
 
 // A card: a header band with an icon, then one row of caption and figure per entry, each row
 // but the first under a rule. The card is as tall as its rows.
@@ -57,9 +92,7 @@ void StatCard(Node* cards, const StatCardSpec& table, Statistics* stats) {
     float h = kHeadHeight + kRowHeight * table.rows.size() + kCardBottom;
     Node* card = kit::Box(cards, table.name, {0, 0, kCardWidth, h}, kit::Role::Card, 48);
     kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
-    Node* head = kit::Group(card, "Head", {0, 0, kRowWidth, kHeadHeight});
-    kit::Icon(head, "Icon", {0, 35, 64, 64}, table.sprite, kit::Role::Accent);
-    kit::KeyLabel(head, "Header", {85, 25, kRowWidth - 85, 84}, table.headerKey, 48, kit::Role::Text, Align::Left, true);
+    CardHead(card, table.headerKey, table.sprite);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         Node* row = kit::Group(card, "Row" + std::to_string(i), {0, 0, kRowWidth, kRowHeight});
         if (i > 0) kit::Box(row, "Rule", {0, 0, kRowWidth, 2}, kit::Role::CardAlt);
@@ -112,7 +145,9 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
 
     // The cards stand in a column: a card that gains a row pushes the ones below it.
     kit::Arrange(body, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {40, 20, 40, 0}});
-    for (const StatCardSpec& card : kCards) StatCard(body, card, stats);
+    StatCard(body, kCards[0], stats);
+    DifficultyCard(body, stats);
+    for (std::size_t k = 1; k < std::size(kCards); ++k) StatCard(body, kCards[k], stats);
     // A time shows a dash until the first win gives it a value.
     stats->_bestTime->SetText("-- : --");
     stats->_averageTime->SetText("-- : --");

@@ -10,6 +10,7 @@
 #include "menus/Navigation.h"
 #include "platform/Browser.h"
 #include "platform/Device.h"
+#include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -121,16 +122,60 @@ void LeaveReview::CheckNeedtoReview() {
     std::snprintf(text, sizeof text, "%.4f", days);
     engine::Log::Info(text);
     if (days >= kDaysBetweenPrompts) {
-        Rewiew();
-        if (AnalitycManager::instance) AnalitycManager::instance->LeaveFeedbackShow();
-        SetLastReview(now);
+        waiting_ = true;
+        WatchPanelsInFront();
+        ShowWhenClear();
     }
+}
+
+bool LeaveReview::SomethingInFront() {
+    if (MainMenu::intance && MainMenu::intance->_gameComlete && MainMenu::intance->_gameComlete->ActiveInHierarchy())
+        return true;
+    for (Node* p : Navigation::Panels(PanelKind::Notice))
+        if (p->ActiveInHierarchy()) return true;
+    return false;
+}
+
+namespace {
+
+// Tells the review prompt that a panel in front of it closed.
+class ClosingWatch : public engine::Behaviour {
+public:
+    void OnDisable() override {
+        // A frame later: whatever the closing button opens next (the menu's own notices) is up by then.
+        engine::Engine::Current().Tasks().Invoke(0, [] {
+            if (LeaveReview::instance) LeaveReview::instance->CheckWaiting();
+        });
+    }
+};
+
+}  // namespace
+
+void LeaveReview::WatchPanelsInFront() {
+    if (watching_) return;
+    watching_ = true;
+    if (MainMenu::intance && MainMenu::intance->_gameComlete) MainMenu::intance->_gameComlete->AddBehaviour<ClosingWatch>();
+    for (Node* p : Navigation::Panels(PanelKind::Notice)) p->AddBehaviour<ClosingWatch>();
+}
+
+void LeaveReview::CheckWaiting() { ShowWhenClear(); }
+
+void LeaveReview::ShowWhenClear() {
+    if (!waiting_ || SomethingInFront()) return;
+    waiting_ = false;
+    Rewiew();
+    if (AnalitycManager::instance) AnalitycManager::instance->LeaveFeedbackShow();
+    SetLastReview(engine::Calendar::Current().Now());
 }
 
 void LeaveReview::Rewiew() {
     if (!_leaveRewiev) return;
-    // Over the completion dialog, with play already stopped behind it. Opened as other panels are,
-    // it would close the new-level notice that waits in the menu for the player.
+    // Over a board in play it pauses the game as any panel does; over the home screen it leaves
+    // the menu as it is.
+    if (MainMenu::intance && !MainMenu::intance->BoardCovered()) {
+        MainMenu::intance->OpenPanel(_leaveRewiev);
+        return;
+    }
     _leaveRewiev->SetActive(true);
     _leaveRewiev->SetAsLastSibling();
 }

@@ -26,9 +26,13 @@ public:
     static bool ReviewIsNeed();
     static void SetReviewIsNeed(bool need);
 
-    // After the completion dialog: shows the panel when seven days or more passed since it last did.
+    // After the completion dialog: shows the panel when seven days or more passed since it last did,
+    // once the completion dialog and any notice (a new level, say) are closed: one panel at a time.
     void CheckNeedtoReview();
     void Rewiew();
+    // Whether the panel is due and waits for what lies in front of it to close.
+    bool Waiting() const { return waiting_; }
+    void CheckWaiting();
     void OpenUrl();
     void Close();
 
@@ -39,6 +43,15 @@ public:
 
     ~LeaveReview() override;
     void Awake() override;
+
+private:
+    // The completion dialog or a notice is showing.
+    static bool SomethingInFront();
+    // Shows the waiting panel once nothing lies in front of it; told whenever such a panel closes.
+    void ShowWhenClear();
+    void WatchPanelsInFront();
+    bool waiting_ = false;
+    bool watching_ = false;
 };
 
 // The review panel, hidden, with its controls; registered as a panel of the menu.

@@ -103,6 +103,15 @@ void OnRepaint(Node* owner, std::function<void()> f) { Hooks().push_back({owner-
 
 std::string T(const std::string& key) { return engine::Localization::Current().Get("UI Text", key); }
 
+std::string Format(std::string s, const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string mark = "{" + std::to_string(i) + "}";
+        for (auto at = s.find(mark); at != std::string::npos; at = s.find(mark, at + args[i].size()))
+            s.replace(at, mark.size(), args[i]);
+    }
+    return s;
+}
+
 void LocalizedText::Awake() {
     listener_ = engine::Localization::Current().OnLocaleChanged([this] { Refresh(); });
     Refresh();

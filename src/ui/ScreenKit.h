@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/Behaviour.h"
@@ -71,6 +72,8 @@ void OnRepaint(engine::Node* owner, std::function<void()> f);
 
 // Text of the "UI Text" table in the selected language.
 std::string T(const std::string& key);
+// The pattern with {0}, {1}... replaced by the arguments in order.
+std::string Format(std::string pattern, const std::vector<std::string>& args);
 
 // A text that follows the selected language: re-reads its entry when the language changes.
 class LocalizedText : public engine::Behaviour {

@@ -315,6 +315,11 @@ TEST_F(Settings, PlaySoundHonoursTheSwitchAndAMissingClip) {
     engine::SoundPlayer::SetCurrent(nullptr);
 }
 
+namespace {
+// The toast's entry in whichever string table this test program has loaded.
+std::string QuitToast() { return engine::Localization::Current().Get("UI Text", "Press back again to quit game"); }
+}  // namespace
+
 TEST_F(Settings, BackKeyQuitsOnlyOnASecondPressWithinTwoAndAHalfSeconds) {
     struct Case {
         double second;  // seconds after the first press
@@ -326,14 +331,14 @@ TEST_F(Settings, BackKeyQuitsOnlyOnASecondPressWithinTwoAndAHalfSeconds) {
         e.RunFor(5.0);
         e.KeyDown({engine::Key::Escape});
         e.Step(1 / 60.f);
-        EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+        EXPECT_EQ(engine::Toast::Current(), QuitToast());
         EXPECT_FALSE(e.QuitRequested());
         e.RunFor(c.second);
         e.KeyDown({engine::Key::Escape});
         e.Step(1 / 60.f);
         EXPECT_EQ(e.QuitRequested(), c.quits) << c.second;
         if (!c.quits) {
-            EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+            EXPECT_EQ(engine::Toast::Current(), QuitToast());
         }
     }
 }
@@ -355,13 +360,13 @@ TEST_F(Settings, BackKeyWindowIncludesExactlyTwoAndAHalfSeconds) {
         };
         pressAt(5.0);
         ASSERT_DOUBLE_EQ(e.Time(), 5.0);
-        EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+        EXPECT_EQ(engine::Toast::Current(), QuitToast());
         EXPECT_FALSE(e.QuitRequested());
         pressAt(c.second);
         ASSERT_NEAR(e.Time(), c.second, 1e-6);
         EXPECT_EQ(e.QuitRequested(), c.quits) << c.second;
         if (!c.quits) {
-            EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+            EXPECT_EQ(engine::Toast::Current(), QuitToast());
         }
     }
 }

@@ -41,8 +41,19 @@ TEST_F(Display, SelectingADigitHighlightsPeersAndEqualDigits) {
     for (int i = 0; i < 81; ++i) {
         engine::Color want = T().boxNormalColor;
         if (i == 40) want = T().boxSelectedColor;
-        else if (peers.count(i) || Cell(i)->num == 7) want = T().boxHighlight;
+        else if (Cell(i)->num == 7) want = Block::SameDigitColor(T());
+        else if (peers.count(i)) want = T().boxHighlight;
         EXPECT_EQ(Bg(Cell(i)), want) << "cell " << i;
+        // The other 7s also stand out by a heavier digit.
+        EXPECT_EQ(Cell(i)->lbl->GetText()->Bold(), i != 40 && Cell(i)->num == 7) << "cell " << i;
+    }
+    // The same digit is told apart from the peers' highlight and from the selection in every theme.
+    for (int theme = 0; theme < static_cast<int>(ThemeManager::intance->themes.size()); ++theme) {
+        const Theme& t = ThemeManager::intance->themes[theme];
+        engine::Color same = Block::SameDigitColor(t);
+        EXPECT_NE(same, t.boxHighlight) << "theme " << theme;
+        EXPECT_NE(same, t.boxSelectedColor) << "theme " << theme;
+        EXPECT_NE(same, t.boxNormalColor) << "theme " << theme;
     }
 
     // An empty selection highlights only its peers.
@@ -108,12 +119,20 @@ TEST_F(Display, EmptyCellsShowTheirNotesInTheNoteColour) {
     Cell(20)->num = 5;
     sm->UpdateAllBlockUI(false);
     EXPECT_FALSE(Cell(20)->hintParent->ActiveSelf());
-    // Three rows of three that fill the cell.
+    // Three rows of three that fill the cell inside the selection ring, so the ring of a
+    // selected cell covers none of them.
+    sm->OnBlockClick(Cell(21));
     engine->Step(1 / 60.f);
+    engine::Node* ring = Cell(21)->selectionRing;
+    ASSERT_TRUE(ring->ActiveInHierarchy());
+    float band = ring->GetImage()->Outline() + ring->Child(0)->GetImage()->Outline();
     engine::Rect cell = Cell(21)->node()->WorldRect();
+    engine::Rect first = Cell(21)->hintLbl[0]->WorldRect();
     engine::Rect last = Cell(21)->hintLbl[8]->WorldRect();
-    EXPECT_NEAR(last.x + last.w, cell.x + cell.w, 0.5);
-    EXPECT_NEAR(last.y + last.h, cell.y + cell.h, 0.5);
+    EXPECT_NEAR(first.x, cell.x + band, 0.5);
+    EXPECT_NEAR(first.y, cell.y + band, 0.5);
+    EXPECT_NEAR(last.x + last.w, cell.x + cell.w - band, 0.5);
+    EXPECT_NEAR(last.y + last.h, cell.y + cell.h - band, 0.5);
 }
 
 TEST_F(Display, DigitButtonsDisappearOnceADigitIsOnTheBoardNineTimes) {

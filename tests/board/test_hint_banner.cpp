@@ -1,6 +1,7 @@
 // Hints that teach: the banner names the technique that finds the digit from the board as it
 // stands, and it closes with the board it speaks of.
 #include <functional>
+#include <vector>
 #include <initializer_list>
 
 #include "board/BoardTestSupport.h"
@@ -66,6 +67,82 @@ TEST_F(HintBannerTest, SaysWhichSingleFindsTheDigitOnTheBoardAsItStands) {
     EXPECT_EQ(Banner(), "<closed>");
 }
 
+TEST_F(HintBannerTest, ClosesWithTheNextMoveAnUndoOrAnotherCell) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool staysOpen;
+    } cases[] = {
+        {"the same cell tapped again", [&] { TapCell(RC(1, 3)); }, true},
+        {"notes mode switched", [&] { TapNode("Tools/Pencil"); }, true},
+        {"another cell tapped", [&] { TapCell(RC(1, 2)); }, false},
+        {"the selection moved by key", [&] { Key(engine::Key::Right); }, false},
+        {"a digit typed over it", [&] { TapDigit(5); }, false},
+        {"the eraser", [&] { TapNode("Tools/Eraser"); }, false},
+        {"undo", [&] { TapNode("Tools/Undo"); }, false},
+        {"undo by key", [&] { Key(engine::Key::Z, true); }, false},
+        {"every note filled in", [&] { Key(engine::Key::C); }, false},
+    };
+    for (const Case& c : cases) {
+        MainMenu::intance->RestartGame();
+        engine->RunFor(0.6);
+        HintAt(RC(1, 3));
+        ASSERT_EQ(Banner(), "Hidden single: 2 has only this place in row 1.") << c.what;
+        c.act();
+        EXPECT_EQ(Banner() != "<closed>", c.staysOpen) << c.what;
+        if (!c.staysOpen) EXPECT_TRUE(HintBanner::instance->MarkedRects().empty()) << c.what;
+        if (sm->PencilOn) TapNode("Tools/Pencil");
+    }
+}
+
+TEST_F(HintBannerTest, FramesTheUnitsItNamesOnTheBoardWhileItShows) {
+    auto shownFrames = [&] {
+        std::vector<engine::Rect> out;
+        for (engine::Node* f : HintBanner::instance->frames)
+            if (f->ActiveInHierarchy()) out.push_back(f->WorldRect());
+        return out;
+    };
+    // The rectangle from the first cell's corner to the last one's, as a frame covers it.
+    auto covers = [&](const engine::Rect& frame, int first, int last) {
+        engine::Rect a = Cell(first)->node()->WorldRect(), b = Cell(last)->node()->WorldRect();
+        return frame.x <= a.x && frame.y <= a.y && frame.x + frame.w >= b.x + b.w && frame.y + frame.h >= b.y + b.h &&
+               frame.x > a.x - a.w / 2 && frame.y > a.y - a.h / 2 && frame.x + frame.w < b.x + b.w * 1.5f &&
+               frame.y + frame.h < b.y + b.h * 1.5f;
+    };
+
+    HintAt(RC(1, 3));
+    engine->Step(1 / 60.f);
+    std::vector<engine::Rect> frames = shownFrames();
+    ASSERT_EQ(frames.size(), 1u) << "row 1";
+    EXPECT_TRUE(covers(frames[0], RC(1, 1), RC(1, 9)));
+
+    // "in box 8, 2 lies only in column 4": the box and the column, so neither needs counting.
+    HintAt(RC(2, 4));
+    ASSERT_EQ(Banner(), "Pointing: in box 8, 2 lies only in column 4. Then only 8 is left for this cell.");
+    engine->Step(1 / 60.f);
+    frames = shownFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(covers(frames[0], RC(1, 4), RC(9, 4))) << "column 4";
+    EXPECT_TRUE(covers(frames[1], RC(7, 4), RC(9, 6))) << "box 8";
+    // Hollow: a tap inside a frame still selects the cell under it.
+    TapCell(RC(8, 5));
+    EXPECT_TRUE(Cell(RC(8, 5))->selected);
+    EXPECT_TRUE(shownFrames().empty()) << "the selection moved on";
+
+    // A naked single names no unit; a tap on the banner takes the frames with it.
+    HintAt(RC(3, 2));
+    EXPECT_EQ(Banner(), "Naked single: only 5 is left for this cell.");
+    EXPECT_TRUE(shownFrames().empty());
+    MainMenu::intance->RestartGame();
+    engine->RunFor(0.6);
+    HintAt(RC(1, 3));
+    engine->Step(1 / 60.f);
+    EXPECT_EQ(shownFrames().size(), 1u);
+    TapNode("HintBanner");
+    engine->Step(1 / 60.f);
+    EXPECT_TRUE(shownFrames().empty());
+}
+
 TEST_F(HintBannerTest, ClosesWhenTheGameIsSolvedAndWithANewBoard) {
     HintAt(RC(1, 3));
     ASSERT_NE(Banner(), "<closed>");
@@ -126,7 +203,7 @@ TEST_F(HintSentence, TellsTheStepThatOpensTheWayAndWhatTheHintCannotFind) {
          },
          RC(2, 1), 4, "XY-Wing on r2c5, r5c1 and r5c5. Then only 4 is left for this cell."},
         {"nothing placed", [](logic::Position&) {}, RC(5, 5), 3,
-         "Finding 3 here needs a harder step than these hints know."},
+         "3 goes here. Finding it takes a harder step than these hints teach."},
     };
     for (const Case& c : cases) {
         logic::Position p = logic::Position::Empty();
@@ -136,7 +213,8 @@ TEST_F(HintSentence, TellsTheStepThatOpensTheWayAndWhatTheHintCannotFind) {
     // Found only once other cells are filled: a naked single waits behind a placement elsewhere.
     logic::Explanation later;
     later.kind = logic::Explanation::Kind::Later;
-    EXPECT_EQ(::HintSentence(later, 6), "No single step finds 6 here yet: fill easier cells first.");
+    // The hint has filled the cell already, so the sentence says where the digit comes from.
+    EXPECT_EQ(::HintSentence(later, 6), "6 goes here. It follows from cells still empty: fill the easier ones first.");
     engine::Localization::Current().SelectLocale("ru");
     logic::Position p = logic::Position::Empty();
     cases[0].board(p);

@@ -138,6 +138,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTheKeyboard) {
 
 TEST_F(PlayThrough, BestTimeIsKeptPerDifficulty) {
     MarkFirstRunDone();
+    store->SetString("ReviewIsNeed", "False");  // no review panel over the next boards
     Boot();
     struct Win {
         int mode;
@@ -250,9 +251,8 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_FALSE(FirstExperience::isFirstGame());
     EXPECT_EQ(Count("CompleteFirstLevel"), 1);
     EXPECT_TRUE(sm->firstGameContinueButton->ActiveSelf());
-    // The first win also brings the review panel, over the dialog.
-    ASSERT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
-    TapNode("ReviewPanel/Card/Content/Later");
+    // The first win also brings the review panel, but not over the dialog.
+    EXPECT_FALSE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
     TapNode("GameCompleted/Card/FirstGameContinue");
     engine->RunFor(0.6);
     // On to the home screen, with the normal interface back and the level-one notice.
@@ -260,7 +260,12 @@ TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {
     EXPECT_TRUE(MainMenu::intance->IsMenuShowing());
     EXPECT_TRUE(engine->Root().Find("TopBar/PauseButton")->ActiveSelf());
     EXPECT_TRUE(engine->Root().Find("NewLevelPanel")->ActiveInHierarchy());
+    EXPECT_FALSE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy()) << "one panel at a time";
     EXPECT_EQ(GameManager::LastLoaded(), 0);
+    // Once the notice is closed, the review panel has its turn.
+    TapNode("NewLevelPanel/Card/Close");
+    Frame();
+    EXPECT_TRUE(engine->Root().Find("ReviewPanel")->ActiveInHierarchy());
 }
 
 TEST_F(PlayThrough, LivesEmptyFromTheFirstSlotAndPlayGoesOn) {

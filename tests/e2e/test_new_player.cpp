@@ -66,17 +66,20 @@ TEST_F(NewPlayer, FromInstallThroughTheFirstWinToTheMediumUnlock) {
     EXPECT_EQ(TextOf("GameCompleted/LevelCard/LevelBar/Level"), "Level 1");
     EXPECT_FLOAT_EQ(sm->levelBar->CompleteBar->FillAmount(), 400.0f / 1200.0f);
 
-    // The first win brings the review panel over the dialog; then on to the home screen: the
-    // level-one notices, the normal interface.
-    ASSERT_TRUE(Shown("ReviewPanel"));
-    Press("ReviewPanel/Card/Content/Later");
+    // On to the home screen: the level-one notices, the normal interface; the review panel the
+    // first win brings waits for them.
+    EXPECT_FALSE(Shown("ReviewPanel"));
     Press("GameCompleted/Card/FirstGameContinue");
     EXPECT_TRUE(menu->IsMenuShowing());
     EXPECT_EQ(Notices(), "panel L 1");
     EXPECT_EQ(TextOf("MenuDialog/HomeTab/PlayerCard/Badge/Level"), "1");
     EXPECT_FALSE(Shown("MenuDialog/HomeTab/Continue"));
     EXPECT_TRUE(Find("TopBar/PauseButton")->ActiveSelf());
+    EXPECT_FALSE(Shown("ReviewPanel"));
     Press("NewLevelPanel/Card/Close");
+    Frame();
+    ASSERT_TRUE(Shown("ReviewPanel"));
+    Press("ReviewPanel/Card/Content/Later");
     Press("MenuDialog/HomeTab/NewGame");
     EXPECT_TRUE(Shown("NewGamePanel/Sheet/StartMedium/Lock"));
     Press("NewGamePanel/Sheet/StartEasy");
@@ -109,7 +112,7 @@ TEST_F(NewPlayer, FromInstallThroughTheFirstWinToTheMediumUnlock) {
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row0/Value"), "4");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row1/Value"), "4");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row2/Value"), "3");
-    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "1.00");
+    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "100%");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Series/Row1/Value"), "4");
     Press("StatisticsScreen/TitleBar/Back");
 

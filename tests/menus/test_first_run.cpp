@@ -120,7 +120,7 @@ TEST_F(Menus, TheBackKeyDuringTheTutorialOnlyWarns) {
     Start();
     engine->KeyDown({engine::Key::Escape});
     Frame();
-    EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+    EXPECT_EQ(engine::Toast::Current(), "Press Esc again to quit");
     EXPECT_TRUE(Shown("HowToPlaySecond"));
     EXPECT_TRUE(GameManager::IsGamePause());
     engine->RunFor(3.0);

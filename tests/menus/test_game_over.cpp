@@ -123,6 +123,7 @@ TEST_F(GameOver, TheFirstGamesPauseButtonRefusesInputDuringTheSequenceAndTheDial
 // The best time is the clock at the moment the board is solved, in whichever run the dialog shows.
 TEST_F(GameOver, TheBestTimeIsKeptWhenTheDialogShowsInAnotherRunOrForASecondSolve) {
     MarkFirstRunDone();
+    store->SetString("ReviewIsNeed", "False");  // no review panel over the restarted board
     Start();
     StartGame(0);
     int last = SolveAllButOne();

@@ -78,7 +78,67 @@ TEST_F(Keyboard, EscapeGoesBackFromEveryPanelAndWarnsOnlyWhereNothingIsBehind) {
     // On the home screen nothing lies behind: the quit warning, as before.
     Press(engine::Key::Escape);
     Press(engine::Key::Escape);
-    EXPECT_EQ(engine::Toast::Current(), "Press back again to quit game");
+    EXPECT_EQ(engine::Toast::Current(), "Press Esc again to quit");
+}
+
+TEST_F(Keyboard, EscapeOnTheBoardGoesHomeAndOnlyTheHomeScreenQuits) {
+    Play();
+    PlayABit();
+    // The board's Escape is its pause button: the home screen, the game paused, no warning.
+    Press(engine::Key::Escape);
+    EXPECT_TRUE(menu->IsMenuShowing());
+    EXPECT_TRUE(GameManager::IsGamePause());
+    EXPECT_TRUE(menu->_continueButton->ActiveInHierarchy());
+    EXPECT_EQ(engine::Toast::Current(), "");
+    EXPECT_FALSE(engine->QuitRequested());
+    // From there, twice within 2.5 s quits.
+    Press(engine::Key::Escape);
+    EXPECT_EQ(engine::Toast::Current(), "Press Esc again to quit");
+    EXPECT_FALSE(engine->QuitRequested());
+    Press(engine::Key::Escape);
+    EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(Keyboard, EscapeIsNoStepToQuittingWhileTheBoardIsInFront) {
+    // During a new player's first game the pause stand-in opens the plain pause panel.
+    Start();
+    Menus::Press("HowToPlaySecond/Skip");
+    engine->RunFor(1.0);
+    ASSERT_TRUE(FirstExperience::isFirstGame());
+    ASSERT_FALSE(menu->BoardCovered());
+    Press(engine::Key::Escape);
+    EXPECT_TRUE(Shown("PauseDialog"));
+    EXPECT_EQ(engine::Toast::Current(), "");
+    Press(engine::Key::Escape);
+    EXPECT_FALSE(Shown("PauseDialog")) << "Escape resumes from the pause panel";
+
+    // A won board with its dialog on the way takes no pause and no quit warning.
+    for (int i = 0; i < 81; ++i) {
+        if (Cell(i)->num == Cell(i)->andNum) continue;
+        TapCell(i);
+        TapDigit(Cell(i)->andNum);
+    }
+    ASSERT_TRUE(sm->GameOverRunning());
+    Press(engine::Key::Escape);
+    EXPECT_FALSE(menu->IsMenuShowing());
+    EXPECT_EQ(engine::Toast::Current(), "");
+    EXPECT_FALSE(engine->QuitRequested());
+}
+
+TEST_F(Keyboard, CtrlQQuitsFromTheBoardAndFromAPanel) {
+    for (bool panel : {false, true}) {
+        Play();
+        if (panel) {
+            menu->PauseGame();
+            Menus::Press("MenuDialog/HomeTab/TitleRow/Settings");
+            ASSERT_TRUE(Shown("SettingsPanel"));
+        }
+        Press(engine::Key::Q);
+        EXPECT_FALSE(engine->QuitRequested()) << "Q alone is no key of the game";
+        engine->KeyDown({engine::Key::Q, true, false});
+        Frame();
+        EXPECT_TRUE(engine->QuitRequested()) << panel;
+    }
 }
 
 TEST_F(Keyboard, ReturnPressesTheMainButtonOfThePanelInFront) {

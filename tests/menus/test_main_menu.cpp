@@ -301,7 +301,7 @@ TEST_F(Menus, StatisticsAndProfileOpenFromTheHomeTab) {
     menu->PauseGame();
     Press("MenuDialog/HomeTab/Tiles/Statistics");
     EXPECT_TRUE(Shown("StatisticsScreen"));
-    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "0.75");
+    EXPECT_EQ(TextOf("StatisticsScreen/Body/Games/Row3/Value"), "75%");
     EXPECT_EQ(TextOf("StatisticsScreen/Body/Time/Row1/Value"), "01 : 40");
     EXPECT_EQ(LogCount("OpenStatisticScreen "), 1);
     Press("StatisticsScreen/TitleBar/Back");

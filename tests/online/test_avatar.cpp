@@ -57,6 +57,20 @@ TEST_F(Avatar, AFreshInstallShowsTheFirstPreset) {
     EXPECT_EQ(store->GetInt("pickedAvatar"), 5);
 }
 
+TEST_F(Avatar, TheHomeScreenAndTheProfileShowTheSamePicture) {
+    store->SetInt("pickedAvatar", 3);
+    Open();
+    const char* places[] = {"MenuDialog/HomeTab/PlayerCard/Avatar/Picture", "ProfileScreen/Body/PlayerCard/Who/Avatar/Picture"};
+    for (const char* place : places) {
+        engine::Node* picture = Find(place);
+        ASSERT_NE(picture, nullptr) << place;
+        EXPECT_EQ(picture->GetImage()->Sprite(), AvatarPresets()[3]) << place;
+    }
+    EXPECT_EQ(Shown(), AvatarPresets()[3]);
+    avatar->SwapAvatar(6);
+    for (const char* place : places) EXPECT_EQ(Find(place)->GetImage()->Sprite(), AvatarPresets()[6]) << place;
+}
+
 TEST_F(Avatar, APhotoIsCutToItsCentredSquare) {
     EXPECT_EQ(ChangeAvatar::CentredSquare(3000, 2000).x, 500);
     EXPECT_EQ(ChangeAvatar::CentredSquare(3000, 2000).y, 0);

@@ -134,9 +134,9 @@ TEST_F(Daily, TheTableShowsCupsPlacesAndThePlayersOwnRow) {
     // The countdown to midnight runs from the server time of the list (13:45), also while the
     // view waited behind the loading indicator.
     const std::string time = "TournamentsTab/Content/LoadComplete/Daily/Status/Time";
-    EXPECT_EQ(TextOf(time), "10:14:58");
+    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 58\u00A0s");
     engine->RunFor(3);
-    EXPECT_EQ(TextOf(time), "10:14:55");
+    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 55\u00A0s");
     EXPECT_TRUE(log.Contains("You in Table? True"));
 }
 

@@ -236,13 +236,14 @@ TEST_P(EndToEnd, AnAbandonedWeeklyGameIsCharged) {
     const int stored = std::stoi(Stored("score_weekly " + std::to_string(week)));
     EXPECT_LE(stored, started - 3000);
     EXPECT_GE(stored, started - 3000 - 2);
-    // The week's table shows the player with one red mark.
+    // The week's table shows the player with one mark of a game given up.
     menu->PauseGame();
     OpenTab();
     ASSERT_EQ(Rows("Weekly").size(), 1u);
     EXPECT_EQ(Rows("Weekly")[0].second, std::to_string(stored));
-    EXPECT_EQ(View("Weekly")->Find("Rows")->Child(0)->Find("Games")->Child(0)->GetImage()->GetColor(),
-              (engine::Color{1, 0, 0, 1}));
+    engine::Node* mark = View("Weekly")->Find("Rows")->Child(0)->Find("Games")->Child(0);
+    EXPECT_EQ(mark->GetImage()->GetColor(), ThemeManager::CurrentTheme().boxWithWorngNum);
+    EXPECT_EQ(mark->Find("Symbol")->GetImage()->Sprite(), "icon:close");
 }
 
 TEST_P(EndToEnd, AServerThatIsDownGivesTheEmptyLookWithoutHanging) {

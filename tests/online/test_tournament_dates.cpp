@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "online/TournamentDates.h"
+#include "platform/Localization.h"
+#include "support/Headless.h"
 
 using engine::DateTime;
 
@@ -85,3 +87,29 @@ TEST(TournamentDates, HistoriesAndNumbers) {
 }
 
 }  // namespace
+
+// With the game's string tables, which give the units.
+class Countdown : public support::Headless {};
+
+TEST_F(Countdown, NamesItsUnits) {
+    const struct {
+        std::int64_t seconds;
+        const char* en;
+        const char* ru;
+    } cases[] = {
+        {4 * 86400 + 10 * 3600 + 15 * 60 + 9, "4\u00A0d 10\u00A0h 15\u00A0min", "4\u00A0д 10\u00A0ч 15\u00A0мин"},
+        {10 * 3600 + 5 * 60 + 9, "10\u00A0h 05\u00A0min 09\u00A0s", "10\u00A0ч 05\u00A0мин 09\u00A0с"},
+        {86400, "1\u00A0d 00\u00A0h 00\u00A0min", "1\u00A0д 00\u00A0ч 00\u00A0мин"},
+        {61, "1\u00A0min 01\u00A0s", "1\u00A0мин 01\u00A0с"},
+        {59, "59\u00A0s", "59\u00A0с"},
+        {0, "0\u00A0s", "0\u00A0с"},
+        {-5, "0\u00A0s", "0\u00A0с"},
+    };
+    for (const auto& c : cases) {
+        engine::Localization::Current().SelectLocale("en");
+        EXPECT_EQ(tournament::CountdownText(c.seconds), c.en) << c.seconds;
+        engine::Localization::Current().SelectLocale("ru");
+        EXPECT_EQ(tournament::CountdownText(c.seconds), c.ru) << c.seconds;
+    }
+    engine::Localization::Current().SelectLocale("en");
+}

@@ -6,7 +6,8 @@ using namespace onlinetest;
 
 namespace {
 
-const engine::Color kGreen{0, 1, 0, 1}, kRed{1, 0, 0, 1};
+// A game's mark: won or given up.
+enum Mark { kWon, kGivenUp };
 
 class Weekly : public Online {
 protected:
@@ -16,6 +17,8 @@ protected:
         store->SetString("PlayerNickname", "Nadia");
         // Past the last level-up notice, which would cover the table after a win.
         store->SetInt("PlayerLevel", 25);
+        // Nor the review panel, which would cover the next board.
+        store->SetString("ReviewIsNeed", "False");
         MarkFirstRunDone();
         Start();
         OpenTournaments();
@@ -129,14 +132,25 @@ TEST_F(Weekly, TheTableMarksEachPlayersGames) {
     SignedInAndOpenWeekly();
     engine::Node* rows = View("Weekly")->Find("Rows");
     ASSERT_EQ(rows->ChildCount(), 4u);
-    const std::vector<std::vector<engine::Color>> expected = {{}, {kGreen}, {kGreen, kRed}, {kRed, kGreen, kGreen, kGreen}};
+    const std::vector<std::vector<Mark>> expected = {{}, {kWon}, {kWon, kGivenUp}, {kGivenUp, kWon, kWon, kWon}};
     const engine::Color blank = rows->Child(0)->Find("Games")->Child(0)->GetImage()->GetColor();
+    const Theme& theme = ThemeManager::CurrentTheme();
     for (std::size_t r = 0; r < 4; ++r) {
         engine::Node* games = rows->Child(r)->Find("Games");
         EXPECT_TRUE(games->ActiveSelf());
         for (std::size_t k = 0; k < 6; ++k) {
-            engine::Color want = k < expected[r].size() ? expected[r][k] : blank;
-            EXPECT_EQ(games->Child(k)->GetImage()->GetColor(), want) << "row " << r << " mark " << k;
+            engine::Node* mark = games->Child(k);
+            engine::Node* symbol = mark->Find("Symbol");
+            if (k >= expected[r].size()) {
+                EXPECT_EQ(mark->GetImage()->GetColor(), blank) << "row " << r << " mark " << k;
+                EXPECT_FALSE(symbol->ActiveSelf()) << "row " << r << " mark " << k;
+                continue;
+            }
+            // The theme's colours, and a shape that tells the two apart without them.
+            bool won = expected[r][k] == kWon;
+            EXPECT_EQ(mark->GetImage()->GetColor(), won ? theme.accentColor : theme.boxWithWorngNum) << "row " << r << " mark " << k;
+            EXPECT_TRUE(symbol->ActiveSelf()) << "row " << r << " mark " << k;
+            EXPECT_EQ(symbol->GetImage()->Sprite(), won ? "icon:check" : "icon:close") << "row " << r << " mark " << k;
         }
     }
     // The player is not in the week's table and has not played: the start.

@@ -16,6 +16,8 @@ protected:
     // A player past the first run, starting the game over the current store.
     void StartReturning() {
         MarkFirstRunDone();
+        // The review panel a first win brings would cover the next board.
+        store->SetString("ReviewIsNeed", "False");
         Start();
     }
     // The targets of the three tasks, as remote configuration sends them; read at the next start.

@@ -240,3 +240,70 @@ TEST_F(ProgressTest, APlainBarFollowsTheLevelAtOnceAndASweptOneOnlyThroughItsSwe
     Eng().RunFor(5.0);
     EXPECT_EQ(CaptionOf(swept), Caption(1));
 }
+
+TEST_F(ProgressTest, TheLadderSaysWhatEachLevelBringsAndTheUnlockCardWhenAllIsOpen) {
+    auto s = BuildExpScene(Eng().Root());
+    Frame();
+    s.profile->Open();
+    Frame();
+    auto brings = [&](int level) { return s.profile->ladderBrings[level]->GetText()->Value(); };
+    EXPECT_EQ(brings(0), "Where every player starts");
+    EXPECT_EQ(brings(1), std::to_string(ExpManager::ThresholdOf(0)) + " XP to reach");
+    EXPECT_EQ(brings(4), std::to_string(ExpManager::ThresholdOf(3)) + " XP to reach");
+    const std::pair<int, const char*> features[] = {{3, "Opens Medium puzzles"}, {5, "Brings the tournaments"},
+                                                    {10, "Opens Hard puzzles"}, {15, "Opens the colour themes"},
+                                                    {20, "Opens Expert puzzles"}};
+    for (auto [level, text] : features) EXPECT_EQ(brings(level), text) << level;
+    EXPECT_TRUE(s.profile->newFunctions->ActiveInHierarchy());
+    EXPECT_FALSE(s.profile->allOpen->ActiveInHierarchy());
+
+    // Everything open: the unlock card says so rather than standing empty.
+    s.profile->Close();
+    PlayerStats::lvl(20);
+    s.exp->LevelUp(false);
+    s.profile->Open();
+    Frame();
+    EXPECT_FALSE(s.profile->newFunctions->ActiveSelf());
+    EXPECT_TRUE(s.profile->allOpen->ActiveInHierarchy());
+}
+
+TEST_F(ProgressTest, TheNewLevelCardIsAsTallAsTheNoticesItShows) {
+    auto s = BuildExpScene(Eng().Root());
+    Frame();
+    engine::Node* card = s.notice.panel->Find("Card");
+    s.notice.panel->SetActive(true);
+    s.notice.features[0]->SetActive(true);
+    Frame();
+    Frame();
+    float one = card->WorldRect().h;
+    ExpectStacked({card->Find("Star"), card->Find("Title"), card->Find("Level"), card->Find("Notices"), s.notice.closeButton},
+                  card->WorldRect());
+    s.notice.levelOne[0]->SetActive(true);
+    Frame();
+    Frame();
+    float two = card->WorldRect().h;
+    EXPECT_FLOAT_EQ(two - one, s.notice.levelOne[0]->Size().y + 24) << "grows by the notice and its gap";
+    // No empty room under the last notice: the button follows it.
+    engine::Rect list = card->Find("Notices")->WorldRect(), button = s.notice.closeButton->WorldRect();
+    EXPECT_LE(button.y - (list.y + list.h), 40);
+    EXPECT_LE(card->WorldRect().y + card->WorldRect().h - (button.y + button.h), 60);
+}
+
+TEST_F(ProgressTest, TheDefaultNicknameReadsInTheSelectedLanguage) {
+    auto s = BuildExpScene(Eng().Root());
+    Frame();
+    const struct {
+        const char* stored;  // nullptr: none stored yet
+        const char* locale;
+        const char* shown;
+    } cases[] = {{nullptr, "en", "Guest"}, {nullptr, "ru", "Гость"}, {"Nadia", "ru", "Nadia"}};
+    for (const auto& c : cases) {
+        if (c.stored) PlayerStats::nickname(c.stored);
+        engine::Localization::Current().SelectLocale(c.locale);
+        s.profile->Open();
+        EXPECT_EQ(s.profile->nickname->Value(), c.shown) << c.locale;
+        EXPECT_EQ(PlayerStats::nickname(), c.stored ? c.stored : "Guest") << "the stored name stays as it was";
+        s.profile->Close();
+    }
+    engine::Localization::Current().SelectLocale("en");
+}

@@ -1,5 +1,6 @@
 #include "ProgressFixture.h"
 #include "platform/Localization.h"
+#include "progression/Achievements.h"
 #include "progression/Statistics.h"
 #include "progression/StatisticsScreen.h"
 
@@ -45,7 +46,7 @@ TEST_F(StatisticsTest, FirstCleanWinOnAnEmptyRecord) {
     EXPECT_EQ(d.Times, std::vector<int>{95});
     EXPECT_EQ(d.Series, 1);
     screen->Open();
-    EXPECT_EQ(Read(stats), (Shown{"1", "1", "1", "1.00", "01 : 35", "01 : 35", "1", "1"}));
+    EXPECT_EQ(Read(stats), (Shown{"1", "1", "1", "100%", "01 : 35", "01 : 35", "1", "1"}));
 }
 
 TEST_F(StatisticsTest, AWinWithAMistakeCountsEverythingButTheCleanWins) {
@@ -67,20 +68,20 @@ TEST_F(StatisticsTest, RatioAndTimeTexts) {
         std::string locale, ratio, best, average;
     };
     const std::vector<Case> cases = {
-        {0, 0, {}, "en", "0", "-- : --", "-- : --"},  // nothing played: the times keep what the screen shows
-        {4, 3, {100, 101}, "en", "0.75", "01 : 40", "01 : 40"},
-        {4, 3, {100, 101}, "ru", "0,75", "01 : 40", "01 : 40"},
-        {3, 1, {3725}, "en", "0.33", "01 : 02 : 05", "01 : 02 : 05"},  // hours kept, as on the board
-        {2, 2, {59, 61}, "en", "1.00", "00 : 59", "01 : 00"},
-        {3, 2, {1, 2, 2}, "en", "0.67", "00 : 01", "00 : 01"},  // 1.667 s
-        {7, 7, {0}, "en", "1.00", "00 : 00", "00 : 00"},
-        // Halves round away from zero, as the two-decimal number pattern does.
-        {8, 1, {}, "en", "0.13", "-- : --", "-- : --"},
-        {8, 3, {}, "ru", "0,38", "-- : --", "-- : --"},
-        {8, 5, {}, "en", "0.63", "-- : --", "-- : --"},
-        // A stored record is only checked for its shape; a large ratio shows its group separators.
-        {1, 1234567, {}, "en", "1,234,567.00", "-- : --", "-- : --"},
-        {2, 2469, {}, "ru", "1\u00A0234,50", "-- : --", "-- : --"},
+        {0, 0, {}, "en", "0%", "-- : --", "-- : --"},  // nothing played: the times keep what the screen shows
+        {0, 0, {}, "ru", "0\u00A0%", "-- : --", "-- : --"},
+        {4, 3, {100, 101}, "en", "75%", "01 : 40", "01 : 40"},
+        {4, 3, {100, 101}, "ru", "75\u00A0%", "01 : 40", "01 : 40"},
+        {3, 1, {3725}, "en", "33%", "01 : 02 : 05", "01 : 02 : 05"},  // hours kept, as on the board
+        {2, 2, {59, 61}, "en", "100%", "00 : 59", "01 : 00"},
+        {3, 2, {1, 2, 2}, "en", "67%", "00 : 01", "00 : 01"},  // 1.667 s
+        {7, 7, {0}, "en", "100%", "00 : 00", "00 : 00"},
+        // Halves round away from zero: 1/8 is 12.5%, 5/8 is 62.5%.
+        {8, 1, {}, "en", "13%", "-- : --", "-- : --"},
+        {8, 5, {}, "ru", "63\u00A0%", "-- : --", "-- : --"},
+        // A stored record is only checked for its shape; a large share shows its group separators.
+        {1, 12345, {}, "en", "1,234,500%", "-- : --", "-- : --"},
+        {2, 24690, {}, "ru", "1\u00A0234\u00A0500\u00A0%", "-- : --", "-- : --"},
     };
     for (const auto& c : cases) {
         FreshInstall();
@@ -198,4 +199,21 @@ TEST_F(StatisticsTest, CardsAndTheirRowsStandOneBelowTheOtherInsideThePage) {
         ExpectStacked(rows, card->WorldRect());
     }
     ExpectStacked(cards, screen->page->WorldRect());
+}
+
+TEST_F(StatisticsTest, EachDifficultyShowsItsWinsAndItsOwnBestTime) {
+    Build();
+    Achievements::EasyGameComplete = 5;
+    Achievements::HardGameComplete = 1;
+    KeyValueStore::Current().SetFloat("HighScoreEasy", 287.9f);
+    KeyValueStore::Current().SetFloat("HighScoreHard", 3725);
+    KeyValueStore::Current().SetFloat("HighScoreExpert", -4);  // no solving time: none yet
+    screen->Open();
+    std::vector<std::string> wins, best;
+    for (int mode = 0; mode < 4; ++mode) {
+        wins.push_back(stats->_winsByDifficulty[mode]->Value());
+        best.push_back(stats->_bestByDifficulty[mode]->Value());
+    }
+    EXPECT_EQ(wins, (std::vector<std::string>{"5", "0", "1", "0"}));
+    EXPECT_EQ(best, (std::vector<std::string>{"04 : 47", "-- : --", "01 : 02 : 05", "-- : --"}));
 }

@@ -102,7 +102,7 @@ TEST_F(Languages, EveryTextChangesAtOnce) {
     Key(engine::Key::Escape);
     bool toast = false;
     engine->Overlay().ForEachDescendant([&](engine::Node* n) {
-        toast = toast || (n->GetText() && n->GetText()->Value() == "Нажмите «Назад» ещё раз для выхода");
+        toast = toast || (n->GetText() && n->GetText()->Value() == "Нажмите Esc ещё раз, чтобы выйти");
     });
     EXPECT_TRUE(toast);
 }

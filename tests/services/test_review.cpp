@@ -1,5 +1,6 @@
 // The review prompt after a win, at most once every seven days, and the push messages' log lines.
 #include "menus/MenuTestSupport.h"
+#include "progression/PlayerStats.h"
 #include "services/LeaveReview.h"
 #include "services/Notification.h"
 
@@ -17,6 +18,13 @@ protected:
         engine->RunFor(1.5);
     }
     bool PanelShown() { return Shown("ReviewPanel"); }
+    // The player leaves the completion dialog for the menu and closes the notice a new level brings.
+    void LeaveTheDialog() {
+        Press("GameCompleted/Card/Buttons/Menu");
+        Frame();
+        if (Shown("NewLevelPanel")) Press("NewLevelPanel/Card/Close");
+        Frame();
+    }
     int Shows() {
         int n = 0;
         for (const auto& r : analytics.Records()) n += r.name == "LeaveFeedbackShow";
@@ -31,32 +39,64 @@ TEST_F(Review, TheFirstWinShowsThePanelAndAWeekPassesBeforeTheNext) {
     calendar.Set(DateTime::From(2024, 3, 14, 10, 0, 0));
     Start();
     Win();
+    calendar.Advance(60);
+    // One panel at a time: the completion dialog, then the level-one notice, then the review.
+    ASSERT_TRUE(Shown("GameCompleted"));
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(Shows(), 0);
+    Press("GameCompleted/Card/Buttons/Menu");
+    Frame();
+    ASSERT_TRUE(Shown("NewLevelPanel"));
+    EXPECT_FALSE(PanelShown()) << "behind the level notice";
+    Press("NewLevelPanel/Card/Close");
+    Frame();
     ASSERT_TRUE(PanelShown());
-    EXPECT_TRUE(Shown("GameCompleted")) << "over the completion dialog";
+    EXPECT_TRUE(menu->IsMenuShowing());
     EXPECT_EQ(Shows(), 1);
-    EXPECT_EQ(store->GetString("LastReview"), "2024-03-14 10:00:00");
+    EXPECT_EQ(store->GetString("LastReview"), "2024-03-14 10:01:00") << "when it showed";
     Press("ReviewPanel/Card/Content/Later");
     EXPECT_FALSE(PanelShown());
-    EXPECT_TRUE(Shown("GameCompleted"));
+    EXPECT_TRUE(menu->IsMenuShowing());
 
     struct Step {
         std::int64_t after;  // seconds since the last showing
         bool shown;
     } steps[] = {{6 * 86400 + 77760, false}, {7 * 86400, true}};  // 6.9 days, then 7.0
     for (const Step& s : steps) {
-        calendar.Set(DateTime::From(2024, 3, 14, 10, 0, 0).AddSeconds(s.after));
+        calendar.Set(DateTime::From(2024, 3, 14, 10, 1, 0).AddSeconds(s.after));
         Win();
+        LeaveTheDialog();
         EXPECT_EQ(PanelShown(), s.shown) << s.after / 86400.0 << " days";
         if (PanelShown()) Press("ReviewPanel/Card/Content/Later");
     }
     EXPECT_EQ(Shows(), 2);
-    EXPECT_EQ(store->GetString("LastReview"), "2024-03-21 10:00:00");
+    EXPECT_EQ(store->GetString("LastReview"), "2024-03-21 10:01:00");
+}
+
+TEST_F(Review, OverANewBoardThePanelPausesTheGame) {
+    MarkFirstRunDone();
+    PlayerStats::lvl(2);  // no level notice from this win
+    Start();
+    Win();
+    ASSERT_FALSE(PanelShown());
+    Press("GameCompleted/Card/Buttons/NewGame");
+    Frame();
+    ASSERT_TRUE(PanelShown());
+    EXPECT_TRUE(GameManager::IsGamePause());
+    float clock = GameManager::GameTime();
+    engine->RunFor(3.0);
+    EXPECT_FLOAT_EQ(GameManager::GameTime(), clock) << "the clock waits behind the panel";
+    Press("ReviewPanel/Card/Content/Later");
+    engine->RunFor(2.0);
+    EXPECT_FALSE(GameManager::IsGamePause());
+    EXPECT_GT(GameManager::GameTime(), clock);
 }
 
 TEST_F(Review, ThePanelsControls) {
     MarkFirstRunDone();
     Start();
     Win();
+    LeaveTheDialog();
     ASSERT_TRUE(PanelShown());
     Press("ReviewPanel/Card/Content/Rate");
     EXPECT_FALSE(PanelShown());
@@ -67,12 +107,14 @@ TEST_F(Review, ThePanelsControls) {
     // "Don't ask again": no win ever shows it again, and the date stays.
     store->DeleteKey("LastReview");
     Win();
+    LeaveTheDialog();
     ASSERT_TRUE(PanelShown());
     std::string shownAt = store->GetString("LastReview");
     Press("ReviewPanel/Card/Content/Never");
     EXPECT_EQ(store->GetString("ReviewIsNeed"), "False");
     calendar.Advance(30 * 86400);
     Win();
+    LeaveTheDialog();
     EXPECT_FALSE(PanelShown());
     EXPECT_EQ(store->GetString("LastReview"), shownAt);
 }
@@ -110,6 +152,7 @@ TEST_F(Review, AnUnreadableStoredDateCountsAsNeverShown) {
     calendar.Set(DateTime::From(2024, 3, 14, 10, 0, 0));
     Start();
     Win();
+    LeaveTheDialog();
     EXPECT_TRUE(PanelShown());
     EXPECT_TRUE(log.ContainsError("LastReview: unreadable date"));
     EXPECT_EQ(store->GetString("LastReview"), "2024-03-14 10:00:00");
@@ -117,6 +160,7 @@ TEST_F(Review, AnUnreadableStoredDateCountsAsNeverShown) {
     Press("ReviewPanel/Card/Content/Later");
     store->SetString("LastReview", "3/10/2024 10:00:00 AM");
     Win();
+    LeaveTheDialog();
     EXPECT_FALSE(PanelShown()) << "four days ago";
 }
 
