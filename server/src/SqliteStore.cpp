@@ -499,6 +499,8 @@ private:
             // which a steady stream of writes never leaves time for: past this size the writer
             // catches it up itself, and the next write starts the log from its beginning.
             if (walFrames_ >= kRestartFrames) {
+                // One checkpoint at a time: SQLite refuses a second outright rather than wait.
+                std::lock_guard lock(checkpointMutex_);
                 sqlite3_wal_checkpoint_v2(writer_.db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
             }
         }
@@ -528,7 +530,10 @@ private:
             if (stopping_) return;
             checkpointWanted_ = false;
             lock.unlock();
-            sqlite3_wal_checkpoint_v2(c.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard checkpointing(checkpointMutex_);
+                sqlite3_wal_checkpoint_v2(c.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
     }
@@ -570,9 +575,9 @@ private:
     StoreOptions options_;
     Connection writer_;  // used by the writer thread only, once Migrate is done
 
-    // With 4 KiB pages: a checkpoint is started at 4 MiB of log, the writer catches up at 8 MiB.
-    static constexpr int kCheckpointFrames = 1000;
-    static constexpr int kRestartFrames = 2000;
+    // With 4 KiB pages: a checkpoint is started at 1 MiB of log, the writer catches up at 4 MiB.
+    static constexpr int kCheckpointFrames = 256;
+    static constexpr int kRestartFrames = 1024;
 
     std::mutex queueMutex_;
     std::condition_variable queued_;         // wakes the writer thread only
@@ -581,6 +586,7 @@ private:
     bool stopping_ = false;
     bool checkpointWanted_ = false;
     std::atomic<int> walFrames_{0};
+    std::mutex checkpointMutex_;
     std::thread writerThread_;
     std::thread checkpointer_;
 
