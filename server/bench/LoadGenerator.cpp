@@ -423,7 +423,7 @@ void SlowSocketReport(const Settings& s, const std::string& host, int port, cons
     std::printf("  %-22s %7zu requests, %5ld errors, p50 %7.2f ms, p99 %7.2f ms\n", "quiet:", quiet.size(), errors,
                 quietP50, quietP99);
     const auto opening = Steady::now();
-    SlowSockets slow(host, port, s.slowSockets);
+    std::optional<SlowSockets> slow(std::in_place, host, port, s.slowSockets);
     const double openSeconds = std::chrono::duration<double>(Steady::now() - opening).count();
     std::vector<float> loaded = OrdinaryLatencies(players, s.seconds, s.reloginSeconds, &errors);
     const double p99 = Percentile(loaded, 0.99);
@@ -431,7 +431,13 @@ void SlowSocketReport(const Settings& s, const std::string& host, int port, cons
     std::printf("  %-22s %7zu requests, %5ld errors, p50 %7.2f ms, p99 %7.2f ms (%.2fx quiet)\n", label.c_str(),
                 loaded.size(), errors, Percentile(loaded, 0.5), p99, quietP99 > 0 ? p99 / quietP99 : 0.0);
     std::printf("  (opened in %.1f s; %ld cut off by the server at their deadline and opened again at once)\n",
-                openSeconds, slow.CutOff());
+                openSeconds, slow->CutOff());
+    // Without keep-alive each request leaves a socket in TIME_WAIT on this machine's loopback;
+    // a second quiet run shows how much of any difference that alone makes.
+    slow.reset();
+    std::vector<float> again = OrdinaryLatencies(players, s.seconds, s.reloginSeconds, &errors);
+    std::printf("  %-22s %7zu requests, %5ld errors, p50 %7.2f ms, p99 %7.2f ms\n", "quiet again:", again.size(), errors,
+                Percentile(again, 0.5), Percentile(again, 0.99));
 }
 
 // One connection sending header lines (each well under any line limit) until it has sent mib

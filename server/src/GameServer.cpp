@@ -213,6 +213,8 @@ private:
     net::io_context ioc_;
     tcp::acceptor acceptor_{net::make_strand(ioc_)};
     net::steady_timer acceptPause_{acceptor_.get_executor()};
+    long refused_ = 0;  // these two on the acceptor's strand only
+    Steady::time_point lastRefusalLine_{};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;
     int port_ = 0;
     Workers workers_;
@@ -604,6 +606,15 @@ void Front::OnAccept(ErrorCode ec, tcp::socket socket) {
         socket.close(ignored);
     } else if (!Admit(countedAs)) {
         Refuse(socket);
+        // Said now and then, so that an operator sees the limits bite without a line per refusal.
+        ++refused_;
+        const auto now = Steady::now();
+        if (now - lastRefusalLine_ >= std::chrono::seconds(10)) {
+            log_.Line("refused " + std::to_string(refused_) +
+                      " connections over --max-connections or --max-connections-per-address");
+            refused_ = 0;
+            lastRefusalLine_ = now;
+        }
     } else {
         ErrorCode ignored;
         socket.set_option(tcp::no_delay(true), ignored);

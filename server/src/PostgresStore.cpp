@@ -223,20 +223,19 @@ private:
                     throw StorageError("postgresql: no answer within " + std::to_string(timeoutMs_) + " ms");
                 }
                 if (ready < 0 || !PQconsumeInput(conn_)) {
+                    PQclear(kept);
                     broken_ = true;
-                    break;
+                    throw StorageError("postgresql: " + FirstLine(PQerrorMessage(conn_)));
                 }
             }
             PGresult* r = PQgetResult(conn_);
             if (!r) break;
-            const ExecStatusType status = PQresultStatus(r);
             if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
                 PQclear(r);
             } else {
                 PQclear(kept);
                 kept = r;
             }
-            if (broken_ && status == PGRES_FATAL_ERROR) break;
         }
         return kept;
     }

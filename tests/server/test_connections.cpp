@@ -69,6 +69,10 @@ TEST_F(Connections, AnAddressHoldsFewConnectionsUnlessItIsATrustedProxy) {
     close(over);
     EXPECT_EQ(StatusOf(refused), 503) << refused;
     EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos);
+    const auto lines = server_->LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "refused 1 connections over --max-connections or --max-connections-per-address"),
+              lines.end());
 
     // Another address is not affected, nor is the proxy, which speaks for many clients.
     const int other = ConnectFrom(Port(), "127.0.0.3");
