@@ -8,6 +8,8 @@
 
 #include "GameServer.h"
 
+#include "Workers.h"
+
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -95,53 +97,6 @@ Response NewResponse(int status, unsigned version) {
     return res;
 }
 
-// Runs requests once they are read, away from the event loop: the service waits on the database
-// and on hashing.
-class Workers {
-public:
-    void Start(std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Loop(); });
-    }
-    void Post(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        ready_.notify_one();
-    }
-    // Runs what is queued, then ends the threads.
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& t : threads_) t.join();
-        threads_.clear();
-    }
-
-private:
-    void Loop() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
-};
-
 class Front;
 
 class ConnectionBase {
@@ -217,7 +172,7 @@ private:
     Steady::time_point lastRefusalLine_{};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;
     int port_ = 0;
-    Workers workers_;
+    Workers workers_;  // run requests once they are read, away from the event loop
     std::atomic<bool> stopping_{false};
 
     std::mutex mutex_;
