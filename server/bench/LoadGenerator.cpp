@@ -455,7 +455,8 @@ bool FloodOnce(const std::string& host, int port, const std::string& source, lon
         cut = send(fd, line.data(), line.size(), MSG_NOSIGNAL) < ssize_t(line.size());
     }
     char answer[16] = {};
-    const bool refused = cut || (recv(fd, answer, sizeof answer - 1, 0) > 0 && std::string(answer).rfind("HTTP/1.1 431", 0) == 0);
+    const bool refused =
+        cut || (recv(fd, answer, sizeof answer - 1, 0) > 0 && std::string(answer).rfind("HTTP/1.1 431", 0) == 0);
     close(fd);
     return refused;
 }

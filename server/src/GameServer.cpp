@@ -266,8 +266,8 @@ private:
         static const std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         const auto& req = parser_->get();
         const std::string_view expect = req[http::field::expect];
-        const bool wantsContinue = expect.size() == 12 && std::equal(expect.begin(), expect.end(), "100-continue",
-                                                                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+        const auto lower = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+        const bool wantsContinue = expect.size() == 12 && std::equal(expect.begin(), expect.end(), "100-continue", lower);
         if (!parser_->is_done() && wantsContinue && buffer_.size() == 0) {
             net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
                              [self = this->shared_from_this()](ErrorCode ec, std::size_t) {
@@ -536,7 +536,8 @@ void Front::Stop() {
 }
 
 void Front::Accept() {
-    acceptor_.async_accept(net::make_strand(ioc_), [this](ErrorCode ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
+    acceptor_.async_accept(net::make_strand(ioc_),
+                           [this](ErrorCode ec, tcp::socket socket) { OnAccept(ec, std::move(socket)); });
 }
 
 void Front::OnAccept(ErrorCode ec, tcp::socket socket) {

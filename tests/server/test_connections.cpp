@@ -151,7 +151,8 @@ TEST_F(Connections, RequestsThatCannotBeReadAreLoggedWithTheirAddress) {
         EXPECT_GE(status, 400) << from;
         bool logged = false;
         for (const std::string& line : server_->LogLines()) {
-            logged = logged || (line.rfind(from + " ", 0) == 0 && line.find(" " + std::to_string(status) + " ") != std::string::npos);
+            const bool fromThere = line.rfind(from + " ", 0) == 0;
+            logged = logged || (fromThere && line.find(" " + std::to_string(status) + " ") != std::string::npos);
         }
         EXPECT_TRUE(logged) << from << " " << status;
     }

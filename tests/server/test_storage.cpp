@@ -125,7 +125,8 @@ TEST(SqliteLog, StartsEmptyAndStaysSmallUnderWrites) {
     std::vector<std::int64_t> players;
     for (int i = 0; i < 50; ++i) {
         bool created = false;
-        players.push_back(store->CreatePlayer({"p" + std::to_string(i), "id" + std::to_string(i), "!", "n", kStart}, &created).id);
+        const NewPlayer player{"p" + std::to_string(i), "id" + std::to_string(i), "!", "n", kStart};
+        players.push_back(store->CreatePlayer(player, &created).id);
     }
     std::atomic<bool> writing{true};
     std::uintmax_t largest = 0;
