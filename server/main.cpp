@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -50,10 +51,27 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(std::filesystem::path(options->db.substr(7)).parent_path(), ec);
     }
 
+    // Every connection is a descriptor: take what the system allows, and hold no more than fits.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        const rlim_t reserve = 64 + options->dbConnections;  // database, log, listener
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < options->server.maxConnections + reserve) {
+            options->server.maxConnections = files.rlim_cur > reserve + 16 ? std::size_t(files.rlim_cur - reserve) : 16;
+            log.Line("sudoku-server: " + std::to_string(files.rlim_cur) + " open files allowed, so at most " +
+                     std::to_string(options->server.maxConnections) + " connections");
+        }
+    }
+
     StackOptions stackOptions;
     stackOptions.server = options->server;
     stackOptions.service = options->service;
     stackOptions.store.connections = options->dbConnections;
+    stackOptions.store.timeoutMs = options->dbTimeoutSeconds * 1000;
     stackOptions.argon2 = options->argon2;
     stackOptions.hashThreads = options->hashThreads;
     stackOptions.hashQueue = options->hashQueue;

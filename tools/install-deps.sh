@@ -12,7 +12,8 @@ play=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfreetype-dev
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev)
 # The game server.
-server=(libcpp-httplib-dev libsodium-dev libpq-dev libssl-dev)
+server=(libboost-dev libsodium-dev libpq-dev libssl-dev
+  libcpp-httplib-dev)  # the server tests and the load bench speak HTTP with it
 bench=(libbenchmark-dev)
 # What only the tests need.
 test=(libgtest-dev libgmock-dev

@@ -1,21 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "GameService.h"
 #include "Log.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace gameserver {
 
@@ -24,12 +15,22 @@ struct ServerConfig {
     int port = 8080;  // 0 picks a free port
     std::string tlsCert;
     std::string tlsKey;
+    // Threads that run requests once they are read: they wait on the database and on hashing.
+    // Sockets are served apart, by a few event-loop threads, however many are open.
     std::size_t threads = 64;
     std::vector<std::string> trustedProxies;  // normalised addresses
     bool accessLog = true;
     std::size_t maxBodyBytes = 8192;
-    int readTimeoutSeconds = 5;
-    int keepAliveSeconds = 2;
+    std::size_t maxHeaderBytes = 16384;  // request line and header fields together
+    // From the connection (or, on a kept-alive one, the request's first byte) to the whole request,
+    // however slowly it trickles in; the same bound again for writing the answer.
+    int requestTimeoutSeconds = 10;
+    int keepAliveSeconds = 2;  // idle wait for the next request on a kept-alive connection
+    std::size_t maxConnections = 10000;
+    // Open connections one address (IPv6: one /64) may hold; trusted proxies are not counted. 0: no limit.
+    std::size_t maxConnectionsPerAddress = 32;
+    // On Stop, a request already arriving gets at most this long to finish; idle connections close at once.
+    int stopGraceSeconds = 3;
     int purgeIntervalSeconds = 600;  // 0: never purge on a timer
 };
 
@@ -44,8 +45,8 @@ public:
 
     // Opens the listening socket; false with the reason when it cannot (or the TLS files are bad).
     bool Bind(std::string* error);
-    int Port() const { return port_; }
-    bool Tls() const { return !config_.tlsCert.empty(); }
+    int Port() const;
+    bool Tls() const;
 
     // Serves until Stop(); returns once the requests in flight have been answered.
     void Run();
@@ -53,22 +54,8 @@ public:
     void Stop();
 
 private:
-    void Routes();
-    void Serve(Route route, const httplib::Request& req, httplib::Response& res);
-    void Janitor();
-
-    ServerConfig config_;
-    GameService& service_;
-    Log& log_;
-    std::unique_ptr<httplib::Server> http_;
-    int port_ = 0;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stopping_ = false;
-    bool running_ = false;
-    bool finished_ = false;
-    std::thread janitor_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace gameserver

@@ -211,7 +211,9 @@ Reply GameService::Health() {
         return Json(200, json{{"status", "ok"}});
     } catch (const StorageError& e) {
         log_.Line(std::string("health check: ") + e.what());
-        return Json(503, json{{"status", "storage unavailable"}}, "storage unavailable");
+        Reply r = Json(503, json{{"status", "storage unavailable"}}, "storage unavailable");
+        r.retryAfter = 5;
+        return r;
     }
 }
 

@@ -57,7 +57,15 @@ The Sudoku game server: accounts, tournament variables and ranked lists for the 
   --db-connections N        PostgreSQL connections, or SQLite reading connections (default 16)
   --tls-cert FILE           serve HTTPS with this PEM certificate (chain)...
   --tls-key FILE            ...and this PEM private key
-  --threads N               request threads (default 64)
+  --threads N               request threads (default 64); sockets are served apart
+  --request-timeout SECONDS a request, headers and body, must arrive within this (default 10)
+  --max-header-bytes N      request line and headers together (default 16384)
+  --max-connections N       open connections in all (default 10000)
+  --max-connections-per-address N
+                            open connections from one address or IPv6 /64 (default 32;
+                            trusted proxies are not counted; 0 = no limit)
+  --db-timeout SECONDS      PostgreSQL: longest wait to connect or for an answer before
+                            requests get 503 (default 2)
   --hash-threads N          Argon2id threads (default: cores - 1, at least 1)
   --hash-queue N            log-ins and registrations hashing at once before "busy" (503)
                             answers (default: half the request threads)
@@ -73,7 +81,8 @@ The Sudoku game server: accounts, tournament variables and ranked lists for the 
   --no-access-log           do not log one line per request
   --help                    show this text
 
-SIGTERM or SIGINT stop the server once the requests in flight are answered.
+SIGTERM or SIGINT stop the server once the requests in flight are answered (a request
+still arriving gets at most 3 seconds more).
 )";
 }
 
@@ -131,6 +140,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, const 
             };
             const NumberOption numbers[] = {
                 {"--threads", 2, 4096, [&](std::int64_t n) { o.server.threads = std::size_t(n); }},
+                {"--request-timeout", 1, 3600, [&](std::int64_t n) { o.server.requestTimeoutSeconds = int(n); }},
+                {"--max-header-bytes", 1024, 1 << 20, [&](std::int64_t n) { o.server.maxHeaderBytes = std::size_t(n); }},
+                {"--max-connections", 1, 1000000, [&](std::int64_t n) { o.server.maxConnections = std::size_t(n); }},
+                {"--max-connections-per-address", 0, 1000000,
+                 [&](std::int64_t n) { o.server.maxConnectionsPerAddress = std::size_t(n); }},
+                {"--db-timeout", 1, 3600, [&](std::int64_t n) { o.dbTimeoutSeconds = int(n); }},
                 {"--hash-threads", 1, 256, [&](std::int64_t n) { o.hashThreads = std::size_t(n); }},
                 {"--hash-queue", 1, 4096,
                  [&](std::int64_t n) {

@@ -21,6 +21,7 @@ struct Options {
     std::size_t hashThreads = 1;
     std::size_t hashQueue = 32;
     std::size_t dbConnections = 16;
+    int dbTimeoutSeconds = 2;
     bool help = false;
 };
 

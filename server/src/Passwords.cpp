@@ -29,18 +29,9 @@ bool Argon2idHasher::NeedsRehash(const std::string& hash) {
 }
 
 HashPool::HashPool(PasswordHasher& hasher, std::size_t threads, std::size_t maxPending)
-    : hasher_(hasher), maxPending_(std::max<std::size_t>(1, maxPending)) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) threads_.emplace_back([this] { Work(); });
-}
+    : hasher_(hasher), maxPending_(std::max<std::size_t>(1, maxPending)), workers_(std::max<std::size_t>(1, threads)) {}
 
-HashPool::~HashPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& t : threads_) t.join();
-}
+HashPool::~HashPool() { workers_.Stop(); }
 
 void HashPool::Run(std::function<void()> job) {
     // Shared, so the task outlives the wake-up of the waiting caller.
@@ -50,31 +41,18 @@ void HashPool::Run(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         if (pending_ >= maxPending_) throw HashPoolBusy();
         ++pending_;
-        jobs_.emplace_back([task] { (*task)(); });
     }
-    ready_.notify_one();
+    workers_.Post([this, task] {
+        (*task)();
+        std::lock_guard lock(mutex_);
+        --pending_;
+    });
     done.get();
 }
 
 bool HashPool::HasRoom() {
     std::lock_guard lock(mutex_);
     return pending_ < maxPending_;
-}
-
-void HashPool::Work() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        job();
-        std::lock_guard lock(mutex_);
-        --pending_;
-    }
 }
 
 std::string HashPool::Hash(std::string password) {

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "Workers.h"
 
 namespace gameserver {
 
@@ -69,16 +68,12 @@ public:
 
 private:
     void Run(std::function<void()> job);
-    void Work();
 
     PasswordHasher& hasher_;
     std::size_t maxPending_;
     std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
     std::size_t pending_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    Workers workers_;  // last: its threads stop before the rest goes
 };
 
 // 32 bytes from the system's random source, unpadded base64url (43 characters).

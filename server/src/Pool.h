@@ -1,12 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "Store.h"
 
 namespace gameserver {
 
@@ -15,11 +19,12 @@ template <class Connection>
 class Pool {
 public:
     using Open = std::function<std::unique_ptr<Connection>()>;
-    // Runs on each connection as it comes back, before anyone else may take it.
-    using Tidy = std::function<void(Connection&)>;
+    // Runs on each connection as it comes back, before anyone else may take it; false drops it.
+    using Tidy = std::function<bool(Connection&)>;
 
-    Pool(std::size_t capacity, Open open, Tidy tidy = {})
-        : capacity_(std::max<std::size_t>(1, capacity)), open_(std::move(open)), tidy_(std::move(tidy)) {}
+    // A Take that finds no connection free within wait (zero: no limit) throws StorageError.
+    Pool(std::size_t capacity, Open open, Tidy tidy = {}, std::chrono::milliseconds wait = {})
+        : capacity_(std::max<std::size_t>(1, capacity)), open_(std::move(open)), tidy_(std::move(tidy)), wait_(wait) {}
 
     struct Returner {
         Pool* pool;
@@ -29,7 +34,12 @@ public:
 
     Handle Take() {
         std::unique_lock lock(mutex_);
-        free_.wait(lock, [&] { return !idle_.empty() || opened_ < capacity_; });
+        const auto ready = [&] { return !idle_.empty() || opened_ < capacity_; };
+        if (wait_.count() == 0) {
+            free_.wait(lock, ready);
+        } else if (!free_.wait_for(lock, wait_, ready)) {
+            throw StorageError("no database connection free within " + std::to_string(wait_.count()) + " ms");
+        }
         if (!idle_.empty()) {
             Connection* c = idle_.back().release();
             idle_.pop_back();
@@ -49,7 +59,13 @@ public:
 
 private:
     void Release(Connection* c) {
-        if (tidy_) tidy_(*c);
+        if (tidy_ && !tidy_(*c)) {
+            delete c;
+            std::lock_guard lock(mutex_);
+            --opened_;
+            free_.notify_one();
+            return;
+        }
         std::lock_guard lock(mutex_);
         idle_.emplace_back(c);
         free_.notify_one();
@@ -58,6 +74,7 @@ private:
     std::size_t capacity_;
     Open open_;
     Tidy tidy_;
+    std::chrono::milliseconds wait_;
     std::mutex mutex_;
     std::condition_variable free_;
     std::vector<std::unique_ptr<Connection>> idle_;

@@ -1,7 +1,10 @@
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <condition_variable>
 #include <map>
@@ -85,7 +88,7 @@ private:
 
 class Connection {
 public:
-    explicit Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+    Connection(const std::string& conninfo, int timeoutMs) : conn_(Connect(conninfo, timeoutMs)), timeoutMs_(timeoutMs) {
         if (PQstatus(conn_) != CONNECTION_OK) {
             const std::string why = FirstLine(PQerrorMessage(conn_));
             PQfinish(conn_);
@@ -102,39 +105,140 @@ public:
         auto it = prepared_.find(sql);
         if (it == prepared_.end()) {
             const std::string name = "s" + std::to_string(prepared_.size());
-            Check(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            Sent(PQsendPrepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+            Check(Await());
             it = prepared_.emplace(sql, name).first;
         }
-        std::vector<const char*> values;
-        for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-        return Check(PQexecPrepared(conn_, it->second.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        const std::vector<const char*> values = Values(params);
+        Sent(PQsendQueryPrepared(conn_, it->second.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        return Check(Await());
     }
 
     // One-off statements (schema, EXPLAIN) go unprepared.
     Result RunOnce(const std::string& sql, const Params& params = {}) {
-        std::vector<const char*> values;
-        for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-        return Check(PQexecParams(conn_, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        const std::vector<const char*> values = Values(params);
+        Sent(PQsendQueryParams(conn_, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        return Check(Await());
     }
 
-    void Simple(const char* sql) { Check(PQexec(conn_, sql)); }
+    void Simple(const char* sql) {
+        Sent(PQsendQuery(conn_, sql));
+        Check(Await());
+    }
 
-    // Called when the connection goes back to the pool: no transaction may leak into the next use,
-    // and a broken connection is re-established (losing its prepared statements).
-    void Tidy() {
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            prepared_.clear();
-            PQreset(conn_);
-            if (PQstatus(conn_) == CONNECTION_OK) Settings();
-            return;
+    // Called when the connection goes back to the pool: no transaction may leak into the next use.
+    // False for a connection that broke or was left waiting on an answer: the pool drops it and
+    // opens a fresh one when it needs one, rather than make this request wait for a reconnect.
+    bool Tidy() {
+        if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return true;
+        try {
+            Simple("ROLLBACK");
+        } catch (const StorageError&) {
+            return false;
         }
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+        return PQtransactionStatus(conn_) == PQTRANS_IDLE;
     }
+
+    // For the schema and the load test's bulk inserts, which may rightly take longer (or wait on
+    // another server's migration).
+    class Unbounded {
+    public:
+        explicit Unbounded(Connection& c) : c_(c), saved_(c.timeoutMs_) {
+            c_.Simple("SET statement_timeout = 0");
+            c_.timeoutMs_ = 0;
+        }
+        ~Unbounded() {
+            c_.timeoutMs_ = saved_;
+            try {
+                c_.Simple(("SET statement_timeout = " + std::to_string(saved_)).c_str());
+            } catch (const StorageError&) {
+                c_.broken_ = true;
+            }
+        }
+
+    private:
+        Connection& c_;
+        int saved_;
+    };
 
 private:
-    // Notices would go to standard error; and the queries are small, where compiling one with JIT
-    // costs more than running it.
-    void Settings() { PQclear(PQexec(conn_, "SET client_min_messages = warning; SET jit = off")); }
+    // Defaults first: libpq keeps the last value given for a key, so the --db URI (the dbname
+    // entry, expanded) may set any of them otherwise.
+    static PGconn* Connect(const std::string& conninfo, int timeoutMs) {
+        const std::string connectTimeout = std::to_string(std::max(2, (timeoutMs + 999) / 1000));
+        std::vector<const char*> keys = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                         "keepalives_count"};
+        std::vector<const char*> values = {connectTimeout.c_str(), "1", "10", "5", "3"};
+        if (!conninfo.empty()) {
+            keys.push_back("dbname");
+            values.push_back(conninfo.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        return PQconnectdbParams(keys.data(), values.data(), 1);
+    }
+
+    // Notices would go to standard error; the queries are small, where compiling one with JIT
+    // costs more than running it; and a statement that waits too long (on a lock, say) is
+    // cancelled by the database itself.
+    void Settings() {
+        const std::string sql = "SET client_min_messages = warning; SET jit = off; SET statement_timeout = " +
+                                std::to_string(timeoutMs_);
+        Simple(sql.c_str());
+    }
+
+    static std::vector<const char*> Values(const Params& params) {
+        std::vector<const char*> values;
+        for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+        return values;
+    }
+
+    void Sent(int ok) {
+        if (ok) return;
+        broken_ = true;
+        throw StorageError("postgresql: " + FirstLine(PQerrorMessage(conn_)));
+    }
+
+    // The result of what was sent (the first error, or the last result of several statements),
+    // waiting at most timeoutMs_ for it. A database that does not answer in time, stopped or cut
+    // off, leaves the connection broken: the statement may still be running there.
+    PGresult* Await() {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
+        PGresult* kept = nullptr;
+        for (;;) {
+            while (PQisBusy(conn_)) {
+                int wait = -1;
+                if (timeoutMs_ > 0) {
+                    wait = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+                    if (wait < 0) wait = 0;
+                }
+                pollfd p{PQsocket(conn_), POLLIN, 0};
+                const int ready = poll(&p, 1, wait);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready == 0) {
+                    PQclear(kept);
+                    broken_ = true;
+                    throw StorageError("postgresql: no answer within " + std::to_string(timeoutMs_) + " ms");
+                }
+                if (ready < 0 || !PQconsumeInput(conn_)) {
+                    PQclear(kept);
+                    broken_ = true;
+                    throw StorageError("postgresql: " + FirstLine(PQerrorMessage(conn_)));
+                }
+            }
+            PGresult* r = PQgetResult(conn_);
+            if (!r) break;
+            if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+                PQclear(r);
+            } else {
+                PQclear(kept);
+                kept = r;
+            }
+        }
+        return kept;
+    }
 
     static std::string FirstLine(const char* text) {
         std::string s = text ? text : "";
@@ -157,6 +261,8 @@ private:
     }
 
     PGconn* conn_;
+    int timeoutMs_;
+    bool broken_ = false;
     std::map<std::string, std::string> prepared_;
 };
 
@@ -166,9 +272,10 @@ class PostgresStore final : public Store {
 public:
     PostgresStore(const std::string& conninfo, const StoreOptions& options)
         : conninfo_(conninfo),
-          pool_(options.connections, [this] { return std::make_unique<Connection>(conninfo_); },
-                [](Connection& c) { c.Tidy(); }) {
+          pool_(options.connections, [this, t = options.timeoutMs] { return std::make_unique<Connection>(conninfo_, t); },
+                [](Connection& c) { return c.Tidy(); }, std::chrono::milliseconds(options.timeoutMs)) {
         auto c = pool_.Take();
+        Connection::Unbounded unbounded(*c);
         c->Simple("BEGIN");
         c->Simple(kMigrationLock);
         c->Simple("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -340,6 +447,7 @@ public:
     std::string ExplainTopList(const std::vector<std::string>& names, std::size_t order, int limit,
                                std::int64_t now) override {
         auto c = pool_.Take();
+        Connection::Unbounded unbounded(*c);
         Result r = c->RunOnce("EXPLAIN (ANALYZE, BUFFERS) " + TopListSql(Placeholders::Postgres, names.size(), order),
                               TopListParams(names, order, limit, now));
         std::string plan;
@@ -350,6 +458,7 @@ public:
     void AddSyntheticPlayers(std::int64_t count, const std::vector<std::string>& variables,
                              std::int64_t now) override {
         auto c = pool_.Take();
+        Connection::Unbounded unbounded(*c);
         c->Simple("BEGIN");
         Result first = c->RunOnce("SELECT coalesce(max(id), 0) FROM players");
         const std::int64_t before = first.Int(0, 0);

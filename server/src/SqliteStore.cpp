@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -177,7 +178,12 @@ public:
         writer_.Exec("PRAGMA synchronous = NORMAL");
         // Checkpoints (and their fsync) run on their own thread, not after a commit.
         writer_.Exec("PRAGMA wal_autocheckpoint = 0");
+        // Once the log starts over, its file is cut back to this size.
+        writer_.Exec("PRAGMA journal_size_limit = 4194304");
         Migrate();
+        // A log left by an earlier run (one stopped by a full disk, say) is folded in and emptied.
+        sqlite3_wal_checkpoint_v2(writer_.db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_wal_hook(writer_.db(), &SqliteStore::Committed, this);
         writerThread_ = std::thread([this] { WriteLoop(); });
         checkpointer_ = std::thread([this] { CheckpointLoop(); });
     }
@@ -188,7 +194,7 @@ public:
             stopping_ = true;
         }
         queued_.notify_all();
-        stopped_.notify_all();
+        checkpointDue_.notify_all();
         writerThread_.join();
         checkpointer_.join();
         sqlite3_wal_checkpoint_v2(writer_.db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -489,15 +495,45 @@ private:
                 if (failed && !job->error) job->error = failed;
                 job->done.set_value();
             }
+            // The log only starts over when a checkpoint has caught up with it between two writes,
+            // which a steady stream of writes never leaves time for: past this size the writer
+            // catches it up itself, and the next write starts the log from its beginning.
+            if (walFrames_ >= kRestartFrames) {
+                // One checkpoint at a time: SQLite refuses a second outright rather than wait.
+                std::lock_guard lock(checkpointMutex_);
+                sqlite3_wal_checkpoint_v2(writer_.db(), nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+            }
         }
+    }
+
+    // Pages in the log after each commit, from SQLite on the writer thread.
+    static int Committed(void* self, sqlite3*, const char*, int frames) {
+        auto* store = static_cast<SqliteStore*>(self);
+        store->walFrames_ = frames;
+        if (frames >= kCheckpointFrames) {
+            {
+                std::lock_guard lock(store->queueMutex_);
+                store->checkpointWanted_ = true;
+            }
+            store->checkpointDue_.notify_one();
+        }
+        return SQLITE_OK;
     }
 
     void CheckpointLoop() {
         Connection c(path_, options_.busyTimeoutMs);
+        // A connection that has read nothing has not opened the log, and its checkpoints do nothing.
+        c.Exec("SELECT count(*) FROM sqlite_master");
         std::unique_lock lock(queueMutex_);
-        while (!stopped_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_; })) {
+        for (;;) {
+            checkpointDue_.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping_ || checkpointWanted_; });
+            if (stopping_) return;
+            checkpointWanted_ = false;
             lock.unlock();
-            sqlite3_wal_checkpoint_v2(c.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                std::lock_guard checkpointing(checkpointMutex_);
+                sqlite3_wal_checkpoint_v2(c.db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
     }
@@ -539,11 +575,18 @@ private:
     StoreOptions options_;
     Connection writer_;  // used by the writer thread only, once Migrate is done
 
+    // With 4 KiB pages: a checkpoint is started at 1 MiB of log, the writer catches up at 4 MiB.
+    static constexpr int kCheckpointFrames = 256;
+    static constexpr int kRestartFrames = 1024;
+
     std::mutex queueMutex_;
-    std::condition_variable queued_;   // wakes the writer thread only
-    std::condition_variable stopped_;  // wakes the checkpointer only
+    std::condition_variable queued_;         // wakes the writer thread only
+    std::condition_variable checkpointDue_;  // wakes the checkpointer only
     std::deque<WriteJob*> queue_;
     bool stopping_ = false;
+    bool checkpointWanted_ = false;
+    std::atomic<int> walFrames_{0};
+    std::mutex checkpointMutex_;
     std::thread writerThread_;
     std::thread checkpointer_;
 

@@ -103,6 +103,9 @@ struct StoreOptions {
     // PostgreSQL connections, or SQLite reading connections (SQLite writes through one connection).
     std::size_t connections = 16;
     int busyTimeoutMs = 5000;
+    // PostgreSQL: the longest wait to connect, for a free connection or for an answer; past it the
+    // request fails with StorageError (503), so a database that hangs cannot hang the server.
+    int timeoutMs = 2000;
 };
 
 // "sqlite:PATH" or a libpq URI ("postgresql://..." or "postgres://..."). Opens the database and

@@ -162,6 +162,7 @@ TestServer::TestServer(const std::string& dbUrl, const Clock& clock, TestServerO
     o.server.purgeIntervalSeconds = 0;
     if (o.server.threads == ServerConfig{}.threads) o.server.threads = 16;
     o.service = options.service;
+    o.store = options.store;
     o.store.connections = 4;
     o.argon2 = options.argon2;
     o.hashThreads = options.hashThreads;
@@ -238,6 +239,49 @@ std::string RawExchange(int port, const std::string& bytes) {
     }
     close(fd);
     return response;
+}
+
+int ConnectFrom(int port, const std::string& source) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string ReadAll(int fd, int seconds) {
+    timeval timeout{seconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, std::size_t(n));
+    return all;
+}
+
+Trickle::Trickle(const std::vector<int>& fds, std::chrono::milliseconds every)
+    : thread_([this, fds, every] {
+          std::unique_lock lock(mutex_);
+          while (!changed_.wait_for(lock, every, [&] { return stop_; })) {
+              for (int fd : fds) send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+          }
+      }) {}
+
+Trickle::~Trickle() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
 }
 
 int StatusOf(const std::string& rawResponse) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -50,6 +52,7 @@ struct TestServerOptions {
     std::size_t hashThreads = 2;
     std::size_t hashQueue = 16;
     PasswordHasher* hasher = nullptr;  // replaces Argon2id when set
+    StoreOptions store;                // its connection count is always 4
 };
 
 // A server on 127.0.0.1 with a free port, running in this process on a test clock.
@@ -87,6 +90,27 @@ Answer Get(int port, const std::string& path);
 // has half-closed, so this one never does.
 std::string RawExchange(int port, const std::string& bytes);
 int StatusOf(const std::string& rawResponse);
+// A TCP connection to 127.0.0.1:port from the given loopback address (any of 127.0.0.0/8 works
+// on Linux, which lets a test be several clients); -1 when it fails.
+int ConnectFrom(int port, const std::string& source = "127.0.0.1");
+// Everything the peer sends until it closes, or until the time runs out.
+std::string ReadAll(int fd, int seconds);
+
+// The start of a request whose header never ends.
+inline const std::string kSlowHead = "POST /api/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+// A byte of header to every socket at each interval, as from clients on a hopeless line, until
+// it goes out of scope.
+class Trickle {
+public:
+    Trickle(const std::vector<int>& fds, std::chrono::milliseconds every);
+    ~Trickle();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 // The game's paths.
 inline const std::string kRegister = "/api/auth/registration";

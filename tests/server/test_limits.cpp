@@ -140,6 +140,14 @@ TEST_P(RateLimits, ForwardedForCountsOnlyBehindATrustedProxy) {
         From("203.0.113.50, 203.0.113.9", kLogin, "name=n" + std::to_string(i) + "&password=1");
     }
     EXPECT_EQ(From("198.51.100.1, 203.0.113.9", kLogin, "name=m&password=1").status, 429);
+    // A proxy may add a line of its own below the client's: all lines are one list, so the
+    // client's line cannot pick the address that counts.
+    const auto twoLines = [&](const std::string& written) {
+        return Post(Port(), kLogin, "name=k" + written + "&password=1", "", "application/x-www-form-urlencoded",
+                    {{"X-Forwarded-For", written}, {"X-Forwarded-For", "203.0.113.77"}});
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(twoLines("198.51.100." + std::to_string(10 + i)).status, 401);
+    EXPECT_EQ(twoLines("198.51.100.99").status, 429);
     EXPECT_EQ(ClientAddress("198.51.100.4", "203.0.113.9", {"127.0.0.1"}), "198.51.100.4");
     EXPECT_EQ(ClientAddress("127.0.0.1", "203.0.113.9, 10.0.0.2", {"127.0.0.1", "10.0.0.2"}), "203.0.113.9");
     EXPECT_EQ(ClientAddress("::ffff:127.0.0.1", "garbage", {"127.0.0.1"}), "127.0.0.1");

@@ -12,7 +12,7 @@ class Malformed : public ServerTest {
 protected:
     TestServerOptions Options() override {
         TestServerOptions o;
-        o.server.readTimeoutSeconds = 1;  // the truncated-body cases wait this long
+        o.server.requestTimeoutSeconds = 1;  // the truncated-body cases wait this long
         o.server.keepAliveSeconds = 1;
         o.service.rates = {0, 0, 0, 0};
         return o;
@@ -37,9 +37,8 @@ TEST_P(Malformed, FormBodiesAndFieldsAreRefusedWith4xx) {
         // Wrong content types.
         {kLogin, "name=g1&password=1", "text/plain", 415},
         {kLogin, R"({"name":"g1","password":"1"})", "application/json", 415},
-        // The library takes multipart bodies apart itself, leaving no form body: fields are missing.
         {kLogin, "--b\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\ng1\r\n--b--\r\n",
-         "multipart/form-data; boundary=b", 400},
+         "multipart/form-data; boundary=b", 415},
         {kLogin, "name=g1&password=1", kForm + "; charset=iso-8859-1", 415},
         // Duplicate keys.
         {kLogin, "name=g1&name=g2&password=1", kForm, 400},

@@ -128,9 +128,20 @@ TEST(Parsing, CommandLineDefaultsAndForms) {
     EXPECT_EQ(o->hashQueue, 4u);
     EXPECT_EQ(DescribeStoreUrl("postgresql://user:secret@host/db"), "postgresql");
 
+    o = ParseOptions({"--request-timeout", "30", "--max-header-bytes", "4096", "--max-connections", "500",
+                      "--max-connections-per-address", "0", "--db-timeout", "5"},
+                     env, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->server.requestTimeoutSeconds, 30);
+    EXPECT_EQ(o->server.maxHeaderBytes, 4096u);
+    EXPECT_EQ(o->server.maxConnections, 500u);
+    EXPECT_EQ(o->server.maxConnectionsPerAddress, 0u);
+    EXPECT_EQ(o->dbTimeoutSeconds, 5);
+
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--listen", "::1:80"}, {"--listen", "host"}, {"--listen", "h:-1"}, {"--hash-queue", "8", "--threads", "8"},
-             {"--argon2-memory", "8192"}, {"--trusted-proxy", "proxy.example"}, {"--token-days", "0"}}) {
+             {"--argon2-memory", "8192"}, {"--trusted-proxy", "proxy.example"}, {"--token-days", "0"},
+             {"--request-timeout", "0"}, {"--max-connections", "0"}, {"--db-timeout", "0"}}) {
         EXPECT_FALSE(ParseOptions(bad, env, &error)) << bad[0] << " " << bad[1];
     }
     EXPECT_TRUE(ParseOptions({"--weak-hashing-for-tests", "--argon2-memory", "8", "--argon2-passes", "1"}, env, &error));

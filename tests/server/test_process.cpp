@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "ServerTestSupport.h"
@@ -252,9 +254,77 @@ TEST(Program, SigtermAnswersTheRequestInFlightThenExits) {
     EXPECT_EQ(again.Wait(), 0);
 }
 
+// Started with --listen 127.0.0.1:0 and cheap hashing; its port once it listens, 0 otherwise.
+int StartServer(std::unique_ptr<Child>& server, const TempDir& home) {
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0"};
+    args.insert(args.end(), kFastHashing.begin(), kFastHashing.end());
+    server = std::make_unique<Child>(args, std::vector<std::string>{"XDG_DATA_HOME=" + home.path()});
+    const auto listening = server->WaitFor(std::regex("listening on http://127\\.0\\.0\\.1:(\\d+)"));
+    return listening ? std::stoi((*listening)[1]) : 0;
+}
+
+TEST(Program, SigtermEndsWithinSecondsWhateverClientsDo) {
+    TempDir home;
+    std::unique_ptr<Child> server;
+    const int port = StartServer(server, home);
+    ASSERT_GT(port, 0) << server->Output();
+    // One connection says nothing; another sends a byte of header now and then.
+    const int idle = Connect(port);
+    const int slow = Connect(port);
+    ASSERT_EQ(send(slow, kSlowHead.data(), kSlowHead.size(), MSG_NOSIGNAL), ssize_t(kSlowHead.size()));
+    Trickle trickle({slow}, std::chrono::milliseconds(200));
+    usleep(300000);
+
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(server->pid(), SIGTERM);
+    EXPECT_EQ(server->Wait(), 0) << server->Output();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    close(idle);
+    close(slow);
+}
+
+// The most memory the process has held, from the kernel's count.
+long PeakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+TEST(Program, AHeaderFloodIsCutOffWithoutTakingMemory) {
+    TempDir home;
+    std::unique_ptr<Child> server;
+    const int port = StartServer(server, home);
+    ASSERT_GT(port, 0) << server->Output();
+    ASSERT_EQ(Get(port, "/healthz").status, 200);
+    const long before = PeakKiB(server->pid());
+
+    // Header lines, each well under any line limit, for as long as the server takes them.
+    const int fd = Connect(port);
+    timeval timeout{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const std::string head = "POST /api/auth/login HTTP/1.1\r\nHost: x\r\n";
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    const std::string line = "X-Flood: " + std::string(4000, 'f') + "\r\n";
+    constexpr std::size_t kFlood = 64u << 20;
+    std::size_t sent = 0;
+    while (sent < kFlood) {
+        const ssize_t n = send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += std::size_t(n);
+    }
+    close(fd);
+    EXPECT_LT(sent, kFlood);
+    EXPECT_LT(PeakKiB(server->pid()) - before, 32 * 1024);
+    EXPECT_EQ(Get(port, "/healthz").status, 200);
+    kill(server->pid(), SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+}
+
 // A self-signed certificate for 127.0.0.1, written as PEM files.
-void WriteCertificate(const std::string& certFile, const std::string& keyFile) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+void WriteCertificate(const std::string& certFile, const std::string& keyFile, bool rsa = false) {
+    EVP_PKEY* key = rsa ? EVP_RSA_gen(2048) : EVP_EC_gen("P-256");
     X509* cert = X509_new();
     ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
@@ -315,6 +385,52 @@ TEST(Program, HttpsWithTheGivenCertificate) {
     std::string error;
     EXPECT_FALSE(broken.Bind(&error));
     EXPECT_NE(error.find("TLS"), std::string::npos);
+}
+
+// Whether a TLS 1.2 client that offers only these suites completes the handshake.
+bool Tls12Handshake(int port, const char* ciphers) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_security_level(ctx, 0);  // so that the client really offers the weak ones
+    EXPECT_EQ(SSL_CTX_set_cipher_list(ctx, ciphers), 1) << ciphers;
+    SSL* ssl = SSL_new(ctx);
+    const int fd = Connect(port);
+    SSL_set_fd(ssl, fd);
+    const bool ok = SSL_connect(ssl) == 1;
+    SSL_free(ssl);
+    close(fd);
+    SSL_CTX_free(ctx);
+    return ok;
+}
+
+TEST(Program, Tls12OffersOnlyForwardSecretAeadSuites) {
+    TempDir dir;
+    std::string skip;
+    auto db = TestDatabase::Make(Backend::Sqlite, &skip);
+    ManualClock clock(kStart);
+    struct Case {
+        const char* ciphers;
+        bool accepted;
+    };
+    for (const bool rsa : {false, true}) {
+        const std::string cert = dir.path() + (rsa ? "/rsa.pem" : "/ec.pem");
+        const std::string key = dir.path() + (rsa ? "/rsa.key" : "/ec.key");
+        WriteCertificate(cert, key, rsa);
+        TestServerOptions o;
+        o.server.tlsCert = cert;
+        o.server.tlsKey = key;
+        TestServer server(db->Url(), clock, o);
+        const std::vector<Case> cases =
+            rsa ? std::vector<Case>{{"ECDHE-RSA-AES128-GCM-SHA256", true},
+                                    {"ECDHE-RSA-CHACHA20-POLY1305", true},
+                                    {"AES128-GCM-SHA256", false},  // RSA key exchange: no forward secrecy
+                                    {"AES256-SHA256", false},
+                                    {"ECDHE-RSA-AES128-SHA", false}}  // CBC, not AEAD
+                : std::vector<Case>{{"ECDHE-ECDSA-AES256-GCM-SHA384", true},
+                                    {"ECDHE-ECDSA-AES128-SHA", false},
+                                    {"ECDHE-ECDSA-AES256-SHA384", false}};
+        for (const Case& c : cases) EXPECT_EQ(Tls12Handshake(server.Port(), c.ciphers), c.accepted) << c.ciphers;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,14 @@
-// The two backends behind one interface: schema versions, the list's index, several servers.
+// The two backends behind one interface: schema versions, the list's index, several servers,
+// the SQLite log's size, and a PostgreSQL that stops answering.
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PgCluster.h"
 #include "ServerTestSupport.h"
 
 namespace servertest {
@@ -84,6 +94,118 @@ TEST_P(Storage, TwoServersOnOneDatabaseServeTheSamePlayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Storage, testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+std::uintmax_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+TEST(SqliteLog, StartsEmptyAndStaysSmallUnderWrites) {
+    std::string skip;
+    auto db = TestDatabase::Make(Backend::Sqlite, &skip);
+    const std::string file = db->Url().substr(std::string("sqlite:").size());
+    const std::string wal = file + "-wal";
+
+    // A log an earlier run left behind, as one stopped by a full disk does, is emptied at the start.
+    sqlite3* earlier = nullptr;
+    sqlite3_open(file.c_str(), &earlier);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(earlier, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(earlier,
+                           "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE filler (b BLOB);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                           "INSERT INTO filler SELECT randomblob(4000) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(FileSize(wal), 8u << 20);
+    auto store = OpenStore(db->Url());
+    EXPECT_LT(FileSize(wal), 1u << 20);
+
+    // Eight writers at once, each write its own commit, with no pause for a checkpoint to catch up.
+    std::vector<std::int64_t> players;
+    for (int i = 0; i < 50; ++i) {
+        bool created = false;
+        const NewPlayer player{"p" + std::to_string(i), "id" + std::to_string(i), "!", "n", kStart};
+        players.push_back(store->CreatePlayer(player, &created).id);
+    }
+    std::atomic<bool> writing{true};
+    std::uintmax_t largest = 0;
+    std::thread watch([&] {
+        while (writing) {
+            largest = std::max(largest, FileSize(wal));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 3000; ++i) {
+                store->SetVariable(players[std::size_t(i % 50)], "v" + std::to_string((i / 50 + w) % 40), i * 7919 % 100000,
+                                   60, kStart, 1000);
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    writing = false;
+    watch.join();
+    EXPECT_LT(largest, 16u << 20);
+}
+
+// Stops (SIGSTOP) or resumes (SIGCONT) every process of a cluster, as a hung database host would.
+void SignalCluster(const PgCluster& cluster, int signal) {
+    std::ifstream pidFile(cluster.dir + "/data/postmaster.pid");
+    pid_t postmaster = 0;
+    pidFile >> postmaster;
+    ASSERT_GT(postmaster, 0);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        std::istringstream(text.substr(close + 1)) >> state >> parent;
+        if (parent == postmaster) kill(pid_t(std::stoi(name)), signal);
+    }
+    kill(postmaster, signal);
+}
+
+TEST(HungDatabase, RequestsGet503WithRetryAfterAndRecoverAtOnce) {
+    std::string why;
+    // A cluster of its own: the shared one serves other tests meanwhile.
+    const std::optional<PgCluster> cluster = StartCluster("pid" + std::to_string(getpid()) + "-hung", &why);
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot start here: " << why;
+    struct Cleanup {
+        const PgCluster& cluster;
+        ~Cleanup() {
+            SignalCluster(cluster, SIGCONT);
+            StopCluster(cluster);
+        }
+    } cleanup{*cluster};
+    ManualClock clock(kStart);
+    TestServer server(cluster->Url("postgres"), clock);  // the default time-out
+    const int port = server.Port();
+    ASSERT_EQ(Post(port, kRegister, "name=g1&password=1").status, 200);
+    const std::string token = Post(port, kLogin, "name=g1&password=1").json.value("access_token", "");
+    ASSERT_EQ(Post(port, kSet, "name=s&value=1&lifetime=1", token).status, 200);
+
+    SignalCluster(*cluster, SIGSTOP);
+    const std::pair<std::string, std::string> requests[] = {
+        {kGet, "name=s"}, {kSet, "name=s&value=2&lifetime=1"}, {kLogin, "name=g1&password=1"}, {"/healthz", ""}};
+    for (const auto& [path, body] : requests) {
+        const auto start = std::chrono::steady_clock::now();
+        const Answer a = path == "/healthz" ? Get(port, path) : Post(port, path, body, path == kLogin ? "" : token);
+        EXPECT_EQ(a.status, 503) << path << " " << a.body;
+        EXPECT_NE(a.headers.find("Retry-After"), a.headers.end()) << path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << path;
+    }
+
+    SignalCluster(*cluster, SIGCONT);
+    EXPECT_EQ(Post(port, kGet, "name=s", token).json.value("value", ""), "1");
+    EXPECT_EQ(Get(port, "/healthz").status, 200);
+}
 
 }  // namespace
 }  // namespace servertest
