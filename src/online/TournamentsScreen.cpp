@@ -176,6 +176,12 @@ void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
     s.avatarPanel->SetActive(false);
 }
 
+// Starts with the home screen, whether or not the tournaments tab is ever opened.
+class SignInAtStart : public engine::Behaviour {
+public:
+    void Start() override { ServerController::SignInAtStart(); }
+};
+
 void Open(Node* panel) {
     if (MainMenu::intance) MainMenu::intance->OpenPanel(panel);
     else panel->SetActive(true);
@@ -245,6 +251,7 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     s.weekly = static_cast<WeeklyTournaments*>(weekly);
 
     s.controller = tab->AddBehaviour<ServerController>();
+    kit::Group(panels, "OnlineStart", {0, 0, 0, 0})->AddBehaviour<SignInAtStart>();
     ServerController* sc = s.controller;
     sc->_googlePlayButt = s.connectButton;
     sc->_loading = loading;
