@@ -1265,5 +1265,10 @@ std::size_t Renderer::CachedTexts() const {
     return n;
 }
 std::size_t Renderer::CachedBytes() const { return impl_->maskBytes; }
+std::size_t Renderer::PictureBytes() const {
+    std::size_t bytes = 0;
+    for (auto& [k, t] : impl_->pictures) bytes += std::size_t(t.w) * t.h * 4;
+    return bytes;
+}
 
 }  // namespace engine
