@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "services/AnalitycManager.h"
 #include "services/LoadFirebase.h"
 #include "platform/Widgets.h"
@@ -120,6 +121,8 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
         if (cup) cup->SetActive(false);
         if (place >= 4) shown = std::to_string(place) + ". " + name;
     }
+    // A right-to-left name still sits after its place and cup, as every other row's does.
+    if (engine::HasRightToLeft(name)) shown = "\u200E" + shown;
     SetLabel(nameText, shown);
     SetLabel(scoreText, std::to_string(score));
     if (me) {

@@ -6,6 +6,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "platform/Node.h"
+#include "platform/Utf8.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
@@ -94,7 +95,9 @@ void ProfileScreen::Close() {
 void ProfileScreen::Refresh() {
     std::string name = PlayerStats::nickname();
     if (nickname) nickname->SetText(name);
-    if (initial) initial->SetText(name.empty() ? "?" : name.substr(0, 1));
+    // The first letter, not the first byte of a letter written in several.
+    auto letters = engine::DecodeUtf8(name);
+    if (initial) initial->SetText(letters && !letters->empty() ? engine::EncodeUtf8(letters->substr(0, 1)) : "?");
     if (experience)
         experience->SetText(std::to_string(PlayerStats::experience()) + " / " +
                             std::to_string(ExpManager::ThresholdOf(PlayerStats::lvl())) + " " + kit::T("XP"));
@@ -142,6 +145,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     Node* nickname = kit::Label(names, "Nickname", {0, 0, namesW, 80}, "", 56, kit::Role::Text, Align::Left, true);
     Node* experience = kit::Label(names, "Experience", {0, 0, namesW, 60}, "", 40, kit::Role::Subtle, Align::Left);
     self->nickname = nickname->GetText();
+    self->nickname->SetEllipsis(true);
     self->experience = experience->GetText();
     self->bar = BuildLevelBar(card, "LevelBar", {0, 0, kInner, 110}, false);
 
