@@ -25,7 +25,22 @@ bool EmojiPart(char32_t c) {
            (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
+bool Undrawable(char32_t c) { return EmojiPart(c) || !engine::FontCoverage::Current().Draws(c); }
+
 }  // namespace
+
+std::string Nickname::Drawable(const std::string& name) {
+    auto cps = engine::DecodeUtf8(name);
+    if (!cps || std::none_of(cps->begin(), cps->end(), Undrawable)) return name;
+    std::u32string kept;
+    for (char32_t c : *cps) {
+        if (Undrawable(c)) continue;
+        if (Space(c) && (kept.empty() || Space(kept.back()))) continue;
+        kept.push_back(c);
+    }
+    while (!kept.empty() && Space(kept.back())) kept.pop_back();
+    return kept.empty() ? "?" : engine::EncodeUtf8(kept);
+}
 
 Nickname::Checked Nickname::Check(const std::string& typed) {
     auto cps = engine::DecodeUtf8(typed);
@@ -39,9 +54,7 @@ Nickname::Checked Nickname::Check(const std::string& typed) {
     };
     trim();
     if (name.empty()) return {"", "Nickname blank"};
-    const auto& fonts = engine::FontCoverage::Current();
-    for (char32_t c : name)
-        if (EmojiPart(c) || !fonts.Draws(c)) return {"", "Nickname cannot be shown"};
+    if (std::any_of(name.begin(), name.end(), Undrawable)) return {"", "Nickname cannot be shown"};
     if (name.size() > kMaxLength) name.resize(kMaxLength);
     trim();
     return {engine::EncodeUtf8(name), ""};

@@ -37,6 +37,9 @@ public:
         std::string problem;  // empty when the name is fine
     };
     static Checked Check(const std::string& typed);
+    // A name from the server as a table shows it: without the characters Check would refuse for
+    // the fonts' sake (another program may have set it), so that no row shows boxes.
+    static std::string Drawable(const std::string& name);
 
 private:
     void ShowStored();

@@ -9,6 +9,7 @@
 
 #include "menus/MainMenu.h"
 #include "online/DailyTournaments.h"
+#include "online/Nickname.h"
 #include "online/TournamentDates.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
@@ -110,16 +111,17 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
     Node* nameText = row->Find("user_name");
     Node* scoreText = row->Find("score");
     Node* cup = row->Find("cup");
-    std::string shown = name;
+    const std::string drawable = Nickname::Drawable(name);
+    std::string shown = drawable;
     if (place >= 1 && place <= 3) {
-        shown = "    " + name;
+        shown = "    " + drawable;
         if (cup) {
             cup->SetActive(true);
             if (cup->GetImage()) cup->GetImage()->SetColor(colors[place - 1]);
         }
     } else {
         if (cup) cup->SetActive(false);
-        if (place >= 4) shown = std::to_string(place) + ". " + name;
+        if (place >= 4) shown = std::to_string(place) + ". " + drawable;
     }
     // A right-to-left name still sits after its place and cup, as every other row's does.
     if (engine::HasRightToLeft(name)) shown = "\u200E" + shown;

@@ -287,6 +287,8 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
         problem->SetActive(!key.empty());
         if (!key.empty()) problem->GetBehaviour<kit::LocalizedText>()->SetKey(key);
     };
+    // A name typed anew has not been refused yet.
+    field->GetInputField()->onValueChanged.AddListener([tell](const std::string&) { tell(""); });
     s.editNicknameButton->GetButton()->onClick.AddListener([nicknamePanel, field, tell] {
         Nickname::GetNickname(field);
         tell("");

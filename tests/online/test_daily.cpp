@@ -1,6 +1,7 @@
 // The daily tournament: the start, the running score and its penalties, the finish and the
 // abandonment, the score across a restart, and the table's states and rows.
 #include "OnlineTestSupport.h"
+#include "platform/Fonts.h"
 #include "progression/Packs.h"
 
 using namespace onlinetest;
@@ -202,6 +203,28 @@ TEST_F(Daily, YesterdaysTableOffersTheNewTournamentAndThePrize) {
     OpenTournaments();
     EXPECT_TRUE(View("Daily")->Find("NewTournament")->ActiveInHierarchy());
     EXPECT_FALSE(View("Daily")->Find("NewTournament/Prize")->ActiveInHierarchy());
+}
+
+// A name another program gave the server is shown without what the fonts cannot draw, and a
+// right-to-left one keeps its place on the left.
+TEST_F(Daily, NamesAreShownWithoutBoxes) {
+    engine::FakeFontCoverage fonts;
+    fonts.missing = {U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\u4E2D'};
+    engine::FontCoverage::SetCurrent(&fonts);
+    struct Unwire {
+        ~Unwire() { engine::FontCoverage::SetCurrent(nullptr); }
+    } unwire;
+    const std::vector<std::string> names = {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Family", "Li \u4E2D", "\u4E2D",
+                                            "שלום"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto& a = server.accounts["other" + std::to_string(i)];
+        a.nickname = names[i];
+        a.vars["score 769"] = std::to_string(900 - int(i));
+    }
+    SignedInAndOpen();
+    std::vector<std::pair<std::string, std::string>> expected{
+        {"    Family", "900"}, {"    Li", "899"}, {"    ?", "898"}, {"\u200E4. שלום", "897"}};
+    EXPECT_EQ(Rows("Daily"), expected);
 }
 
 TEST_F(Daily, TheServerClockIsASnapshot) {
