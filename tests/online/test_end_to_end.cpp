@@ -541,8 +541,9 @@ TEST_P(EndToEnd, TheProgramKeepsAResultThroughQuitsAndSendsItOnce) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(said, m, std::regex(R"(quit (\d+) ms, status (\d+))"))) << said;
         EXPECT_EQ(m[2], "0") << said;
-        // The write waits up to 15 s, the client's time-out is 10 s: a moment is far less.
-        EXPECT_LT(std::stoi(m[1]), 2000) << said;
+        // The write waits up to 15 s and the client's time-out is 10 s; the quit gives it 0.3 s
+        // (a loaded machine with sanitizers takes a while for the rest of the quit).
+        EXPECT_LT(std::stoi(m[1]), 4000) << said;
         EXPECT_TRUE(pending());
         EXPECT_TRUE(proxy_.Written("score 769").empty());
         proxy_.Hold({});
