@@ -154,6 +154,8 @@ std::optional<Call> ReadCall(Route route, FieldReader& in) {
         case Route::ChangeUser: {
             auto userName = in.Text("user_name", l.maxNicknameLength);
             if (!userName) return std::nullopt;
+            // A name of spaces only would show as nobody in every list.
+            if (IsBlank(*userName)) return in.Fail("field 'user_name': nothing but spaces"), std::nullopt;
             return NicknameChange{std::move(*userName)};
         }
         case Route::GetList: {

@@ -41,6 +41,34 @@ std::optional<std::size_t> CheckedTextLength(std::string_view text) {
     return count;
 }
 
+bool IsBlank(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead == ' ') {
+            ++i;
+            continue;
+        }
+        // The other spaces are U+00A0, U+1680, U+2000-200B, U+202F, U+205F, U+3000 and U+FEFF.
+        const std::string_view rest = text.substr(i);
+        static constexpr std::string_view kSpaces[] = {"\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                                       "\xE3\x80\x80", "\xEF\xBB\xBF"};
+        bool space = false;
+        for (std::string_view s : kSpaces)
+            if (rest.substr(0, s.size()) == s) {
+                i += s.size();
+                space = true;
+                break;
+            }
+        if (!space && rest.size() >= 3 && rest[0] == '\xE2' && rest[1] == '\x80' &&
+            static_cast<unsigned char>(rest[2]) >= 0x80 && static_cast<unsigned char>(rest[2]) <= 0x8B) {
+            i += 3;
+            space = true;
+        }
+        if (!space) return false;
+    }
+    return true;
+}
+
 std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t min, std::int64_t max) {
     bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);

@@ -12,6 +12,10 @@ namespace gameserver {
 // every script pass.
 std::optional<std::size_t> CheckedTextLength(std::string_view text);
 
+// Whether well-formed UTF-8 text is nothing but spaces (the Unicode white space and the
+// zero-width space and no-break mark), so that it would show as no name at all.
+bool IsBlank(std::string_view text);
+
 // A decimal integer: an optional "-" then 1 to 19 digits, nothing else, within [min, max].
 std::optional<std::int64_t> ParseDecimal(std::string_view text, std::int64_t min, std::int64_t max);
 

@@ -40,6 +40,7 @@
 #include "platform/desktop/SystemCalendar.h"
 #include "platform/desktop/TcpReachability.h"
 #include "platform/sdl/Frontend.h"
+#include "platform/sdl/SdlFontCoverage.h"
 #include "platform/sdl/SdlSoundPlayer.h"
 #include "services/Language.h"
 
@@ -200,6 +201,8 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::AnalyticsService::SetCurrent(analytics.get());
     engine::AppUpdateService::SetCurrent(&updates);
     engine::DesktopIdentity identity;
+    engine::SdlFontCoverage fonts(front.assets.regularFont, front.assets.boldFont);
+    engine::FontCoverage::SetCurrent(&fonts);
     engine::StbImageLoader images;
     engine::DesktopPhotoPicker picker;
     engine::IdentityProvider::SetCurrent(&identity);
@@ -207,6 +210,7 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::PhotoPicker::SetCurrent(&picker);
     struct Unwire {
         ~Unwire() {
+            engine::FontCoverage::SetCurrent(nullptr);
             engine::PhotoPicker::SetCurrent(nullptr);
             engine::ImageLoader::SetCurrent(nullptr);
             engine::IdentityProvider::SetCurrent(nullptr);

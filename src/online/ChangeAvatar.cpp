@@ -126,13 +126,13 @@ void ChangeAvatar::CreateImage(const std::string& file, int maxSize, std::functi
                 done("");
                 return;
             }
-            texture = std::move(*image);
-            const Square sq = CentredSquare(texture.width, texture.height);
-            // A new name for every photo, so whatever drew the last one draws this one afresh.
-            DropPicture();
-            const std::string name = "avatar-photo-" + std::to_string(++photos_);
-            engine::Pictures::Put(name, texture.Crop(sq.x, sq.y, sq.side, sq.side));
-            done(engine::Pictures::kPrefix + name);
+            const Square sq = CentredSquare(image->width, image->height);
+            texture = image->Crop(sq.x, sq.y, sq.side, sq.side).Fitted(kShownSize);
+            image.reset();
+            // One name for every photo: the picture's new serial makes a renderer replace its copy,
+            // where a new name would leave the last photo's copy behind for good.
+            engine::Pictures::Put(kPhotoPicture, texture);
+            done(std::string(engine::Pictures::kPrefix) + kPhotoPicture);
         });
 }
 
@@ -142,6 +142,10 @@ void ChangeAvatar::ChangingAvatar(const std::string& Avatar, bool Custom) {
         SwapAvatar(0);
         return;
     }
-    for (engine::Node* n : _avatarsImage)
-        if (n && n->GetImage()) n->GetImage()->SetSprite(picture);
+    for (engine::Node* n : _avatarsImage) {
+        if (!n || !n->GetImage()) continue;
+        n->GetImage()->SetSprite(picture);
+        // A new photo keeps the picture's name: its pixels changed, not the sprite.
+        engine::MarkLookChanged(n);
+    }
 }

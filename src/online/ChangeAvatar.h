@@ -18,6 +18,11 @@ class ChangeAvatar : public engine::Behaviour {
 public:
     static inline ChangeAvatar* instance = nullptr;
     static constexpr int kPhotoSize = 4096;
+    // The side of the picture kept of a photo: the avatar is drawn 108 canvas units wide, and
+    // this keeps it sharp up to a window more than twice the canvas's size.
+    static constexpr int kShownSize = 256;
+    // The one picture a photo is shown as; each new photo replaces it.
+    static constexpr const char* kPhotoPicture = "avatar-photo";
 
     // Images showing the avatar.
     std::vector<engine::Node*> _avatarsImage;
@@ -27,7 +32,7 @@ public:
     std::vector<engine::Node*> strokes;
     // The square made from the player's photo ("mem:..." sprite), empty when there is none.
     std::string MySprite;
-    // The photo as loaded.
+    // The photo's square at the size it is shown (the photo as loaded is not kept).
     engine::PixelImage texture;
     // Dropped files count as a pick while this panel shows.
     engine::Node* _panel = nullptr;
@@ -65,5 +70,4 @@ private:
     void ShowStroke(std::size_t i);
     int dropListener_ = 0;
     engine::ScopedReset wiped_;
-    int photos_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "menus/MainMenu.h"
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
+#include "online/TournamentResults.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Calendar.h"
 #include "platform/KeyValueStore.h"
@@ -24,7 +25,6 @@ namespace {
 
 const engine::RegisterReset kStatics{"DailyTournaments", [] {
     DailyTournaments::lastTournament = 0;
-    DailyTournaments::Score.Forget();
     DailyTournaments::MaxScore = 0;
     DailyTournaments::PenaltyHint = DailyTournaments::PenaltyError = DailyTournaments::PenaltyTime = 0;
     DailyTournaments::diffTour = DailyTournaments::levelTour = 0;
@@ -46,17 +46,20 @@ int DailyTournaments::GameDay() {
     return tournament::StoredOr(kGameDayKey, tournament::DayNumber(ServerController::TournamentClock()));
 }
 
+bool DailyTournaments::PlayedOn(int day) { return tournament::StoredOr(kGameDayKey, -1) == day; }
+
+bool DailyTournaments::Playable() const { return !PlayedOn(tournament::DayNumber(ServerController::dateTime)); }
+
 void DailyTournaments::RestoreAfterRestart() {
     if (restored) return;
     ServerController::DailyPenaltyInit();
-    Score.Restore();
     restored = true;
 }
 
 void DailyTournaments::ShowList(const std::string& field, const ::GetList& list) {
     CloseAll();
     const engine::DateTime now = ServerController::dateTime;
-    const std::size_t count = list.items.size();
+    const std::size_t count = Shown(list);
     BeginShow(tournament::IsToday(now, lastTournament), field, count, engine::SecondsToNextMidnight(now));
     LoadedList();
     bool inTable = false;
@@ -76,24 +79,24 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
         }
         if (!inTable) {
             const int generation = generation_;
+            ownRowPending_ = true;
             ServerController::GetField(field, [generation, count](const ServerResult<GetResault>& r) {
                 auto* self = instance;
                 // A newer list was shown meanwhile: this answer belongs to an old table.
                 if (!self || generation != self->generation_) return;
-                if (r.Ok() && r.record.result) {
-                    auto score = tournament::ParseNumber(r.record.value);
-                    if (!score) {
-                        Log::Error("Own score is not a number: " + r.record.value);
-                        return;
-                    }
+                self->ownRowPending_ = false;
+                const FieldNumber score = FieldNumber::Of(r);
+                if (score.found == FieldNumber::Found::Value) {
                     self->IsPlaingToday();
                     const int place = PlaceAfter(count);
-                    self->AddUserInList(place, PlayerStats::ShownNickname(), *score, true, place == -1);
+                    self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, true, place == -1);
                     self->NoteOwnRow(place);
                 } else {
-                    Show(self->_startButt, true);
+                    self->SetStart(true);
                     if (!r.Ok()) Log::Error(r.error);
                 }
+                self->ShowRunningGame();
+                self->TableDone();
             });
         }
         Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
@@ -101,17 +104,19 @@ void DailyTournaments::ShowList(const std::string& field, const ::GetList& list)
         Log::Error(std::string("Daily list: ") + e.what());
     }
     if (WeeklyTournaments::isTournamentGame() == 1) IsPlaingToday();
+    ShowRunningGame();
     UpdateControls();
+    TableDone();
 }
 
 void DailyTournaments::LoadedList() {
-    Show(_startButt, true);
+    SetStart(true);
     Show(_youNotAlreadyPlay, true);
 }
 
 void DailyTournaments::IsPlaingToday() {
     const bool today = tournament::IsToday(ServerController::dateTime, lastTournament);
-    if (today) Show(_startButt, false);
+    if (today) SetStart(false);
     Show(_youAlreadyPlay, today);
     Show(_waitingForResult, today);
     Show(_youNotAlreadyPlay, false);
@@ -128,6 +133,18 @@ void DailyTournaments::TournamentGameStart() {
         WeeklyTournaments::TournamentGameStart();
         return;
     }
+    if (tournament::ContinueRunningGame(1)) return;
+    const int day = tournament::DayNumber(ServerController::TournamentClock());
+    // One daily game a day: a restart of today's puzzle would start it again at full score.
+    if (PlayedOn(day)) {
+        Log::Info("Today's daily game is played");
+        return;
+    }
+    tournament::ConfirmLeavingRunningGame([] { StartToday(); });
+}
+
+void DailyTournaments::StartToday() {
+    tournament::LeaveRunningGame();
     WeeklyTournaments::SetisTournamentGame(1);
     ThemeManager::isGameForTheme = -1;
     const int day = tournament::DayNumber(ServerController::TournamentClock());
@@ -147,13 +164,13 @@ void DailyTournaments::TournamentGameStart() {
 
 void DailyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
-    ServerController::SetField("score " + std::to_string(GameDay()), Score, 60, tournament::LogFailure);
+    TournamentResults::Add({1, GameDay(), 1, Score, 0});
     WeeklyTournaments::SetisTournamentGame(0);
 }
 
 void DailyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
-    ServerController::SetField("score " + std::to_string(GameDay()), 0, 60, tournament::LogFailure);
+    TournamentResults::Add({1, GameDay(), 2, 0, 0});
     if (MainMenu::intance) MainMenu::intance->PauseGame();
 }
 
@@ -167,7 +184,7 @@ void DailyTournaments::LoadNewTour() {
     ServerController::SetField("last_tournament", day, 60);
     lastTournament = day;
     const std::string field = "score " + std::to_string(day);
-    ServerController::GetList({field}, 10, [field](const ServerResult<::GetList>& r) {
+    ServerController::GetList({field}, ServerController::kListLimit, [field](const ServerResult<::GetList>& r) {
         if (!r.Ok()) {
             Log::Error(r.error);
             return;

@@ -24,8 +24,8 @@ public:
     static inline int PenaltyTime = 0;
     static inline int diffTour = 0;
     static inline int levelTour = 0;
-    // Set once this run's score is known: a game started in it, or the score read back after a
-    // restart. A real score of 0 is still a score.
+    // Set once this run has the settings of the game in progress: a game started in it, or the
+    // settings read again on the first resume after a restart.
     static inline bool restored = false;
 
     // The day the daily game in progress belongs to, stored when it starts, so a finish after a
@@ -45,12 +45,18 @@ public:
     void GetPrice();
     static void TryAgain();
 
-    // The resume of play: after a restart the score comes back from the store.
+    // The resume of play: after a restart the penalties are set up again.
     static void RestoreAfterRestart();
     // The day of the game in progress.
     static int GameDay();
+    // A daily game of that day was started on this installation.
+    static bool PlayedOn(int day);
+    bool Playable() const override;
+    int Kind() const override { return 1; }
 
     void LoadedList();
+    // Starts today's game, giving up a weekly one in progress.
+    static void StartToday();
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
     std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }

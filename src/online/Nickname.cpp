@@ -1,32 +1,63 @@
 #include "online/Nickname.h"
 
+#include <algorithm>
+
 #include "online/ServerController.h"
+#include "platform/Fonts.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/Utf8.h"
 #include "progression/PlayerStats.h"
 
-std::optional<std::string> Nickname::Clean(const std::string& nickname) {
-    std::string out;
-    std::size_t codePoints = 0;
-    for (std::size_t i = 0; i < nickname.size();) {
-        const unsigned char c = static_cast<unsigned char>(nickname[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > nickname.size()) return std::nullopt;
-        std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(nickname[i + k]);
-            if ((cc & 0xC0) != 0x80) return std::nullopt;
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-        // C0, DEL and C1 controls, and the line and paragraph separators.
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) return std::nullopt;
-        if (codePoints < kMaxLength) out.append(nickname, i, len);
-        ++codePoints;
-        i += len;
+namespace {
+
+bool Space(char32_t c) {
+    return c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+bool Control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+
+// What joins or dresses emoji: the joiner, the emoji and text selectors, skin tones, flags'
+// letters, keycaps and tags. Their pictures come from fonts the game does not have.
+bool EmojiPart(char32_t c) {
+    return c == 0x200D || c == 0xFE0E || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F1E6 && c <= 0x1F1FF) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool Undrawable(char32_t c) { return EmojiPart(c) || !engine::FontCoverage::Current().Draws(c); }
+
+}  // namespace
+
+std::string Nickname::Drawable(const std::string& name) {
+    auto cps = engine::DecodeUtf8(name);
+    if (!cps || std::none_of(cps->begin(), cps->end(), Undrawable)) return name;
+    std::u32string kept;
+    for (char32_t c : *cps) {
+        if (Undrawable(c)) continue;
+        if (Space(c) && (kept.empty() || Space(kept.back()))) continue;
+        kept.push_back(c);
     }
-    return out;
+    while (!kept.empty() && Space(kept.back())) kept.pop_back();
+    return kept.empty() ? "?" : engine::EncodeUtf8(kept);
+}
+
+Nickname::Checked Nickname::Check(const std::string& typed) {
+    auto cps = engine::DecodeUtf8(typed);
+    if (!cps || std::any_of(cps->begin(), cps->end(), Control)) return {"", "Nickname unusable"};
+    std::u32string name = *cps;
+    auto trim = [&] {
+        while (!name.empty() && Space(name.back())) name.pop_back();
+        std::size_t lead = 0;
+        while (lead < name.size() && Space(name[lead])) ++lead;
+        name.erase(0, lead);
+    };
+    trim();
+    if (name.empty()) return {"", "Nickname blank"};
+    if (std::any_of(name.begin(), name.end(), Undrawable)) return {"", "Nickname cannot be shown"};
+    if (name.size() > kMaxLength) name.resize(kMaxLength);
+    trim();
+    return {engine::EncodeUtf8(name), ""};
 }
 
 void Nickname::Start() {
@@ -48,15 +79,15 @@ void Nickname::ChangeNaickname(const std::string& nickname) {
         ShowStored();
         return;
     }
-    auto clean = Clean(nickname);
-    if (!clean || clean->empty()) {
-        engine::Log::Error("Nickname refused: control characters or broken text");
+    const Checked checked = Check(nickname);
+    if (!checked.problem.empty()) {
+        engine::Log::Error("Nickname refused: " + checked.problem);
         ShowStored();
         return;
     }
-    PlayerStats::nickname(*clean);
+    PlayerStats::nickname(checked.name);
     ServerController::SetNickname();
-    if (Name) Name->SetText(*clean);
+    if (Name) Name->SetText(checked.name);
 }
 
 void Nickname::GetNickname(engine::Node* text) {

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "online/DailyTournaments.h"
+#include "online/TournamentResults.h"
 #include "online/TournamentDates.h"
 #include "online/WeeklyTournaments.h"
+#include "platform/Engine.h"
 #include "platform/HttpClient.h"
 #include "platform/Identity.h"
 #include "platform/Log.h"
@@ -32,6 +34,7 @@ const engine::RegisterReset kSlots{"ServerController slots", [] {
     ServerController::date = {};
     ServerController::dateTime = engine::DateTime::Min();
     ServerController::listOpen = 0;
+    ServerController::signingIn = false;
 }};
 
 std::string BaseUrl() {
@@ -160,6 +163,24 @@ void ServerController::GetList(const std::vector<std::string>& names, int limit,
                     std::move(done), [](const ::GetList& l) { Log::Info("Convert to: " + engine::EncodeRecord(l)); });
 }
 
+FieldNumber FieldNumber::Of(const ServerResult<GetResault>& r) {
+    FieldNumber n;
+    if (r.Ok() && !r.record.result) {
+        n.found = Found::Absent;
+    } else if (r.Ok()) {
+        auto v = tournament::ParseNumber(r.record.value);
+        if (v) {
+            n.found = Found::Value;
+            n.value = *v;
+        } else {
+            Log::Error("Variable " + r.record.name + " is not a number: " + r.record.value);
+        }
+    } else if (r.failure == ServerFailure::Answered && r.status == 404) {
+        n.found = Found::Absent;
+    }
+    return n;
+}
+
 engine::DateTime ServerController::TournamentClock() {
     return HasServerTime() ? dateTime : engine::Calendar::Current().Now();
 }
@@ -178,9 +199,15 @@ void ServerController::OnEnable() {
 }
 
 void ServerController::Start() {
-    if (DefaultValues::isOffline) return;
-    if (!LoadFirebase::UserId.empty()) {
+    // A tab opened while the sign-in at start failed (the server was down) tries once more.
+    if (!DefaultValues::isOffline && !SignedIn() && !signingIn && !LoadFirebase::UserId.empty())
         SignInWith(LoadFirebase::UserId, LoadFirebase::AuthCode);
+}
+
+void ServerController::SignInAtStart() {
+    if (DefaultValues::isOffline || SignedIn() || signingIn) return;
+    if (!LoadFirebase::UserId.empty()) {
+        if (instance) instance->SignInWith(LoadFirebase::UserId, LoadFirebase::AuthCode);
         return;
     }
     // Nobody signed in at start-up: an identity this installation already has is taken without
@@ -206,6 +233,7 @@ void ServerController::SignInWith(const std::string& playerId, const std::string
 }
 
 void ServerController::StartAuth(const std::string& login, const std::string& password) {
+    signingIn = true;
     Authorization(login, password, [login, password](const ServerResult<AuthResault>& r) {
         if (r.Ok()) {
             if (instance) instance->NicknameStep();
@@ -215,6 +243,8 @@ void ServerController::StartAuth(const std::string& login, const std::string& pa
         RegisterUser(login, password, [login, password](const ServerResult<RegisterResault>& reg) {
             if (!reg.Ok()) {
                 Log::Error("Registration failed: " + reg.error);
+                signingIn = false;
+                if (instance) instance->RestartLoading();
                 return;
             }
             Authorization(login, password, [](const ServerResult<AuthResault>&) {
@@ -226,10 +256,18 @@ void ServerController::StartAuth(const std::string& login, const std::string& pa
 
 void ServerController::NicknameStep() {
     if (PlayerStats::nickname() == "Guest") {
-        RestartLoading();
+        SignedInStep();
         return;
     }
     SetNickname([](const ServerResult<SetResault>&) {
+        if (instance) instance->SignedInStep();
+    });
+}
+
+void ServerController::SignedInStep() {
+    // Results still to be sent go first, so the tables loaded next hold them.
+    TournamentResults::Send([](bool) {
+        signingIn = false;
         if (instance) instance->RestartLoading();
     });
 }
@@ -255,11 +293,17 @@ void ServerController::RestartLoading() {
 engine::Sequence ServerController::Loading() {
     if (_loadComplete) _loadComplete->SetActive(false);
     if (_loading) _loading->SetActive(true);
-    if (authResault && authResault->result) {
+    answersIn_ = false;
+    if (SignedIn()) {
         Log::Info(listOpen != 0 ? "Open weekly tournament" : "Open daily tournament");
         LoadList();
     }
-    co_await engine::WaitSeconds{kLoadingSeconds};
+    // The content shows once the open view has its answers, or after the wait at the longest
+    // (a slow server); with nothing asked and nothing on the way, at once.
+    const double until = engine::Engine::Current().Time() + kLoadingSeconds;
+    co_await engine::WaitUntil{[this, until] {
+        return answersIn_ || (!SignedIn() && !signingIn) || engine::Engine::Current().Time() >= until;
+    }};
     if (_loadComplete) _loadComplete->SetActive(true);
     if (_loading) _loading->SetActive(false);
 }
@@ -282,11 +326,13 @@ void ServerController::LoadList() {
     GetDate([](const ServerResult<Date>& r) {
         if (!r.Ok()) {
             Log::Info("Get time failed...");
+            if (instance) instance->AnswersIn();
             return;
         }
         auto t = engine::DateTime::ParseText(r.record.current_date_time);
         if (!t) {
             Log::Error("Server time not in the expected form: " + r.record.current_date_time);
+            if (instance) instance->AnswersIn();
             return;
         }
         dateTime = *t;
@@ -331,9 +377,10 @@ void ServerController::LoadDaily() {
             Log::Info("Today tournament: " + std::to_string(day));
             field = "score " + std::to_string(day);
         }
-        GetList({field}, 10, [field](const ServerResult<::GetList>& list) {
+        GetList({field}, kListLimit, [field](const ServerResult<::GetList>& list) {
             if (!list.Ok()) {
                 Log::Error(list.error);
+                if (instance) instance->AnswersIn();
                 return;
             }
             if (DailyTournaments::instance) DailyTournaments::instance->ShowList(field, list.record);
@@ -355,9 +402,10 @@ void ServerController::LoadWeekly() {
             Log::Info("Today tournament: " + std::to_string(week));
         }
         const std::string id = std::to_string(WeeklyTournaments::lastTournament);
-        GetList({"score_weekly " + id, "games_weekly " + id}, 10, [week](const ServerResult<::GetList>& list) {
+        GetList({"score_weekly " + id, "games_weekly " + id}, kListLimit, [week](const ServerResult<::GetList>& list) {
             if (!list.Ok()) {
                 Log::Error(list.error);
+                if (instance) instance->AnswersIn();
                 return;
             }
             if (WeeklyTournaments::instance) WeeklyTournaments::instance->ShowList(week, list.record);

@@ -36,6 +36,19 @@ struct ServerResult {
     bool GotAnswer() const { return failure == ServerFailure::None || failure == ServerFailure::Answered; }
 };
 
+// What a read of one of the player's number variables found. Only the server's "no such
+// variable" (404, or an answer whose result is false) means there is none: a 500, an unreadable
+// answer or no answer at all tell nothing, and must never be taken as an empty history or score.
+struct FieldNumber {
+    enum class Found { Value, Absent, Unknown };
+    Found found = Found::Unknown;
+    long long value = 0;
+    bool Known() const { return found != Found::Unknown; }
+    // The value, or 0 for a variable the player does not have.
+    long long OrZero() const { return found == Found::Value ? value : 0; }
+    static FieldNumber Of(const ServerResult<GetResault>& r);
+};
+
 // The game server's client, and the tournaments screen: sign-in, the two tabs, list loading.
 class ServerController : public engine::Behaviour {
 public:
@@ -65,6 +78,9 @@ public:
     // The body of a form: every value percent-encoded (a space as %20), keys as written.
     static std::string EncodeValue(const std::string& value);
 
+    // Lists ask for, and show, the top ten.
+    static constexpr int kListLimit = 10;
+
     // ---- tournament clock ----
     // The server clock at the last list load; the minimum date until one loads in this run.
     static inline engine::DateTime dateTime;
@@ -90,7 +106,14 @@ public:
     void OnEnable() override;
     void Start() override;
 
-    // The sign-in chain: log in, or register and log in, then send the nickname and load.
+    // At the start of the run, whenever this installation has an identity: results of a game
+    // resumed after a restart are sent without the tab having been opened.
+    static void SignInAtStart();
+    static bool SignedIn() { return authResault && authResault->result; }
+    // A sign-in chain is waiting for the server.
+    static inline bool signingIn = false;
+    // The sign-in chain: log in, or register and log in, then send the nickname, then the results
+    // still to be sent, then load.
     void StartAuth(const std::string& login, const std::string& password);
     // The connect button: creates or loads this installation's identity, then signs in.
     void ConnectGooglePlay();
@@ -102,6 +125,8 @@ public:
 
     // Starts the loading sequence again, as if the screen had just been shown.
     void RestartLoading();
+    // The open view has its table and its own row: the content shows without waiting longer.
+    void AnswersIn() { answersIn_ = true; }
     // Seconds of game time the loading indicator shows before the content.
     static constexpr float kLoadingSeconds = 2;
 
@@ -112,5 +137,7 @@ private:
     void LoadDaily();
     void LoadWeekly();
     void SignInWith(const std::string& playerId, const std::string& authCode);
+    void SignedInStep();
     engine::TaskId loading_ = 0;
+    bool answersIn_ = false;
 };

@@ -2,10 +2,9 @@
 
 #include "platform/KeyValueStore.h"
 
+TournamentScore::operator int() const { return engine::KeyValueStore::Current().GetInt(key_, 0); }
+
 TournamentScore& TournamentScore::operator=(int v) {
-    value_ = v;
     engine::KeyValueStore::Current().SetInt(key_, v);
     return *this;
 }
-
-void TournamentScore::Restore() { value_ = engine::KeyValueStore::Current().GetInt(key_, 0); }

@@ -7,10 +7,15 @@
 
 #include <stdexcept>
 
+#include "menus/MainMenu.h"
+#include "online/DailyTournaments.h"
+#include "online/Nickname.h"
 #include "online/TournamentDates.h"
+#include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "services/AnalitycManager.h"
 #include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
@@ -107,17 +112,20 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
     Node* nameText = row->Find("user_name");
     Node* scoreText = row->Find("score");
     Node* cup = row->Find("cup");
-    std::string shown = name;
+    const std::string drawable = Nickname::Drawable(name);
+    std::string shown = drawable;
     if (place >= 1 && place <= 3) {
-        shown = "    " + name;
+        shown = "    " + drawable;
         if (cup) {
             cup->SetActive(true);
             if (cup->GetImage()) cup->GetImage()->SetColor(colors[place - 1]);
         }
     } else {
         if (cup) cup->SetActive(false);
-        if (place >= 4) shown = std::to_string(place) + ". " + name;
+        if (place >= 4) shown = std::to_string(place) + ". " + drawable;
     }
+    // A right-to-left name still sits after its place and cup, as every other row's does.
+    if (engine::HasRightToLeft(name)) shown = "\u200E" + shown;
     SetLabel(nameText, shown);
     SetLabel(scoreText, std::to_string(score));
     if (me) {
@@ -154,6 +162,7 @@ bool TournamentView::IsMe(const User& item) { return !LoadFirebase::UserId.empty
 
 void TournamentView::BeginList(bool current, const std::string& prizeKey) {
     ++generation_;
+    ownRowPending_ = false;
     current_ = current;
     ownPlace_ = 0;
     ownRow_ = false;
@@ -164,6 +173,30 @@ void TournamentView::NoteOwnRow(int place) {
     ownRow_ = true;
     ownPlace_ = place;
     UpdateControls();
+}
+
+std::size_t TournamentView::Shown(const ::GetList& list) {
+    return std::min<std::size_t>(list.items.size(), ServerController::kListLimit);
+}
+
+void TournamentView::SetStart(bool shown) {
+    const bool running = WeeklyTournaments::isTournamentGame() == Kind();
+    Show(_startButt, running || (shown && Playable()));
+    Node* caption = _startButt ? _startButt->Find("Text") : nullptr;
+    if (auto* text = caption ? caption->GetBehaviour<kit::LocalizedText>() : nullptr) {
+        const char* key = running ? "Continue" : "Play";
+        if (text->Key() != key) text->SetKey(key);
+    }
+}
+
+void TournamentView::ShowRunningGame() {
+    if (WeeklyTournaments::isTournamentGame() != Kind()) return;
+    SetStart(true);
+    for (Node* n : {_youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult}) Show(n, false);
+}
+
+void TournamentView::TableDone() {
+    if (!ownRowPending_ && ServerController::instance) ServerController::instance->AnswersIn();
 }
 
 void TournamentView::UpdateControls() {
@@ -196,6 +229,29 @@ void Report(Event e) {
 
 void LogFailure(const ServerResult<SetResault>& r) {
     if (!r.Ok()) engine::Log::Error(r.error);
+}
+
+bool ContinueRunningGame(int kind) {
+    if (WeeklyTournaments::isTournamentGame() != kind) return false;
+    if (MainMenu::intance) MainMenu::intance->ResumeGame();
+    return true;
+}
+
+void LeaveRunningGame() {
+    const int kind = WeeklyTournaments::isTournamentGame();
+    if (kind == 1) DailyTournaments::LostTourGame();
+    else if (kind == 2) WeeklyTournaments::LostTourGame();
+    WeeklyTournaments::SetisTournamentGame(0);
+}
+
+void ConfirmLeavingRunningGame(std::function<void()> start) {
+    const int kind = WeeklyTournaments::isTournamentGame();
+    if ((kind != 1 && kind != 2) || !MainMenu::intance) {
+        start();
+        return;
+    }
+    MainMenu::intance->ShowPopUp(kit::T(kind == 1 ? "Leave daily game?" : "Leave weekly game?"),
+                                 kit::T(kind == 1 ? "Leave daily game body" : "Leave weekly game body"), std::move(start));
 }
 
 int StoredOr(const char* key, int otherwise) {

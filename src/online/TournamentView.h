@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "online/ServerController.h"
@@ -60,6 +61,11 @@ public:
     // The prize of the table shown is taken: it is not offered again.
     void TakePrize();
 
+    // The tournament kind this view starts: 1 daily, 2 weekly.
+    virtual int Kind() const = 0;
+    // Whether the player may start another game of this tournament now.
+    virtual bool Playable() const = 0;
+
 protected:
     // The first steps of showing a list: everything hidden, the old rows gone, the countdown
     // (remaining seconds) when the tournament is the current one, else the new-tournament panel.
@@ -77,6 +83,17 @@ protected:
         if (n) n->SetActive(on);
     }
     void NoteOwnRow(int place);
+    // The items of a list that are shown: the top ten, however many the server sent.
+    static std::size_t Shown(const ::GetList& list);
+    // Shows or hides the start control. A game of this tournament in progress is continued from
+    // it instead; one the player may not start is never offered.
+    void SetStart(bool shown);
+    // While a game of this tournament is in progress the view says so instead of played / not
+    // played.
+    void ShowRunningGame();
+    // The table and the player's own row are in: the tab stops waiting for them.
+    void TableDone();
+    bool ownRowPending_ = false;
     // The new-tournament panel's control and the prize follow where the player stands.
     void UpdateControls();
     void StopCountdown();
@@ -102,6 +119,14 @@ enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
 void Report(Event e);
 // The continuation of a server write whose answer is not used but whose failure is logged.
 void LogFailure(const ServerResult<SetResault>& r);
+// A game of that kind in progress is played on from the start control: true when there is one.
+bool ContinueRunningGame(int kind);
+// Gives up the tournament game in progress, if any, as starting any other game does: recorded
+// as given up, the weekly one at its cost.
+void LeaveRunningGame();
+// Runs `start`, after the player agreed to give up the tournament game in progress when there is
+// one.
+void ConfirmLeavingRunningGame(std::function<void()> start);
 // A number kept in the store, or `otherwise` when the key is absent.
 int StoredOr(const char* key, int otherwise);
 

@@ -57,7 +57,7 @@ engine::Template RowTemplate(bool weekly) {
         Node* cup = kit::Icon(row, "cup", {12, 7, 50, 50}, "icon:trophy", kit::Fixed(kCups[0]));
         cup->SetActive(false);
         const float nameW = weekly ? 560 : 760;
-        kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left);
+        kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left)->GetText()->SetEllipsis(true);
         // A mark per game: a tick for a win, a cross for a game given up, so colour is not all
         // that tells them apart.
         constexpr float kMark = 32, kSymbol = 22;
@@ -139,8 +139,13 @@ void BuildNicknamePanel(Node* parent, TournamentsScreen& s) {
     kit::KeyLabel(card, "Title", {50, 40, w - 100, 90}, "Nickname", 60, Role::Text, Align::Left, true);
     Node* note = kit::KeyLabel(card, "Note", {50, 135, w - 100, 100}, "Nickname note", 34, Role::Subtle, Align::TopLeft);
     note->GetText()->SetWrap(true);
+    s.nicknameNote = note;
+    s.nicknameProblem = Hidden(kit::KeyLabel(card, "Problem", {50, 135, w - 100, 100}, "Nickname blank", 34, Role::Accent,
+                                             Align::TopLeft, true));
+    s.nicknameProblem->GetText()->SetWrap(true);
     Node* box = kit::Box(card, "FieldBox", {50, 260, w - 100, 120}, Role::CardAlt, 30);
     s.nicknameField = kit::Label(box, "Field", {30, 0, w - 160, 120}, "", 48, Role::Text, Align::Left);
+    s.nicknameField->GetText()->SetEllipsis(true);
     s.nicknameField->AddInputField().SetCharacterLimit(Nickname::kMaxLength);
     s.nicknameCancel = kit::TextButton(card, "Cancel", {50, 460, 385, 120}, "Cancel", Role::CardAlt, Role::Accent, nullptr);
     s.nicknameSave = kit::TextButton(card, "Save", {465, 460, 385, 120}, "Save", Role::Accent, Role::OnAccent, nullptr);
@@ -184,6 +189,12 @@ void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
     s.avatarPanel->SetActive(false);
 }
 
+// Starts with the home screen, whether or not the tournaments tab is ever opened.
+class SignInAtStart : public engine::Behaviour {
+public:
+    void Start() override { ServerController::SignInAtStart(); }
+};
+
 void Open(Node* panel) {
     if (MainMenu::intance) MainMenu::intance->OpenPanel(panel);
     else panel->SetActive(true);
@@ -220,6 +231,7 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     avatarImage->AddImage().SetSprite(AvatarPresets().front());
     s.avatar->_avatarsImage.push_back(avatarImage);
     Node* name = kit::Label(strip, "Nickname", {175, 20, 680, 66}, "", 48, Role::Text, Align::Left, true);
+    name->GetText()->SetEllipsis(true);
     s.nickname = name->AddBehaviour<Nickname>();
     kit::KeyLabel(strip, "Hint", {175, 88, 680, 44}, "Nickname hint", 30, Role::Subtle, Align::Left);
     s.editNicknameButton = kit::IconButton(strip, "Edit", {870, 25, 100, 100}, "icon:pencil", Role::Accent, nullptr);
@@ -253,6 +265,7 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     s.weekly = static_cast<WeeklyTournaments*>(weekly);
 
     s.controller = tab->AddBehaviour<ServerController>();
+    kit::Group(panels, "OnlineStart", {0, 0, 0, 0})->AddBehaviour<SignInAtStart>();
     ServerController* sc = s.controller;
     sc->_googlePlayButt = s.connectButton;
     sc->_loading = loading;
@@ -275,12 +288,29 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     Node* nicknamePanel = s.nicknamePanel;
     Node* field = s.nicknameField;
     Nickname* nickname = s.nickname;
-    s.editNicknameButton->GetButton()->onClick.AddListener([nicknamePanel, field] {
+    Node* note = s.nicknameNote;
+    Node* problem = s.nicknameProblem;
+    auto tell = [note, problem](const std::string& key) {
+        note->SetActive(key.empty());
+        problem->SetActive(!key.empty());
+        if (!key.empty()) problem->GetBehaviour<kit::LocalizedText>()->SetKey(key);
+    };
+    // A name typed anew has not been refused yet.
+    field->GetInputField()->onValueChanged.AddListener([tell](const std::string&) { tell(""); });
+    s.editNicknameButton->GetButton()->onClick.AddListener([nicknamePanel, field, tell] {
         Nickname::GetNickname(field);
+        tell("");
         Open(nicknamePanel);
     });
-    s.nicknameSave->GetButton()->onClick.AddListener([nicknamePanel, field, nickname] {
-        nickname->ChangeNaickname(field->GetInputField()->Value());
+    s.nicknameSave->GetButton()->onClick.AddListener([nicknamePanel, field, nickname, tell] {
+        const std::string typed = field->GetInputField()->Value();
+        // A name that cannot be taken keeps the editor open, saying why.
+        const std::string problem = typed.empty() ? "" : Nickname::Check(typed).problem;
+        if (!problem.empty()) {
+            tell(problem);
+            return;
+        }
+        nickname->ChangeNaickname(typed);
         Close(nicknamePanel);
     });
     s.nicknameCancel->GetButton()->onClick.AddListener([nicknamePanel] { Close(nicknamePanel); });

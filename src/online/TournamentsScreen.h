@@ -27,6 +27,9 @@ struct TournamentsScreen {
     engine::Node* editNicknameButton = nullptr;
     engine::Node* nicknamePanel = nullptr;
     engine::Node* nicknameField = nullptr;
+    // Why the name typed was refused, in place of the note while it applies.
+    engine::Node* nicknameNote = nullptr;
+    engine::Node* nicknameProblem = nullptr;
     engine::Node* nicknameSave = nullptr;
     engine::Node* nicknameCancel = nullptr;
     engine::Node* avatarPanel = nullptr;

@@ -7,9 +7,11 @@
 #include "menus/MainMenu.h"
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
+#include "online/TournamentResults.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
+#include "platform/Toast.h"
 #include "progression/DailyTask.h"
 #include "progression/Packs.h"
 #include "progression/PlayerStats.h"
@@ -24,7 +26,6 @@ namespace {
 
 const engine::RegisterReset kStatics{"WeeklyTournaments", [] {
     WeeklyTournaments::lastTournament = 0;
-    WeeklyTournaments::Score.Forget();
     WeeklyTournaments::MaxScore = 0;
     WeeklyTournaments::PenaltyHint = WeeklyTournaments::PenaltyError = WeeklyTournaments::PenaltyTime = 0;
     WeeklyTournaments::diffTour = {};
@@ -58,46 +59,54 @@ int WeeklyTournaments::GameWeek() {
 void WeeklyTournaments::RestoreAfterRestart() {
     if (restored) return;
     ServerController::WeeklyPenaltyInit();
-    Score.Restore();
     restored = true;
 }
 
+bool WeeklyTournaments::Playable() const { return gamesPlayed < kGamesPerWeek; }
+
 void WeeklyTournaments::GetCountGames(int week, std::function<void(bool, long long)> done) {
     ServerController::GetField(GamesName(week), [done = std::move(done)](const ServerResult<GetResault>& r) {
-        long long history = 0;
-        if (r.Ok() && r.record.result) {
-            auto v = tournament::ParseNumber(r.record.value);
-            if (!v || *v < 0) {
-                // Taking it as 0 would let the next write shorten the week's history.
-                Log::Error("Weekly game history is not a number: " + r.record.value);
-                if (done) done(false, 0);
-                return;
-            }
-            history = *v;
-        } else if (!r.GotAnswer()) {
-            Log::Error(r.error);
+        // Taking a failed or unreadable read as no history would let the next write shorten the
+        // week's.
+        const FieldNumber history = FieldNumber::Of(r);
+        if (!history.Known() || history.OrZero() < 0) {
+            Log::Error("The week's games could not be read" + (r.Ok() ? ": " + r.record.value : ": " + r.error));
             if (done) done(false, 0);
             return;
-        } else if (!r.Ok()) {
-            Log::Error(r.error);
         }
-        gamesPlayed = tournament::HistoryDigits(history);
-        if (done) done(true, history);
+        gamesPlayed = tournament::HistoryDigits(history.OrZero());
+        if (done) done(true, history.OrZero());
     });
 }
 
 void WeeklyTournaments::TournamentGameStart() {
-    if (starting) return;
+    if (tournament::ContinueRunningGame(2) || starting) return;
     if (gamesPlayed >= kGamesPerWeek) {
         Log::Info("All six weekly games are played");
         return;
     }
-    const int week = tournament::WeekId(ServerController::TournamentClock());
-    ServerController::SetField("last_tournament_weekly", week, 120);
-    tournament::Report(tournament::Event::Start);
-    lastTournament = week;
-    starting = true;
+    // A daily game in progress is given up only once this one can start.
+    tournament::ConfirmLeavingRunningGame([] { StartNext(); });
+}
 
+void WeeklyTournaments::StartNext() {
+    if (starting) return;
+    starting = true;
+    // A result of this week still unsent would be counted neither in the history nor in the
+    // total this game starts from.
+    TournamentResults::Send([](bool allSent) {
+        if (!allSent) {
+            starting = false;
+            Log::Error("Weekly game not started: the last result is not sent yet");
+            engine::Toast::Show(kit::T("Result not sent yet"), 3);
+            return;
+        }
+        ReadWeekAndStart();
+    });
+}
+
+void WeeklyTournaments::ReadWeekAndStart() {
+    const int week = tournament::WeekId(ServerController::TournamentClock());
     // Both reads must be in before the game starts: the game's index is the week's count.
     struct Join {
         int pending = 2;
@@ -108,32 +117,31 @@ void WeeklyTournaments::TournamentGameStart() {
     auto go = [join, week] {
         if (--join->pending > 0) return;
         starting = false;
-        if (!join->countOk || !join->score.GotAnswer()) {
+        const FieldNumber carried = FieldNumber::Of(join->score);
+        if (!join->countOk || !carried.Known()) {
             // Starting as if nothing was played would let the finish write a shorter history and a
             // smaller score over the week's.
             Log::Error("Weekly game not started: the week's games or score could not be read");
+            engine::Toast::Show(kit::T("Server not answering"), 3);
             return;
         }
         if (gamesPlayed >= kGamesPerWeek) {
             Log::Info("All six weekly games are played");
             return;
         }
-        long long carried = 0;
-        if (join->score.Ok() && join->score.record.result) {
-            auto v = tournament::ParseNumber(join->score.record.value);
-            if (!v) {
-                Log::Error("Weekly game not started: the week's score is not a number: " + join->score.record.value);
-                return;
-            }
-            carried = *v;
-        }
+        tournament::LeaveRunningGame();
+        ServerController::SetField("last_tournament_weekly", week, 120);
+        tournament::Report(tournament::Event::Start);
+        lastTournament = week;
         SetisTournamentGame(2);
         ThemeManager::isGameForTheme = -1;
-        engine::KeyValueStore::Current().SetInt(kGameWeekKey, week);
-        Score = int(carried) + MaxScore;
+        auto& store = engine::KeyValueStore::Current();
+        store.SetInt(kGameWeekKey, week);
+        const int game = gamesPlayed;
+        store.SetInt(kGameIndexKey, game);
+        Score = int(carried.OrZero()) + MaxScore;
         restored = true;
         DailyTask::SetwasError(false);
-        const int game = gamesPlayed;
         if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(diffTour[game], levelTour[game]);
         ++gamesPlayed;
         if (MainMenu::intance) {
@@ -151,33 +159,19 @@ void WeeklyTournaments::TournamentGameStart() {
     });
 }
 
+int WeeklyTournaments::GameIndex() { return tournament::StoredOr(kGameIndexKey, -1); }
+
 void WeeklyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
     Log::Info("End weekly tournament game. You score: " + std::to_string(int(Score)));
-    const int week = GameWeek();
-    const int score = Score;
-    GetCountGames(week, [week, score](bool ok, long long r) {
-        if (!ok) {
-            Log::Error("Weekly game not recorded: the week's games could not be read");
-            return;
-        }
-        ServerController::SetField(GamesName(week), r * 10 + 1, 120, tournament::LogFailure);
-        ServerController::SetField(ScoreName(week), score, 120, tournament::LogFailure);
-    });
+    TournamentResults::Add({2, GameWeek(), 1, Score, GameIndex()});
     SetisTournamentGame(0);
 }
 
 void WeeklyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
     Score -= kAbandonCost;
-    const int week = GameWeek();
-    const int score = Score;
-    GetCountGames(week, [week, score](bool ok, long long r) {
-        if (!ok) return;
-        Log::Info("Weekly games before this one: " + std::to_string(r));
-        ServerController::SetField(ScoreName(week), score, 120, tournament::LogFailure);
-        ServerController::SetField(GamesName(week), r * 10 + 2, 120, tournament::LogFailure);
-    });
+    TournamentResults::Add({2, GameWeek(), 2, Score, GameIndex()});
     if (MainMenu::intance) MainMenu::intance->PauseGame();
 }
 
@@ -186,7 +180,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     Show(_gamesNote, false);
     Log::Info("Show weekly list for " + std::to_string(week) + " tournaments");
     const engine::DateTime now = ServerController::dateTime;
-    const std::size_t count = list.items.size();
+    const std::size_t count = Shown(list);
     BeginShow(tournament::IsThisWeek(now, lastTournament), ScoreName(lastTournament), count,
               tournament::SecondsToNextMonday(now));
     Log::Info("dateTime - lastTournament=  " + std::to_string(tournament::WeekId(now) - lastTournament));
@@ -217,27 +211,33 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
         }
         if (!inTable) {
             const int generation = generation_;
+            ownRowPending_ = true;
             GetCountGames(week, [generation, week, count](bool ok, long long history) {
                 auto* self = instance;
-                if (!ok || !self || generation != self->generation_) return;
+                if (!self || generation != self->generation_) return;
+                if (!ok) {
+                    self->ownRowPending_ = false;
+                    self->ShowRunningGame();
+                    self->TableDone();
+                    return;
+                }
                 self->LoadedList();
                 if (gamesPlayed > 5) self->IsPlaingToday();
                 ServerController::GetField(ScoreName(week), [generation, count, history](const ServerResult<GetResault>& r) {
                     auto* self = instance;
                     if (!self || generation != self->generation_) return;
-                    if (r.Ok() && r.record.result) {
-                        auto score = tournament::ParseNumber(r.record.value);
-                        if (!score) {
-                            Log::Error("Own weekly score is not a number: " + r.record.value);
-                            return;
-                        }
+                    self->ownRowPending_ = false;
+                    const FieldNumber score = FieldNumber::Of(r);
+                    if (score.found == FieldNumber::Found::Value) {
                         const int place = PlaceAfter(count);
-                        self->AddUserInList(place, PlayerStats::ShownNickname(), *score, history, true, place == -1);
+                        self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, history, true, place == -1);
                         self->NoteOwnRow(place);
                     } else {
-                        Show(self->_startButt, gamesPlayed < kGamesPerWeek);
+                        self->SetStart(true);
                         if (!r.Ok()) Log::Error(r.error);
                     }
+                    self->ShowRunningGame();
+                    self->TableDone();
                 });
             });
         }
@@ -245,12 +245,14 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     } catch (const std::exception& e) {
         Log::Error(std::string("Weekly list: ") + e.what());
     }
+    ShowRunningGame();
     UpdateControls();
+    TableDone();
 }
 
 void WeeklyTournaments::LoadedList() {
     Log::Info("gamesPlayed: " + std::to_string(gamesPlayed));
-    Show(_startButt, gamesPlayed < kGamesPerWeek);
+    SetStart(true);
     Show(_youNotAlreadyPlay, gamesPlayed == 0);
     const bool some = gamesPlayed > 0 && gamesPlayed < kGamesPerWeek;
     if (_gamesNote && some && _gamesNote->GetText()) {
@@ -264,7 +266,7 @@ void WeeklyTournaments::LoadedList() {
 
 void WeeklyTournaments::IsPlaingToday() {
     const bool current = tournament::IsThisWeek(ServerController::dateTime, lastTournament);
-    if (current) Show(_startButt, false);
+    if (current) SetStart(false);
     Show(_youAlreadyPlay, current);
     Show(_waitingForResult, current);
     Show(_youNotAlreadyPlay, false);
@@ -283,7 +285,7 @@ void WeeklyTournaments::LoadNewTour() {
     const int week = tournament::WeekId(ServerController::dateTime);
     ServerController::SetField("last_tournament_weekly", week, 120);
     lastTournament = week;
-    ServerController::GetList({ScoreName(week), GamesName(week)}, 10, [week](const ServerResult<::GetList>& r) {
+    ServerController::GetList({ScoreName(week), GamesName(week)}, ServerController::kListLimit, [week](const ServerResult<::GetList>& r) {
         if (!r.Ok()) {
             Log::Error(r.error);
             return;

@@ -35,6 +35,8 @@ public:
     static constexpr int kAbandonCost = 3000;
     static constexpr int kGamesPerWeek = 6;
     static constexpr const char* kGameWeekKey = "tournamentWeek";
+    // How many of the week's games came before the one in progress.
+    static constexpr const char* kGameIndexKey = "tournamentWeekGame";
 
     ~WeeklyTournaments() override;
     void Awake() override;
@@ -44,6 +46,9 @@ public:
     // when the server could not be asked, and gamesPlayed is left as it was.
     static void GetCountGames(int week, std::function<void(bool ok, long long history)> done);
     static void TournamentGameStart();
+    // The weekly start once a daily game in progress may be given up: the results still to be
+    // sent first, then the week's count and score.
+    static void StartNext();
     static void EndTourGame();
     static void LostTourGame();
     void LoadNewTour();
@@ -51,8 +56,11 @@ public:
     static void TryAgain();
 
     static void RestoreAfterRestart();
-    // The week of the game in progress.
+    // The week of the game in progress, and how many of its games came before it (-1: unknown).
     static int GameWeek();
+    static int GameIndex();
+    bool Playable() const override;
+    int Kind() const override { return 2; }
     // A weekly start is waiting for the week's count and score.
     static inline bool starting = false;
 
@@ -63,4 +71,7 @@ public:
     void IsPlaingToday();
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
     std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }
+
+private:
+    static void ReadWeekAndStart();
 };

@@ -22,6 +22,28 @@ PixelImage PixelImage::Crop(int x, int y, int w, int h) const {
     return out;
 }
 
+PixelImage PixelImage::Fitted(int side) const {
+    if (side <= 0 || (width <= side && height <= side)) return *this;
+    const double scale = double(side) / std::max(width, height);
+    PixelImage out;
+    out.width = std::max(1, int(width * scale + 0.5));
+    out.height = std::max(1, int(height * scale + 0.5));
+    out.rgba.resize(std::size_t(out.width) * out.height * 4);
+    for (int oy = 0; oy < out.height; ++oy) {
+        const int y0 = oy * height / out.height, y1 = std::max(y0 + 1, (oy + 1) * height / out.height);
+        for (int ox = 0; ox < out.width; ++ox) {
+            const int x0 = ox * width / out.width, x1 = std::max(x0 + 1, (ox + 1) * width / out.width);
+            std::uint64_t sum[4] = {};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) sum[c] += rgba[(std::size_t(y) * width + x) * 4 + c];
+            const std::uint64_t n = std::uint64_t(y1 - y0) * (x1 - x0);
+            for (int c = 0; c < 4; ++c) out.rgba[(std::size_t(oy) * out.width + ox) * 4 + c] = std::uint8_t((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 struct Entry {

@@ -17,6 +17,9 @@ struct PixelImage {
     bool Empty() const { return width <= 0 || height <= 0; }
     // The w x h block starting at (x, y); clipped to the image.
     PixelImage Crop(int x, int y, int w, int h) const;
+    // Scaled down to fit in a side x side square (each pixel the mean of those it covers); an
+    // image that fits already is returned as it is.
+    PixelImage Fitted(int side) const;
 };
 
 // Pictures made while the game runs (a photo cut to a square), drawn by an image whose sprite is

@@ -61,6 +61,9 @@ public:
     void SetBold(bool b) { bold_ = b; MarkLookChanged(owner_); }
     bool Wrap() const { return wrap_; }
     void SetWrap(bool w) { wrap_ = w; MarkLookChanged(owner_); }
+    // A line too long for the rectangle is cut, with an ellipsis at its end (a name).
+    bool Ellipsis() const { return ellipsis_; }
+    void SetEllipsis(bool e) { if (e != ellipsis_) { ellipsis_ = e; MarkLookChanged(owner_); } }
 
 private:
     friend class Node;
@@ -71,6 +74,7 @@ private:
     Align align_ = Align::Center;
     bool bold_ = false;
     bool wrap_ = false;
+    bool ellipsis_ = false;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial };

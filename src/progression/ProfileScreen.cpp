@@ -6,6 +6,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "platform/Node.h"
+#include "platform/Utf8.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
@@ -161,6 +162,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     Node* nickname = kit::Label(names, "Nickname", {0, 0, namesW, 80}, "", 56, kit::Role::Text, Align::Left, true);
     Node* experience = kit::Label(names, "Experience", {0, 0, namesW, 60}, "", 40, kit::Role::Subtle, Align::Left);
     self->nickname = nickname->GetText();
+    self->nickname->SetEllipsis(true);
     self->experience = experience->GetText();
     self->bar = BuildLevelBar(card, "LevelBar", {0, 0, kInner, 110}, false);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +66,12 @@ public:
     // Paths whose requests go unanswered until Release().
     std::set<std::string> holding;
     std::vector<engine::HttpRequest> requests;
+    // A fault for one request, chosen by its path and form: a 500 or no answer (nothing done), or
+    // an answer lost on its way back after the server did what was asked.
+    enum class Fault { None, Status500, NoAnswer, LostAnswer };
+    std::function<Fault(const std::string& path, const Form& form)> fault;
+    // Lists as long as the server likes, whatever limit was asked.
+    bool ignoreLimit = false;
 
     struct Account {
         std::string password, nickname = "new player";
@@ -87,7 +94,15 @@ public:
             held_.push_back({path, headers, body, std::move(done)});
             return;
         }
-        Reply(std::move(done), Answer(path, headers, body));
+        const Fault f = fault ? fault(path, Form(body)) : Fault::None;
+        if (f == Fault::Status500 || f == Fault::NoAnswer) {
+            Reply(std::move(done), f == Fault::NoAnswer ? engine::HttpResponse{false, 0, {}, "timed out"}
+                                                        : engine::HttpResponse{true, 500, "{\"error\":\"failed\"}", {}});
+            return;
+        }
+        engine::HttpResponse answer = Answer(path, headers, body);
+        if (f == Fault::LostAnswer) answer = {false, 0, {}, "connection reset"};
+        Reply(std::move(done), std::move(answer));
     }
     void Get(const std::string& url, const engine::HttpHeaders& headers, Done done) override {
         Reply(std::move(done), {true, 404, "", {}});
@@ -105,6 +120,12 @@ public:
     std::size_t Count(const std::string& path) const {
         std::size_t n = 0;
         for (const auto& r : requests) n += r.url.find(path) != std::string::npos;
+        return n;
+    }
+    // Writes of one variable that were sent.
+    std::size_t Writes(const std::string& name) const {
+        std::size_t n = 0;
+        for (const auto& r : requests) n += r.url.find("/api/variable/set") != std::string::npos && Form(r.body).one["name"] == name;
         return n;
     }
     // The server's answer to one request, for a test that serves it over a real socket too.
@@ -181,7 +202,7 @@ private:
                 if (a.vars.count(f.one["order"])) ranked.emplace_back(std::stoll(a.vars.at(f.one["order"])), login);
             std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
             std::string items;
-            int limit = std::stoi(f.one["limit"]);
+            int limit = ignoreLimit ? int(ranked.size()) : std::stoi(f.one["limit"]);
             for (int i = 0; i < int(ranked.size()) && i < limit; ++i) {
                 const Account& a = accounts[ranked[i].second];
                 std::string vars;

@@ -1,6 +1,7 @@
 // The daily tournament: the start, the running score and its penalties, the finish and the
 // abandonment, the score across a restart, and the table's states and rows.
 #include "OnlineTestSupport.h"
+#include "platform/Fonts.h"
 #include "progression/Packs.h"
 
 using namespace onlinetest;
@@ -105,11 +106,14 @@ TEST_F(Daily, AScoreOfZeroIsAScore) {
     SignedInAndOpen();
     StartTournamentGame();
     DailyTournaments::Score = 0;
-    // A stale value in the store must not replace a score this run knows.
-    store->SetInt("Score", 777);
     menu->PauseGame();
     menu->ResumeGame();
     EXPECT_EQ(DailyTournaments::Score, 0);
+    // Nor is it taken for an unset score after a restart.
+    Start();
+    menu->ResumeGame();
+    EXPECT_EQ(DailyTournaments::Score, 0);
+    EXPECT_EQ(DailyTournaments::PenaltyError, 100);
 }
 
 TEST_F(Daily, TheTableShowsCupsPlacesAndThePlayersOwnRow) {
@@ -131,12 +135,12 @@ TEST_F(Daily, TheTableShowsCupsPlacesAndThePlayersOwnRow) {
     EXPECT_FALSE(Status("Start")->ActiveInHierarchy());
     EXPECT_TRUE(Status("Played")->ActiveInHierarchy());
     EXPECT_TRUE(Status("WaitingForResult")->ActiveInHierarchy());
-    // The countdown to midnight runs from the server time of the list (13:45), also while the
-    // view waited behind the loading indicator.
+    // The countdown to midnight runs from the server time of the list (13:45), shown as soon as
+    // the table came in, a second off at once and one a second from then on (2.5 s since).
     const std::string time = "TournamentsTab/Content/LoadComplete/Daily/Status/Time";
-    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 58\u00A0s");
+    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 57\u00A0s");
     engine->RunFor(3);
-    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 55\u00A0s");
+    EXPECT_EQ(TextOf(time), "10\u00A0h 14\u00A0min 54\u00A0s");
     EXPECT_TRUE(log.Contains("You in Table? True"));
 }
 
@@ -199,6 +203,28 @@ TEST_F(Daily, YesterdaysTableOffersTheNewTournamentAndThePrize) {
     OpenTournaments();
     EXPECT_TRUE(View("Daily")->Find("NewTournament")->ActiveInHierarchy());
     EXPECT_FALSE(View("Daily")->Find("NewTournament/Prize")->ActiveInHierarchy());
+}
+
+// A name another program gave the server is shown without what the fonts cannot draw, and a
+// right-to-left one keeps its place on the left.
+TEST_F(Daily, NamesAreShownWithoutBoxes) {
+    engine::FakeFontCoverage fonts;
+    fonts.missing = {U'\U0001F468', U'\U0001F469', U'\U0001F467', U'\u4E2D'};
+    engine::FontCoverage::SetCurrent(&fonts);
+    struct Unwire {
+        ~Unwire() { engine::FontCoverage::SetCurrent(nullptr); }
+    } unwire;
+    const std::vector<std::string> names = {"\U0001F468\u200D\U0001F469\u200D\U0001F467 Family", "Li \u4E2D", "\u4E2D",
+                                            "שלום"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto& a = server.accounts["other" + std::to_string(i)];
+        a.nickname = names[i];
+        a.vars["score 769"] = std::to_string(900 - int(i));
+    }
+    SignedInAndOpen();
+    std::vector<std::pair<std::string, std::string>> expected{
+        {"    Family", "900"}, {"    Li", "899"}, {"    ?", "898"}, {"\u200E4. שלום", "897"}};
+    EXPECT_EQ(Rows("Daily"), expected);
 }
 
 TEST_F(Daily, TheServerClockIsASnapshot) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "OnlineTestSupport.h"
+#include "platform/Fonts.h"
 #include "online/TournamentsScreen.h"
 #include "platform/desktop/DesktopIdentity.h"
 
@@ -134,6 +135,13 @@ TEST_F(SignIn, TheNicknameEditorStoresSendsAndShows) {
 }
 
 TEST_F(SignIn, NicknamesAreCheckedBeforeTheyAreStoredOrSent) {
+    // The game's fonts have no Chinese here.
+    engine::FakeFontCoverage fonts;
+    fonts.missing = {U'\u4E2D'};
+    engine::FontCoverage::SetCurrent(&fonts);
+    struct Unwire {
+        ~Unwire() { engine::FontCoverage::SetCurrent(nullptr); }
+    } unwire;
     MarkFirstRunDone();
     Start();
     OpenTournaments();
@@ -142,12 +150,16 @@ TEST_F(SignIn, NicknamesAreCheckedBeforeTheyAreStoredOrSent) {
         std::string typed, stored;
     };
     const std::vector<Case> cases = {
-        {"", "Guest"},                                            // an empty text changes nothing
-        {"Bad\nName", "Guest"},                                   // control characters are refused
+        {"", "Guest"},                            // an empty text changes nothing
+        {"Bad\nName", "Guest"},                   // control characters are refused
         {"Tab\tName", "Guest"},
-        {std::string("Broken\xC3", 7), "Guest"},                  // so is broken UTF-8
-        {"Это очень длинное имя игрока", "Это очень длинное им"},  // cut to 20 letters
-        {"Mira", "Mira"},
+        {std::string("Broken\xC3", 7), "Guest"},  // so is broken UTF-8
+        {"   \u3000 ", "Guest"},                  // and a name of spaces only
+        {"  Mira  ", "Mira"},                     // spaces around a name go
+        {"Это очень длинное имя игрока из Москвы", "Это очень длинное имя игрока из"},  // cut to 32 letters
+        {"שלום עולם", "שלום עולם"},               // right-to-left letters are drawn
+        {"Ann \U0001F468\u200D\U0001F469\u200D\U0001F467", "שלום עולם"},  // joined emoji are not
+        {"Li \u4E2D", "שלום עולם"},               // nor what the fonts lack
     };
     for (const auto& c : cases) {
         n->ChangeNaickname(c.typed);
@@ -156,6 +168,19 @@ TEST_F(SignIn, NicknamesAreCheckedBeforeTheyAreStoredOrSent) {
     }
     // Signed out: stored here, and its request is never sent.
     EXPECT_EQ(server.Count("/api/user/change"), 0u);
+
+    // The editor says why it keeps a name it cannot take, and stays open.
+    Press("TournamentsTab/Player/Edit");
+    Find("NicknamePanel/Card/FieldBox/Field")->GetInputField()->SetText("Ann \U0001F44D\U0001F3FD");
+    Press("NicknamePanel/Card/Save");
+    EXPECT_TRUE(Shown("NicknamePanel"));
+    EXPECT_TRUE(Shown("NicknamePanel/Card/Problem"));
+    EXPECT_FALSE(Shown("NicknamePanel/Card/Note"));
+    EXPECT_EQ(TextOf("NicknamePanel/Card/Problem"), kit::T("Nickname cannot be shown"));
+    Find("NicknamePanel/Card/FieldBox/Field")->GetInputField()->SetText("Ann");
+    Press("NicknamePanel/Card/Save");
+    EXPECT_FALSE(Shown("NicknamePanel"));
+    EXPECT_EQ(PlayerStats::nickname(), "Ann");
 }
 
 TEST(DesktopIdentity, ARandomIdOfThisInstallationKeptInTheStore) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -91,13 +93,25 @@ public:
             std::this_thread::sleep_for(700ms);
             res.set_content("late", "text/plain");
         });
+        // Answers when the test lets it, or after 3 s.
+        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            released_.wait_for(lock, 3s, [this] { return release_; });
+            res.set_content("at last", "text/plain");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(1ms);
     }
     ~LocalServer() {
+        Release();
         server_.stop();
         thread_.join();
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        release_ = true;
+        released_.notify_all();
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
@@ -105,6 +119,9 @@ private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool release_ = false;
 };
 
 }  // namespace
@@ -144,6 +161,24 @@ TEST(Http, DesktopClientAgainstLocalServer) {
     EXPECT_FALSE(r.answered);
     EXPECT_TRUE(r.body.empty());
     EXPECT_FALSE(r.error.empty());
+}
+
+// The end of the run (the client going away) waits a moment for a request to a server that does
+// not answer, not its whole time-out, and the request counts as unanswered.
+TEST(Http, TheEndOfTheRunGivesASlowServerOnlyAMoment) {
+    LocalServer server;
+    std::optional<HttpResponse> got;
+    std::thread::id on;
+    const auto before = std::chrono::steady_clock::now();
+    {
+        engine::CurlHttpClient client(10s);
+        client.Get(server.Url("/hang"), {}, [&](HttpResponse r) { on = std::this_thread::get_id(), got = std::move(r); });
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms + engine::CurlHttpClient::kQuitGrace + 500ms);
+    HttpResponse r = Await(got, on);
+    EXPECT_FALSE(r.answered);
+    EXPECT_NE(r.error.find("quitting"), std::string::npos) << r.error;
 }
 
 #else

@@ -38,6 +38,8 @@ TEST_P(Limits, EachLimitHoldsAtItsEdge) {
         {kChange, "user_name=" + Repeat(cyrillic, 32), 200},
         {kChange, "user_name=" + Repeat(cyrillic, 33), 400},
         {kChange, "user_name=", 400},
+        {kChange, "user_name=%20%20%E2%80%83%E3%80%80", 400},  // spaces only, of several kinds
+        {kChange, "user_name=%20Ann%20", 200},
         {kSet, "name=" + Repeat("v", 64) + "&value=1&lifetime=1", 200},
         {kSet, "name=" + Repeat("v", 65) + "&value=1&lifetime=1", 400},
         {kSet, "name=s&value=2147483647&lifetime=60", 200},

@@ -32,12 +32,19 @@ struct Curl {
     decltype(&curl_global_init) global_init = nullptr;
     decltype(&curl_easy_init) easy_init = nullptr;
     decltype(&curl_easy_setopt) easy_setopt = nullptr;
-    decltype(&curl_easy_perform) easy_perform = nullptr;
     decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
     decltype(&curl_easy_strerror) easy_strerror = nullptr;
     decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
     std::string error;  // why it could not be loaded
 };
 
@@ -59,12 +66,18 @@ const Curl& Library() {
             return;
         }
         bool ok = Bind(lib, curl.global_init, "curl_global_init") && Bind(lib, curl.easy_init, "curl_easy_init") &&
-                  Bind(lib, curl.easy_setopt, "curl_easy_setopt") && Bind(lib, curl.easy_perform, "curl_easy_perform") &&
+                  Bind(lib, curl.easy_setopt, "curl_easy_setopt") &&
                   Bind(lib, curl.easy_getinfo, "curl_easy_getinfo") &&
                   Bind(lib, curl.easy_strerror, "curl_easy_strerror") &&
                   Bind(lib, curl.easy_cleanup, "curl_easy_cleanup") &&
                   Bind(lib, curl.slist_append, "curl_slist_append") &&
-                  Bind(lib, curl.slist_free_all, "curl_slist_free_all");
+                  Bind(lib, curl.slist_free_all, "curl_slist_free_all") && Bind(lib, curl.multi_init, "curl_multi_init") &&
+                  Bind(lib, curl.multi_add_handle, "curl_multi_add_handle") &&
+                  Bind(lib, curl.multi_remove_handle, "curl_multi_remove_handle") &&
+                  Bind(lib, curl.multi_perform, "curl_multi_perform") && Bind(lib, curl.multi_poll, "curl_multi_poll") &&
+                  Bind(lib, curl.multi_wakeup, "curl_multi_wakeup") &&
+                  Bind(lib, curl.multi_info_read, "curl_multi_info_read") &&
+                  Bind(lib, curl.multi_cleanup, "curl_multi_cleanup");
         if (!ok) {
             curl.error = "libcurl lacks a function this game uses";
             curl.easy_init = nullptr;
@@ -75,8 +88,48 @@ const Curl& Library() {
     return curl;
 }
 
+// Runs one transfer on its own multi handle, so that the client can wake it and break it off.
+CURLcode Transfer(const Curl& lib, CURL* curl, const std::shared_ptr<CurlHttpClient::InFlight>& inFlight) {
+    CURLM* multi = lib.multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    lib.multi_add_handle(multi, curl);
+    {
+        std::lock_guard lock(inFlight->mutex);
+        inFlight->transfers.push_back(multi);
+    }
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (lib.multi_perform(multi, &running) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* m = lib.multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE) rc = m->data.result;
+            break;
+        }
+        {
+            std::lock_guard lock(inFlight->mutex);
+            if (inFlight->abandoned) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+        }
+        lib.multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    {
+        std::lock_guard lock(inFlight->mutex);
+        std::erase(inFlight->transfers, static_cast<void*>(multi));
+    }
+    lib.multi_remove_handle(multi, curl);
+    lib.multi_cleanup(multi);
+    return rc;
+}
+
 HttpResponse Perform(bool post, const std::string& url, const HttpHeaders& headers, const std::string& body,
-                     std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout, const std::shared_ptr<CurlHttpClient::InFlight>& inFlight) {
     HttpResponse r;
     const Curl& lib = Library();
     if (!lib.easy_init) {
@@ -121,12 +174,15 @@ HttpResponse Perform(bool post, const std::string& url, const HttpHeaders& heade
         lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    CURLcode rc = lib.easy_perform(curl);
+    CURLcode rc = Transfer(lib, curl, inFlight);
     if (rc == CURLE_OK) {
         long status = 0;
         lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         r.answered = true;
         r.status = int(status);
+    } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        r.body.clear();
+        r.error = "broken off: the game is quitting";
     } else {
         r.body.clear();
         r.error = std::string(lib.easy_strerror(rc)) + (errorText[0] ? std::string(": ") + errorText : "");
@@ -143,7 +199,12 @@ CurlHttpClient::CurlHttpClient(std::chrono::milliseconds timeout)
 
 CurlHttpClient::~CurlHttpClient() {
     std::unique_lock lock(inFlight_->mutex);
-    inFlight_->idle.wait_for(lock, timeout_ + std::chrono::seconds(1), [&] { return inFlight_->count == 0; });
+    if (inFlight_->idle.wait_for(lock, kQuitGrace, [&] { return inFlight_->count == 0; })) return;
+    inFlight_->abandoned = true;
+    const Curl& lib = Library();
+    for (void* multi : inFlight_->transfers) lib.multi_wakeup(multi);
+    // Woken, a transfer ends at once; one still starting up sees the flag before it connects.
+    inFlight_->idle.wait_for(lock, std::chrono::seconds(1), [&] { return inFlight_->count == 0; });
 }
 
 void CurlHttpClient::Post(const std::string& url, const HttpHeaders& headers, const std::string& formBody, Done done) {
@@ -163,7 +224,7 @@ void CurlHttpClient::Start(bool post, const std::string& url, const HttpHeaders&
     MainThread::Promise();
     // The thread owns copies of everything it uses, so it may outlive the client.
     std::thread([post, url, headers, body, done = std::move(done), timeout = timeout_, inFlight = inFlight_]() mutable {
-        HttpResponse r = Perform(post, url, headers, body, timeout);
+        HttpResponse r = Perform(post, url, headers, body, timeout, inFlight);
         MainThread::PostPromised([done = std::move(done), r = std::move(r)]() mutable {
             if (done) done(std::move(r));
         });

@@ -23,11 +23,13 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Pictures.h"
+#include "platform/Utf8.h"
 #include "platform/Widgets.h"
 #include "platform/desktop/PictureFile.h"
 #include "platform/sdl/GlyphRuns.h"
 #include "platform/sdl/Icons.h"
 #include "platform/sdl/Shapes.h"
+#include "platform/sdl/TextDirection.h"
 
 namespace engine {
 
@@ -143,6 +145,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Mask> masks;
     std::size_t maskBytes = 0;
     std::unordered_map<std::string, CachedTexture> pictures;  // null texture: failed, reported once
+    // Lines cut to fit with an ellipsis, by size, face, width and line.
+    std::unordered_map<std::string, std::string> fitted;
     std::vector<std::string> unknownIcons;
 
     std::uint64_t frame = 0;
@@ -1147,12 +1151,95 @@ struct Renderer::Impl {
         });
     }
 
+    // Sets the direction and script the font library shapes the next text with ({} for the
+    // left-to-right default every other text uses).
+    static void Shape(TTF_Font* f, const DirectionRun& run) {
+        TTF_SetFontDirection(f, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+        TTF_SetFontScriptName(f, run.script);
+    }
+
+    // The width of a line as Rasterise draws it, without drawing it.
+    static int Width(TTF_Font* f, const std::string& value) {
+        int total = 0;
+        for (const DirectionRun& run : VisualRuns(value)) {
+            int w = 0, h = 0;
+            Shape(f, run);
+            if (TTF_SizeUTF8(f, run.text.c_str(), &w, &h) == 0) total += w;
+            Shape(f, {});
+        }
+        return total;
+    }
+
+    // The longest start of a line that fits in `width` pixels with an ellipsis after it, cut
+    // between characters (never before a combining mark); the line itself when it fits. With
+    // `tail`, the longest end of it after an ellipsis instead (a field being typed into).
+    const std::string& Fitted(const std::string& value, int pixels, bool isBold, int width, bool tail = false) {
+        std::string key = std::to_string(pixels) + (isBold ? " b " : " r ") + (tail ? "t " : "h ") + std::to_string(width) +
+                          " " + value;
+        auto it = fitted.find(key);
+        if (it != fitted.end()) return it->second;
+        if (fitted.size() > kMaxMasks) fitted.clear();
+        std::string result = value;
+        TTF_Font* f = FontAt(isBold, pixels);
+        auto cps = DecodeUtf8(value);
+        if (f && cps && Width(f, value) > width) {
+            auto mark = [](char32_t c) {
+                return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0591 && c <= 0x05C7) || (c >= 0x064B && c <= 0x065F) ||
+                       c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED) || c == 0x200C || c == 0x200D;
+            };
+            auto cut = [&](std::size_t n) {
+                if (tail) {
+                    std::size_t from = cps->size() - n;
+                    while (from < cps->size() && mark((*cps)[from])) ++from;
+                    return "\u2026" + EncodeUtf8(cps->substr(from));
+                }
+                while (n > 0 && n < cps->size() && mark((*cps)[n])) --n;
+                std::u32string head = cps->substr(0, n);
+                while (!head.empty() && (head.back() == U' ' || head.back() == 0x00A0)) head.pop_back();
+                // Cut in right-to-left letters, the ellipsis goes with them, on their left.
+                const bool rtl = !head.empty() && IsRightToLeft(head.back());
+                return EncodeUtf8(head) + (rtl ? "\u2026\u200F" : "\u2026");
+            };
+            std::size_t lo = 0, hi = cps->size();
+            while (lo < hi) {
+                std::size_t mid = (lo + hi + 1) / 2;
+                if (Width(f, cut(mid)) <= width) lo = mid;
+                else hi = mid - 1;
+            }
+            result = cut(lo);
+        }
+        return fitted.emplace(std::move(key), std::move(result)).first->second;
+    }
+
     // The font library's drawing of a text, as coverage; wrapped at `wrap` pixels when that is
     // not 0, or when the text has line breaks.
     static bool Rasterise(GlyphRuns::Coverage& c, TTF_Font* f, const std::string& value, int wrap, int align) {
         SDL_Color white{255, 255, 255, 255};
-        if (wrap <= 0 && value.find('\n') == std::string::npos)
-            return GlyphRuns::Take(TTF_RenderUTF8_Blended(f, value.c_str(), white), c);
+        if (wrap <= 0 && value.find('\n') == std::string::npos) {
+            if (!HasRightToLeft(value)) return GlyphRuns::Take(TTF_RenderUTF8_Blended(f, value.c_str(), white), c);
+            // Each run shaped in its own direction and script, then laid side by side: one font
+            // at one size, so every run has the same height and baseline.
+            std::vector<GlyphRuns::Coverage> parts;
+            for (const DirectionRun& run : VisualRuns(value)) {
+                Shape(f, run);
+                GlyphRuns::Coverage part;
+                bool ok = GlyphRuns::Take(TTF_RenderUTF8_Blended(f, run.text.c_str(), white), part);
+                Shape(f, {});
+                if (!ok) return false;
+                parts.push_back(std::move(part));
+            }
+            c = {};
+            for (auto& p : parts) c.w += p.w, c.h = std::max(c.h, p.h);
+            c.alpha.assign(static_cast<std::size_t>(c.w) * c.h, 0);
+            int x = 0;
+            for (auto& p : parts) {
+                for (int y = 0; y < p.h; ++y)
+                    std::copy_n(p.alpha.begin() + static_cast<std::ptrdiff_t>(y) * p.w, p.w,
+                                c.alpha.begin() + static_cast<std::ptrdiff_t>(y) * c.w + x);
+                x += p.w;
+            }
+            return true;
+        }
         TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == 1 ? TTF_WRAPPED_ALIGN_CENTER
                                                 : TTF_WRAPPED_ALIGN_RIGHT);
@@ -1164,7 +1251,9 @@ struct Renderer::Impl {
         int pixels = std::clamp(static_cast<int>(std::lround(style.FontSize() * scale)), 1, kMaxFontPixels);
         int wrap = style.Wrap() ? std::max(1, static_cast<int>(px.w)) : 0;
         Align align = style.Alignment();
-        Mask& m = TextMask(value, pixels, style.Bold(), wrap, HAlign(align));
+        const bool cut = style.Ellipsis() && wrap == 0 && value.find('\n') == std::string::npos;
+        const std::string& shown = cut ? Fitted(value, pixels, style.Bold(), std::max(1, static_cast<int>(px.w))) : value;
+        Mask& m = TextMask(shown, pixels, style.Bold(), wrap, HAlign(align));
         if (m.alpha.empty() || m.w <= 0 || m.h <= 0) return px.x;
         float x = HAlign(align) == 0 ? px.x : HAlign(align) == 1 ? px.x + (px.w - m.w) / 2 : px.x + px.w - m.w;
         float y = VAlign(align) == 0 ? px.y : VAlign(align) == 1 ? px.y + (px.h - m.h) / 2 : px.y + px.h - m.h;
@@ -1191,7 +1280,11 @@ struct Renderer::Impl {
         Color color = style.GetColor();
         float right = px.x;
         if (!field.Value().empty()) {
-            right = DrawText(style, field.Value(), color, px, scale, rotation);
+            // Too long for its box, a field shows the end of its text, where the caret is.
+            int pixels = std::clamp(static_cast<int>(std::lround(style.FontSize() * scale)), 1, kMaxFontPixels);
+            const std::string& shown =
+                style.Wrap() ? field.Value() : Fitted(field.Value(), pixels, style.Bold(), std::max(1, static_cast<int>(px.w)), true);
+            right = DrawText(style, shown, color, px, scale, rotation);
         } else {
             if (text && !text->Value().empty() && !field.Focused()) {
                 Color faint = color;
@@ -1270,5 +1363,10 @@ std::size_t Renderer::CachedTexts() const {
     return n;
 }
 std::size_t Renderer::CachedBytes() const { return impl_->maskBytes; }
+std::size_t Renderer::PictureBytes() const {
+    std::size_t bytes = 0;
+    for (auto& [k, t] : impl_->pictures) bytes += std::size_t(t.w) * t.h * 4;
+    return bytes;
+}
 
 }  // namespace engine

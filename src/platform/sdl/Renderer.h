@@ -61,6 +61,8 @@ public:
     // What the caches of texts, icons and corners hold.
     std::size_t CachedTexts() const;
     std::size_t CachedBytes() const;
+    // The pixels of the pictures it holds as textures (files and pictures made at run time).
+    std::size_t PictureBytes() const;
     // How many texts were put together from cached glyphs rather than drawn by the font library.
     std::size_t GlyphRunTexts() const;
 

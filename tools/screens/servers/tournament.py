@@ -3,7 +3,8 @@
 tables on 127.0.0.1, at a fixed server time, so tournament screens can be pictured without the
 real server. Prints its port on the first line, then serves until killed.
 
-    tournament.py TABLE     TABLE: empty, full, below, few, weekly, yesterday
+    tournament.py TABLE     TABLE: empty, full, below, few, weekly, yesterday, names, names-weekly,
+                            failing (as empty, but every write fails)
 """
 import json
 import sys
@@ -19,7 +20,14 @@ ME = "0123456789abcdef0123456789abcdef"
 NAMES = ["Sudoku_Queen", "Alexei", "PencilMark", "Mira", "Nine_Lives", "Tomasz", "Olga K.", "boxer", "Jun", "Zed"]
 
 
-def rows(count, first=990, step=37, me_at=None, weekly=False):
+# Names as the server may hold them: up to its 32 letters, right-to-left ones, emoji that other
+# programs let through.
+LONG_NAMES = ["WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Maximilian Alexander Hohenberger", "שלום עולם", "سلام علیکم دوستان",
+              "Ann \U0001F600", "\U0001F468\u200D\U0001F469\u200D\U0001F467 Family", "Олександра Костянтинівна",
+              "אלכסנדרה מקסימיליאנובנה גולדברג", "Jun", "Zed"]
+
+
+def rows(count, first=990, step=37, me_at=None, weekly=False, names=NAMES):
     items = []
     for i in range(count):
         user = ME if me_at == i else "player%02d" % i
@@ -27,7 +35,7 @@ def rows(count, first=990, step=37, me_at=None, weekly=False):
         if weekly:
             history = ["111111", "11112", "1111", "121", "112", "11", "2", "1", "12", "111"][i % 10]
             variables = [{"name": "score_weekly", "value": str(5200 - 350 * i)}, {"name": "games_weekly", "value": history}]
-        items.append({"user": user, "user_name": NAMES[i % len(NAMES)], "variables": variables})
+        items.append({"user": user, "user_name": names[i % len(names)], "variables": variables})
     return items
 
 
@@ -44,6 +52,11 @@ TABLES = {
     "weekly": {"last": DAY, "items": rows(10, me_at=2, weekly=True), "own": None, "last_weekly": WEEK},
     # The last joined tournament was yesterday's, and the player won it.
     "yesterday": {"last": DAY - 1, "items": rows(6, me_at=0), "own": None},
+    # Long, right-to-left and emoji names, the player sixth.
+    "names": {"last": DAY, "items": rows(10, me_at=5, names=LONG_NAMES), "own": None},
+    "failing": {"last": None, "items": [], "own": None, "failing": True},
+    "names-weekly": {"last": DAY, "items": rows(10, me_at=8, weekly=True, names=LONG_NAMES), "own": None,
+                     "last_weekly": WEEK},
 }
 
 
@@ -72,6 +85,11 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"result": True})
         if path == "/api/common/get_current_date_time":
             return self.answer({"current_date_time": NOW})
+        if path == "/api/variable/set" and t.get("failing"):
+            self.send_response(500)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         if path in ("/api/variable/set", "/api/user/change"):
             return self.answer({"result": True})
         if path == "/api/variable/get":
