@@ -69,10 +69,15 @@ TEST_F(Connections, AnAddressHoldsFewConnectionsUnlessItIsATrustedProxy) {
     close(over);
     EXPECT_EQ(StatusOf(refused), 503) << refused;
     EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos);
-    const auto lines = server_->LogLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "refused 1 connections over --max-connections or --max-connections-per-address"),
-              lines.end());
+    // The line is written once the refusal is sent, maybe a moment after the answer arrives.
+    const std::string line = "refused 1 connections over --max-connections or --max-connections-per-address";
+    bool logged = false;
+    for (int attempt = 0; attempt < 200 && !logged; ++attempt) {
+        const auto lines = server_->LogLines();
+        logged = std::find(lines.begin(), lines.end(), line) != lines.end();
+        if (!logged) usleep(10000);
+    }
+    EXPECT_TRUE(logged);
 
     // Another address is not affected, nor is the proxy, which speaks for many clients.
     const int other = ConnectFrom(Port(), "127.0.0.3");
