@@ -25,12 +25,15 @@
 #include "progression/LevelBar.h"
 #include "progression/LevelCard.h"
 #include "progression/NewLevelScreen.h"
+#include "progression/ParentStars.h"
 #include "progression/ProfileScreen.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
 #include "services/LeaveReview.h"
 #include "services/Notification.h"
 #include "services/RemoteConfig.h"
+#include "play/GameMode.h"
+#include "play/Session.h"
 #include "themes/ThemeManager.h"
 #include "ui/KeyboardFocus.h"
 
@@ -96,16 +99,27 @@ void WireExperience(ExpManager& e, const HomeMenuScreen& home, const NewGamePane
     e._themeButton = home.themeButton;
 }
 
+// What the completion dialog brings and what the analytics hear of the menu and the board.
+void WireCompletion(SudokuManager& sm, MainMenu& menu) {
+    sm.onCompletionShown.AddListener([bar = sm.levelBar] {
+        if (LeaveReview::instance) LeaveReview::instance->CheckNeedtoReview();
+        if (bar) bar->StartSweep();
+        if (ParentStars::instance) ParentStars::instance->StartAnimatoin();
+    });
+    sm.onFirstGameDone.AddListener([] {
+        if (AnalitycManager::instance) AnalitycManager::instance->CompleteFirstLevel();
+    });
+    menu.onNewGame.AddListener([](int mode) {
+        if (AnalitycManager::instance) AnalitycManager::instance->StartNewGame(GameModeName(mode));
+    });
+}
+
 // What starting a themed set's game takes from the tournaments, the board, the menu and the
 // remote configuration.
 void WireThemedSets(ThemeManager& tm, const ThemePanel& themes) {
     tm.themePanel = themes.panel;
-    tm.leaveTournament = [] {
-        int kind = WeeklyTournaments::isTournamentGame();
-        if (kind == 1) DailyTournaments::LostTourGame();
-        else if (kind == 2) WeeklyTournaments::LostTourGame();
-        WeeklyTournaments::SetisTournamentGame(0);
-    };
+    // A tournament game in progress is given up, and charged, by its tournament.
+    tm.leaveTournament = [] { play::Session::Current().Abandon(); };
     tm.startLevel = [](int mode, int level) {
         if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
     };
@@ -188,6 +202,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     homeMenu.navigation->_learnSticker = collections.learnSticker;
     WireExperience(*exp, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
+    WireCompletion(*play.sm, *menu);
     achievements->HowToPlay = tutorial->node();
     achievements->HowToPlaySecond = tutorialSecond->node();
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 #include "platform/Types.h"
 #include "platform/Behaviour.h"
 

@@ -11,15 +11,16 @@
 #include "board/Truncate.h"
 #include "services/RemoteConfig.h"
 #include "platform/StateRegistry.h"
+#include "play/Session.h"
 
 namespace {
 const engine::RegisterReset kLimit{"ErrorSettings limit", [] { ErrorSettings::MaxError = 0; }};
 }  // namespace
 
-int ErrorSettings::CurrError() { return std::max(0, engine::KeyValueStore::Current().GetInt(GameManager::GameKey("CurrError"), 0)); }
+int ErrorSettings::CurrError() { return play::Session::Current().Mistakes(); }
 
 void ErrorSettings::SetCurrError(int v) {
-    engine::KeyValueStore::Current().SetInt(GameManager::GameKey("CurrError"), v);
+    play::Session::Current().SetMistakes(v);
     if (instance) instance->UpdateErrorText();
 }
 
@@ -54,15 +55,19 @@ void ErrorSettings::UpdateErrors() {
 }
 
 void ErrorSettings::UpdateStartHelps() {
+    GameManager::SetHints(StartHints(GameManager::GameMode()));
+    if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+}
+
+int ErrorSettings::StartHints(int mode) {
     const char* key = "helps_easy";
-    switch (GameManager::GameMode()) {
+    switch (mode) {
     case 1: key = "helps_medium"; break;
     case 2: key = "helps_hard"; break;
     case 3: key = "helps_expert"; break;
     default: break;
     }
-    GameManager::SetHints(TruncateToInt(RemoteConfig::GetDouble(key)));
-    if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+    return TruncateToInt(RemoteConfig::GetDouble(key));
 }
 
 ErrorSettings::~ErrorSettings() {
@@ -72,6 +77,8 @@ ErrorSettings::~ErrorSettings() {
 void ErrorSettings::Awake() {
     instance = this;
     afterWipe_ = engine::ScopedReset("ErrorSettings view", [this] { UpdateErrorView(); });
+    onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { UpdateErrorView(); });
+    onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted&) { UpdateErrorView(); });
 }
 
 void ErrorSettings::Start() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/StateRegistry.h"
 
 namespace engine {
@@ -15,7 +16,8 @@ class ErrorSettings : public engine::Behaviour {
 public:
     static inline ErrorSettings* instance = nullptr;
 
-    // Stored under "CurrError"; setting it refreshes the mistakes text.
+    // The mistakes of the game on the board (stored under "CurrError"); setting it refreshes the
+    // mistakes text.
     static int CurrError();
     static void SetCurrError(int v);
 
@@ -32,6 +34,8 @@ public:
     void UpdateErrorView();
     void UpdateErrors();
     void UpdateStartHelps();
+    // The hint counter a new game of the difficulty starts with.
+    static int StartHints(int mode);
     void UpdateErrorText();
 
     ~ErrorSettings() override;
@@ -41,4 +45,6 @@ public:
 private:
     // After a wipe the lives show the empty store's count.
     engine::ScopedReset afterWipe_;
+    // The lives follow the game: a mistake, a new board, a win.
+    engine::Subscription onChanged_, onStarted_;
 };

@@ -6,10 +6,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "board/GameModeType.h"
-#include "menus/MainMenu.h"
-#include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
+#include "play/GameMode.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
@@ -17,90 +14,43 @@
 #include "platform/Log.h"
 #include "platform/Toast.h"
 #include "services/DefaultValues.h"
-#include "themes/ThemeManager.h"
+#include "play/Session.h"
+#include "play/Settings.h"
 #include "ui/KeyboardFocus.h"
 
 namespace {
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
-
-// Switches are stored as 1/0 and are on only for exactly 1.
-bool ReadSwitch(const char* key, int fallback) { return Store().GetInt(key, fallback) == 1; }
-void WriteSwitch(const char* key, bool v) { Store().SetInt(key, v ? 1 : 0); }
-
-constexpr const char* kSavedGameKey = "savedGame";
-constexpr const char* kSavedGameBackupKey = "savedGame_corrupt";
+play::Session& Game() { return play::Session::Current(); }
 }  // namespace
 
-std::string GameManager::GameKey(const std::string& key) {
-    return ThemeManager::isGameForTheme != -1 ? "Themed_" + key : key;
-}
+std::string GameManager::GameKey(const std::string& key) { return Game().Key(key); }
 
-bool GameManager::IsGamePause() { return ReadSwitch("isGamePause", 1); }
-void GameManager::SetIsGamePause(bool v) { WriteSwitch("isGamePause", v); }
-int GameManager::GameMode() {
-    // Any other stored value plays as Easy, as starting a game already treats it.
-    int mode = Store().GetInt(GameKey("GameMode"), 0);
-    return mode >= 0 && mode < kGameModeCount ? mode : 0;
-}
-void GameManager::SetGameMode(int v) { Store().SetInt(GameKey("GameMode"), v); }
-float GameManager::GameTime() {
-    // A NaN or negative clock reads as a fresh board's, an infinite one as the longest.
-    float t = Store().GetFloat(GameKey("GameTime"), 0);
-    if (!(t >= 0)) return 0;
-    return std::min(t, std::numeric_limits<float>::max());
-}
-void GameManager::SetGameTime(float v) { Store().SetFloat(GameKey("GameTime"), v); }
-bool GameManager::IsSound() { return ReadSwitch("isSound", 1); }
-void GameManager::SetIsSound(bool v) { WriteSwitch("isSound", v); }
-bool GameManager::HighlightDuplicate() { return ReadSwitch("HighlightDuplicate", 1); }
-void GameManager::SetHighlightDuplicate(bool v) { WriteSwitch("HighlightDuplicate", v); }
-bool GameManager::HighlightIdenticalNumbers() { return ReadSwitch("HighlightIdenticalNumbers", 1); }
-void GameManager::SetHighlightIdenticalNumbers(bool v) { WriteSwitch("HighlightIdenticalNumbers", v); }
-bool GameManager::AutoRemoveNotes() { return ReadSwitch("AutoRemoveNotes", 1); }
-void GameManager::SetAutoRemoveNotes(bool v) { WriteSwitch("AutoRemoveNotes", v); }
-int GameManager::Hints() { return std::max(0, Store().GetInt(GameKey("Hints"), 3)); }
-void GameManager::SetHints(int v) { Store().SetInt(GameKey("Hints"), v); }
-
-int GameManager::LastLoaded() { return LastLoadedOf(GameMode()); }
-int GameManager::LastLoadedOf(int mode) {
-    // -1 is "no level yet"; the rotation adds one to the index, which must stay an int.
-    int level = Store().GetInt("LastLoaded_" + GameModeName(mode), -1);
-    return std::clamp(level, -1, std::numeric_limits<int>::max() - 1);
-}
-void GameManager::SetLastLoaded(int v) { Store().SetInt("LastLoaded_" + GameModeName(GameMode()), v); }
-
-float GameManager::HighScoreTime() { return HighScoreTimeOf(GameMode()); }
-
-float GameManager::HighScoreTimeOf(int mode) {
-    // A time that cannot be a solving time reads as no best time yet.
-    float best = Store().GetFloat("HighScore" + GameModeName(mode), std::numeric_limits<float>::max());
-    return best >= 0 && best <= std::numeric_limits<float>::max() ? best : std::numeric_limits<float>::max();
-}
-void GameManager::SetHighScoreTime(float v) { Store().SetFloat("HighScore" + GameModeName(GameMode()), v); }
-
-DataGame GameManager::SavedGame() {
-    if (!Store().HasKey(kSavedGameKey)) return {};
-    std::string text = Store().GetString(kSavedGameKey, "");
-    std::string why;
-    if (!std::holds_alternative<std::string>(*Store().GetValue(kSavedGameKey))) why = "not stored as text";
-    else if (auto game = ParseBoard(text, &why)) return *game;
-    // Keep the player's data, as it was stored, instead of overwriting it with the next save.
-    std::string backup = Store().BackUp(kSavedGameKey, kSavedGameBackupKey);
-    engine::Log::Error(std::string("savedGame could not be read (") + why + "); kept under " + backup);
-    Store().DeleteKey(kSavedGameKey);
-    return {};
-}
-
-void GameManager::SetSavedGame(const DataGame& game) { Store().SetString(kSavedGameKey, engine::EncodeRecord(game)); }
-
-bool GameManager::GameIsCompleate() {
-    const std::string key = GameKey("IsGameCompleate");
-    if (!Store().HasKey(key)) return false;
-    std::string v = Store().GetString(key, "False");
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
-    return v == "true";
-}
-void GameManager::SetGameIsCompleate(bool v) { Store().SetString(GameKey("IsGameCompleate"), v ? "True" : "False"); }
+bool GameManager::IsGamePause() { return play::Session::Paused(); }
+void GameManager::SetIsGamePause(bool v) { play::Session::SetPaused(v); }
+int GameManager::GameMode() { return Game().Mode(); }
+void GameManager::SetGameMode(int v) { Game().SetMode(v); }
+float GameManager::GameTime() { return Game().Seconds(); }
+void GameManager::SetGameTime(float v) { Game().SetSeconds(v); }
+bool GameManager::IsSound() { return play::Settings::Sound(); }
+void GameManager::SetIsSound(bool v) { play::Settings::SetSound(v); }
+bool GameManager::HighlightDuplicate() { return play::Settings::HighlightDuplicate(); }
+void GameManager::SetHighlightDuplicate(bool v) { play::Settings::SetHighlightDuplicate(v); }
+bool GameManager::HighlightIdenticalNumbers() { return play::Settings::HighlightIdenticalNumbers(); }
+void GameManager::SetHighlightIdenticalNumbers(bool v) { play::Settings::SetHighlightIdenticalNumbers(v); }
+bool GameManager::AutoRemoveNotes() { return play::Settings::AutoRemoveNotes(); }
+void GameManager::SetAutoRemoveNotes(bool v) { play::Settings::SetAutoRemoveNotes(v); }
+int GameManager::Hints() { return Game().HintCounter(); }
+void GameManager::SetHints(int v) { Game().SetHintCounter(v); }
+int GameManager::LastLoaded() { return play::Session::LastLoaded(GameMode()); }
+int GameManager::LastLoadedOf(int mode) { return play::Session::LastLoaded(mode); }
+void GameManager::SetLastLoaded(int v) { play::Session::SetLastLoaded(GameMode(), v); }
+float GameManager::HighScoreTime() { return play::Session::BestTime(GameMode()); }
+float GameManager::HighScoreTimeOf(int mode) { return play::Session::BestTime(mode); }
+void GameManager::SetHighScoreTime(float v) { play::Session::SetBestTime(GameMode(), v); }
+DataGame GameManager::SavedGame() { return Game().SavedGame(); }
+void GameManager::SetSavedGame(const DataGame& game) { Store().SetString(GameKey("savedGame"), engine::EncodeRecord(game)); }
+bool GameManager::GameIsCompleate() { return Game().Recorded(); }
+void GameManager::SetGameIsCompleate(bool v) { Game().SetRecorded(v); }
 
 void GameManager::PlaySound(const engine::AudioClip& clip) {
     if (!clip) {
@@ -126,13 +76,7 @@ std::string GameManager::GetTimeString(float t) {
 
 engine::Sequence GameManager::GameClock() {
     for (;;) {
-        if (!IsGamePause()) {
-            SetGameTime(GameTime() + 1);
-            if (MainMenu::intance) MainMenu::intance->UpdateTimeUI();
-            int kind = WeeklyTournaments::isTournamentGame();
-            if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyTime;
-            else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyTime;
-        }
+        play::Session::Current().Tick();
         // Paused, the next step would do nothing: the engine need not wake every second for it.
         co_await engine::WaitRealSeconds{1, [] { return IsGamePause(); }};
     }
@@ -172,14 +116,3 @@ void GameManager::Update() {
     }
 }
 
-void GameManager::StoreTournamentScore() {
-    int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) Store().SetInt("Score", DailyTournaments::Score);
-    else if (kind == 2) Store().SetInt("Score_weekly", WeeklyTournaments::Score);
-}
-
-void GameManager::OnApplicationPause(bool paused) {
-    if (paused) StoreTournamentScore();
-}
-
-void GameManager::OnApplicationQuit() { StoreTournamentScore(); }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 #include "platform/Behaviour.h"
 #include "platform/Sequence.h"
 #include "platform/Sound.h"
@@ -64,9 +64,4 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationQuit() override;
-
-private:
-    static void StoreTournamentScore();
 };

@@ -1,4 +1,4 @@
-// Board lifecycle: building the cells, loading, saving, resuming and restarting boards.
+// Board lifecycle: building the cells, and the session's games coming onto them.
 #include "board/SudokuManager.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
+#include "play/GameMode.h"
 #include "board/HintBanner.h"
 #include "board/Truncate.h"
 #include "menus/FirstExperience.h"
@@ -19,11 +19,10 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "progression/DailyTask.h"
-#include "services/AnalitycManager.h"
+#include "platform/StateRegistry.h"
+#include "play/Session.h"
 #include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
-#include "platform/StateRegistry.h"
 
 namespace {
 const engine::RegisterReset kCounts{"SudokuManager counts", [] {
@@ -34,8 +33,7 @@ const engine::RegisterReset kCounts{"SudokuManager counts", [] {
 }  // namespace
 
 namespace {
-engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
-bool IsThemedBoard() { return ThemeManager::isGameForTheme != -1; }
+play::Session& Game() { return play::Session::Current(); }
 
 std::string Text(const std::string& key) { return engine::Localization::Current().Get(engine::Localization::kUiText, key); }
 
@@ -54,6 +52,20 @@ SudokuManager::~SudokuManager() {
 void SudokuManager::Awake() {
     intance = this;
     afterWipe_ = engine::ScopedReset("SudokuManager game over", [this] { StopGameOver(); });
+    // The level files and their counts are the play screen's settings.
+    auto& sources = Game().sources;
+    sources.readLevel = [this](const std::string& path) {
+        return levelReader ? levelReader(path) : engine::Resources::ReadText("levels/" + path);
+    };
+    sources.levelCount = [this](int mode) { return LevelCount(mode); };
+    sources.startHints = &ErrorSettings::StartHints;
+    sources.firstGameHints = [] {
+        return static_cast<int>(std::clamp<std::int64_t>(RemoteConfig::GetLong("hint_first_game"), 0, INT_MAX));
+    };
+    sources.halfFirstLevel = [] { return RemoteConfig::GetBool("half_first_level"); };
+    sources.firstGame = [] { return FirstExperience::isFirstGame(); };
+    onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted& g) { OnGameStarted(g); });
+    onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { Sync(); });
 }
 
 void SudokuManager::Start() { StartSequence(StartSequenceBody()); }
@@ -143,79 +155,76 @@ int SudokuManager::LevelCount(int mode) const {
     }
 }
 
-std::optional<DataGame> SudokuManager::ReadLevel(int mode, int level) {
-    std::string path = LevelPath(mode, level);
-    std::optional<std::string> text =
-        levelReader ? levelReader(path) : engine::Resources::ReadText("levels/" + path);
-    if (!text) {
-        engine::Log::Error("level file " + path + " is missing");
-        return std::nullopt;
-    }
-    std::string why;
-    auto game = ParseBoard(*text, &why);
-    if (!game) engine::Log::Error("level file " + path + " is not a valid board: " + why);
-    return game;
-}
-
-void SudokuManager::LoadNewGame(int Mode, int Level) {
-    // The level is read before anything changes: when no level of the difficulty can be read, the
-    // board, its difficulty and its counters stay as they were.
+void SudokuManager::LoadNewGame(int Mode, int Level, std::optional<play::GameKind> kind) {
+    // A caller that starts a tournament's or a themed set's game puts its kind in front first.
+    play::GameKind next = kind.value_or(play::GameKind{play::Session::KindInFront().tournament, play::ThemedSet()});
     int mode = Mode == -1 ? GameManager::GameMode() : Mode;
-    int level = Level;
-    if (level == -1) {
-        int n = LevelCount(mode);
-        int last = GameManager::LastLoadedOf(mode);
-        level = n > 0 ? (last + 1) % n : last + 1;
-        // A count lowered by an update can leave a stored index past the end.
-        if (level < 0) level = 0;
-    }
-    std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
-    if (!game) {
-        if (hasBoard_) GameManager::SetGameMode(boardMode_);
-        OfferOtherDifficulty(mode);
-        return;
-    }
+    if (!Game().StartNew(next, mode, Level)) OfferOtherDifficulty(mode);
+}
 
-    GameManager::SetGameIsCompleate(false);
-    ErrorSettings::SetCurrError(0);
-    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-    DailyTask::SetwasError(false);
-    for (engine::Node* digit : _numberButtons) {
-        if (!digit) continue;
-        digit->SetActive(true);
-        if (auto* p = digit->Parent(); p && p->GetButton()) p->GetButton()->SetInteractable(true);
-    }
-    GameManager::SetGameMode(mode);
-    StartLevel(*game, mode, level);
-    if (FirstExperience::isFirstGame()) {
-        if (RemoteConfig::GetBool("half_first_level")) {
-            FirstLevel();
-            return;
+void SudokuManager::OnGameStarted(const play::GameStarted& started) {
+    StopGameOver();
+    if (HintBanner::instance) HintBanner::instance->Close();
+    solveSeen_ = false;
+    if (started.how != play::GameStarted::How::Resumed) isGameComplete = false;
+    Sync();
+    for (Block* b : blocks) b->selected = false;
+    if (started.selected >= 0 && started.selected < static_cast<int>(blocks.size())) blocks[started.selected]->selected = true;
+    if (started.how != play::GameStarted::How::Resumed) {
+        for (engine::Node* digit : _numberButtons) {
+            if (!digit) continue;
+            digit->SetActive(true);
+            if (auto* p = digit->Parent(); p && p->GetButton()) p->GetButton()->SetInteractable(true);
         }
-        GameManager::SetHints(static_cast<int>(std::clamp<std::int64_t>(RemoteConfig::GetLong("hint_first_game"), 0, INT_MAX)));
-        UpdateUI();
-    } else if (ErrorSettings::instance) {
-        ErrorSettings::instance->UpdateStartHelps();
+    }
+    if (MainMenu::intance) {
+        MainMenu::intance->UpdateModeUI();
+        MainMenu::intance->UpdateTimeUI();
+    }
+    UpdateUI();
+    UpdateAllBlockUI(true);
+    UpdateProgressUI();
+    if (!GameManager::IsGamePause()) {
+        StopNewGameAnimation();
+        newGameAnimation_ = StartSequence(PlayNewGameAnimation());
     }
 }
 
-std::optional<DataGame> SudokuManager::ReadLevelOrFirst(int mode, int& level) {
-    // A broken level file falls back to the difficulty's first level rather than a broken board.
-    std::optional<DataGame> game = ReadLevel(mode, level);
-    if (!game && level != 0) {
-        engine::Log::Error("falling back to " + LevelPath(mode, 0));
-        level = 0;
-        game = ReadLevel(mode, 0);
+void SudokuManager::Sync() {
+    const play::Session& game = Game();
+    if (!game.HasBoard()) return;
+    const play::Board& board = game.board();
+    for (std::size_t i = 0; i < blocks.size() && i < std::size_t(play::Board::kCells); ++i) {
+        Block* b = blocks[i];
+        int k = static_cast<int>(i);
+        b->num = board.Digit(k);
+        b->canEdit = !board.Given(k);
+        b->andNum = board.Solution(k);
+        b->hintNum = board.NotesOf(k);
     }
-    if (!game) engine::Log::Error("no playable level of " + GameModeName(mode) + "; the board is left as it was");
-    return game;
+    totalNumbers = board.Filled();
+    startLevelNumbers = std::clamp(engine::KeyValueStore::Current().GetInt(GameManager::GameKey("startLevelNumbers"), 0), 0, 81);
+    UpdateProgressUI();
+}
+
+void SudokuManager::ClearBoard() {
+    StopGameOver();
+    for (Block* b : blocks) {
+        b->SetDataBlock(DataBlock{});
+        b->selected = false;
+    }
+    totalNumbers = startLevelNumbers = 0;
+    UpdateAllBlockUI(true);
+    UpdateProgressUI();
 }
 
 void SudokuManager::OfferOtherDifficulty(int mode) {
     int other = -1;
     for (int k = 1; k < kGameModeCount && other < 0; ++k) {
         int m = (mode + k) % kGameModeCount;
-        if (ReadLevel(m, 0)) other = m;
+        std::string path = LevelPath(m, 0);
+        auto text = levelReader ? levelReader(path) : engine::Resources::ReadText("levels/" + path);
+        if (text && ParseBoard(*text)) other = m;
     }
     // Shown once the caller is done: it may go on to resume play, which would close the pop-up.
     Invoke(0, [mode, other] {
@@ -235,71 +244,24 @@ void SudokuManager::OfferOtherDifficulty(int mode) {
 }
 
 void SudokuManager::LoadGame(int mode, int level) {
-    std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
-    if (!game) {
-        OfferOtherDifficulty(mode);
-        return;
-    }
-    StartLevel(*game, mode, level);
-}
-
-void SudokuManager::StartLevel(const DataGame& game, int mode, int level) {
-    loadedMode_ = mode;
-    loadedLevel_ = level;
-    GameManager::SetGameMode(mode);
-    GameManager::SetGameTime(0);
-    isGameComplete = false;
-    GameManager::SetIsGamePause(false);
-    if (MainMenu::intance) {
-        MainMenu::intance->UpdateModeUI();
-        MainMenu::intance->UpdateTimeUI();
-    }
-    LoadGame(game, level);
-    int filled = 0;
-    for (const Block* b : blocks)
-        if (b->num != 0) ++filled;
-    totalNumbers = filled;
-    startLevelNumbers = filled;
-    Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
-    Store().SetInt(GameManager::GameKey("startLevelNumbers"), startLevelNumbers);
-    UpdateProgressUI();
-}
-
-void SudokuManager::LoadGame(const DataGame& game, int index) {
-    StopGameOver();
-    if (HintBanner::instance) HintBanner::instance->Close();
-    solveSeen_ = false;
-    for (std::size_t k = 0; k < game.blocks.size() && k < blocks.size(); ++k) blocks[k]->SetDataBlock(game.blocks[k]);
-    for (Block* b : blocks) b->selected = false;
-    UpdateUI();
-    UpdateAllBlockUI(true);
-    if (!IsThemedBoard()) {
-        GameManager::SetSavedGame(game);
-        GameManager::SetLastLoaded(index);
-    }
-    hasBoard_ = true;
-    boardMode_ = GameManager::GameMode();
-    stateList.clear();
-    redoList.clear();
-    UpdateAllBlockUI(true);
-    if (!GameManager::IsGamePause()) {
-        StopNewGameAnimation();
-        newGameAnimation_ = StartSequence(PlayNewGameAnimation());
-    }
+    play::GameKind kind = Game().Kind();
+    if (!Game().StartNew(kind, mode, level)) OfferOtherDifficulty(mode);
 }
 
 void SudokuManager::LoadLastSave() {
-    DataGame saved = GameManager::SavedGame();
+    play::Session& game = Game();
+    play::GameKind front = play::Session::KindInFront();
+    DataGame saved = game.SavedGame();
     std::string why;
     if (!IsCompleteBoard(saved, &why)) {
         // Nothing to resume: the stored level starts afresh, in play, as a new level does (behind
         // the menu it could not be reached: Continue is only offered for a clock above 0).
         engine::Log::Error("savedGame cannot be resumed (" + why + "); starting " +
-                           LevelPath(GameManager::GameMode(), GameManager::LastLoaded()) + " afresh");
-        LoadNewGame(GameManager::GameMode(), GameManager::LastLoaded());
+                           LevelPath(GameManager::GameMode(), game.Level()) + " afresh");
+        LoadNewGame(GameManager::GameMode(), game.Level(), front);
         return;
     }
-    bool solved = IsSolved(saved);
+    bool solved = play::IsSolvedRecord(saved);
     if (solved) SettleSolvedGame();
     // Behind the menu only when its Continue can bring the player back; a board stored with its
     // clock at 0 opens in play instead. A solved board is never played on again: the menu, with
@@ -308,23 +270,12 @@ void SudokuManager::LoadLastSave() {
         if (GameManager::GameTime() > 0 || solved) MainMenu::intance->PauseGame();
         else MainMenu::intance->ResumeGame();
     }
-    PutStoredBoard(saved, solved);
-}
-
-bool SudokuManager::IsSolved(const DataGame& game) {
-    // As on the board: full and free of conflicts, whatever the stored solution says.
-    if (game.blocks.size() != 81) return false;
-    std::array<unsigned, 27> seen{};
-    for (int i = 0; i < 81; ++i) {
-        int d = game.blocks[std::size_t(i)].num;
-        if (d < 1 || d > 9) return false;
-        unsigned bit = 1u << d;
-        for (int unit : {i / 9, 9 + i % 9, 18 + (i / 27) * 3 + (i % 9) / 3}) {
-            if (seen[std::size_t(unit)] & bit) return false;
-            seen[std::size_t(unit)] |= bit;
-        }
+    game.ResumeStored(front);
+    // Its win was recorded and its dialog shown by the run that solved it.
+    if (solved) {
+        solveSeen_ = true;
+        isGameComplete = true;
     }
-    return true;
 }
 
 void SudokuManager::SettleSolvedGame() {
@@ -336,63 +287,23 @@ void SudokuManager::SettleSolvedGame() {
     GameManager::SetGameTime(0);
 }
 
-void SudokuManager::PutStoredBoard(const DataGame& saved, bool solved) {
-    totalNumbers = std::clamp(Store().GetInt(GameManager::GameKey("totalNumbers"), 0), 0, 81);
-    startLevelNumbers = std::clamp(Store().GetInt(GameManager::GameKey("startLevelNumbers"), 0), 0, 81);
-    UpdateProgressUI();
-    LoadGame(saved, GameManager::LastLoaded());
-    // Its win was recorded and its dialog shown by the run that solved it.
-    if (solved) {
-        solveSeen_ = true;
-        isGameComplete = true;
-    }
-    // The stored counts describe the board they were saved with; a store of an earlier version
-    // may hold a themed game's, so count them from the board that is actually resumed.
-    int filled = 0, givens = 0;
-    for (const Block* b : blocks) {
-        if (b->num != 0) ++filled;
-        if (!b->canEdit) ++givens;
-    }
-    if (filled != totalNumbers || givens != startLevelNumbers) {
-        engine::Log::Info("progress counts recounted from the resumed board");
-        totalNumbers = filled;
-        startLevelNumbers = givens;
-        Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
-        Store().SetInt(GameManager::GameKey("startLevelNumbers"), startLevelNumbers);
-        UpdateProgressUI();
-    }
-}
+bool SudokuManager::BoardSolved() const { return Game().HasBoard() && Game().board().Solved(); }
 
-bool SudokuManager::BoardSolved() const {
-    if (!hasBoard_ || blocks.size() != 81) return false;
-    for (const Block* b : blocks)
-        if (!b->IsRigthInput()) return false;
-    return true;
-}
-
-void SudokuManager::ReturnToOrdinaryGame() {
-    if (!IsThemedBoard() || !BoardSolved()) return;
-    ThemeManager::isGameForTheme = -1;
-    DataGame saved = GameManager::SavedGame();
-    if (GameManager::LastLoaded() != -1 && IsCompleteBoard(saved)) {
-        engine::Log::Info("themed game done; the stored game is back on the board");
-        bool solved = IsSolved(saved);
-        if (solved) SettleSolvedGame();
-        PutStoredBoard(saved, solved);
+void SudokuManager::ReturnToGameInFront() {
+    play::Session& game = Game();
+    play::GameKind front = play::Session::KindInFront();
+    if (game.Kind() == front || !BoardSolved()) return;
+    engine::Log::Info("the game on the board is over; the game in front comes back");
+    if (game.ResumeStored(front) == play::Session::Resume::Resumed) {
+        if (play::IsSolvedRecord(game.SavedGame())) {
+            SettleSolvedGame();
+            solveSeen_ = true;
+            isGameComplete = true;
+        }
     } else {
         // No game of its own to go back to: an empty board, as on a first start, that nothing
         // can take for a solved one.
-        StopGameOver();
-        for (Block* b : blocks) {
-            b->SetDataBlock(DataBlock{});
-            b->selected = false;
-        }
-        hasBoard_ = false;
-        stateList.clear();
-        redoList.clear();
-        totalNumbers = startLevelNumbers = 0;
-        UpdateAllBlockUI(true);
-        UpdateProgressUI();
+        ClearBoard();
     }
     UpdateUI();
     if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
@@ -402,32 +313,15 @@ void SudokuManager::ReturnToOrdinaryGame() {
     }
 }
 
-void SudokuManager::SaveSudoku() {
-    if (IsThemedBoard()) return;
-    DataGame game;
-    game.blocks.reserve(blocks.size());
-    for (const Block* b : blocks) game.blocks.push_back(b->GetDataBlock());
-    GameManager::SetSavedGame(game);
-    Store().SetInt(GameManager::GameKey("totalNumbers"), totalNumbers);
-}
+void SudokuManager::SaveSudoku() { Game().Save(); }
 
 void SudokuManager::RestartGame() {
-    if (AnalitycManager::instance) AnalitycManager::instance->RestartGame(GameModeName(GameManager::GameMode()));
-    // A themed board never becomes LastLoaded: it restarts from the level it was loaded from.
-    if (IsThemedBoard() && loadedLevel_ >= 0) LoadGame(loadedMode_, loadedLevel_);
-    else LoadGame(GameManager::GameMode(), GameManager::LastLoaded());
+    if (!Game().Restart()) OfferOtherDifficulty(GameManager::GameMode());
 }
 
 void SudokuManager::FirstLevel() {
-    GameManager::SetHints(50);
-    for (int i = 0; i <= 24 && i < static_cast<int>(blocks.size()); ++i) {
-        OnBlockClick(blocks[i]);
-        GetHint(false);
-    }
-    for (int i = 80; i >= 56 && i < static_cast<int>(blocks.size()); --i) {
-        OnBlockClick(blocks[i]);
-        GetHint(false);
-    }
-    GameManager::SetHints(1);
+    int selected = Game().PrepareFirstLevel();
+    DeSelectAll();
+    if (selected >= 0 && selected < static_cast<int>(blocks.size())) blocks[selected]->selected = true;
     UpdateUI();
 }

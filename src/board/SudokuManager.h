@@ -7,18 +7,24 @@
 #include <vector>
 
 #include "board/Block.h"
-#include "board/DataGame.h"
-#include "board/State.h"
 #include "logic/Explain.h"
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
+#include "play/DataGame.h"
+#include "play/Events.h"
+#include "play/GameKind.h"
+#include "play/History.h"
+#include "play/Session.h"
 #include "platform/Node.h"
 #include "platform/Sound.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
 
-// The play screen's controller: builds the 81 cells, loads, saves and resumes boards, takes the
-// player's input, draws the board and runs the end of a game. Its operations live in several
-// files by concern: lifecycle, input, display, hints, completion.
+// The play screen: the view and controller of the game being played (play::Session). It builds
+// the 81 cells, shows the session's board on them, turns the player's taps and keys into the
+// session's moves, and runs the end of a game once a move solved the board. It records nothing:
+// the session announces, and whoever keeps score listens. Its operations live in several files
+// by concern: lifecycle, input, display, hints, completion.
 class LevelBar;
 
 class SudokuManager : public engine::Behaviour {
@@ -61,28 +67,35 @@ public:
     // The dialog's level bar, swept through the levels the win gained.
     LevelBar* levelBar = nullptr;
 
-    // Board state.
+    // The cells as they show the session's board: their digits, notes and solutions are the
+    // board's, copied after every change; the selection is the view's own.
     std::vector<Block*> blocks;
-    std::vector<State> stateList;
-    // The steps undone since the last action, newest last: each holds the cells as the undone
-    // action had left them. Any new action clears it.
-    std::vector<State> redoList;
+    // The undo steps of the board, and the steps undone since the last action: the session's.
+    std::vector<State>& stateList = play::Session::Current().history().undo;
+    std::vector<State>& redoList = play::Session::Current().history().redo;
     static inline int totalNumbers = 0;
     static inline int startLevelNumbers = 0;
     static inline bool isGameComplete = false;
     bool PencilOn = false;
+    // Shown once the completion dialog stands (the level bar's sweep, the review prompt).
+    engine::Event<> onCompletionShown;
+    // A new player's first game was won and its dialog shown.
+    engine::Event<> onFirstGameDone;
 
     // Lifecycle.
     void SetupSudokuObjects();
-    void LoadNewGame(int Mode, int Level);
+    // A new level: mode -1 the stored difficulty, level -1 the next of the rotation; of the kind
+    // given, else of the kind the caller put in front (a tournament's, a themed set's).
+    void LoadNewGame(int Mode, int Level, std::optional<play::GameKind> kind = std::nullopt);
     void LoadGame(int mode, int level);
     void LoadGame(const DataGame& game, int index);
     void LoadLastSave();
     // Whether the board on the cells is a level or stored board with every cell right.
     bool BoardSolved() const;
-    // After a themed set's game is solved: the stored ordinary game comes back on the board,
-    // with its own clock, mistakes and flags, so the menu can offer it again.
-    void ReturnToOrdinaryGame();
+    // After the game on the board is over (a themed set's game or a tournament's solved), the
+    // game in front comes back on the board with its own clock, mistakes and flags, so the menu
+    // can offer it again.
+    void ReturnToGameInFront();
     void SaveSudoku();
     void RestartGame();
     void FirstLevel();
@@ -105,7 +118,6 @@ public:
     void ToggleNote(int i);
     // Fills every empty open cell's notes with the digits none of its peers holds, as one undo step.
     void FillAllNotes();
-    State& AddState(int index, int value, const std::array<bool, 9>& hintValue);
     // Whether taps, the number strip and keys reach the board: not while play is paused (menu,
     // new-game animation) and not once the board is solved and its dialog is on the way.
     bool AcceptsPlayerInput() const;
@@ -125,8 +137,8 @@ public:
     // Which technique finds the solution digit of cell `index` from the board as it stands.
     logic::Explanation ExplainCell(int index) const;
 
-    // Completion.
-    bool IsGameCompleted();
+    // Completion: a move solved the board; the ripple, then the dialog.
+    void OnBoardSolved();
     engine::Sequence ShowGameOverPopup();
     bool GameOverRunning() const;
     // Stops a game-over sequence that may still be running for the board before, and hides its
@@ -143,31 +155,20 @@ public:
 
 private:
     engine::Sequence StartSequenceBody();
-    std::optional<DataGame> ReadLevel(int mode, int level);
-    // The level, or the difficulty's first one when it cannot be read (level then says which).
-    std::optional<DataGame> ReadLevelOrFirst(int mode, int& level);
-    // Steps 1 to 6 of LoadGame(mode, level) with the level already read.
-    void StartLevel(const DataGame& game, int mode, int level);
     // No level of the difficulty can be read: the menu, and a pop-up that offers another one.
     void OfferOtherDifficulty(int mode);
-    void ChangeFilledCount(bool wasFilled, bool nowFilled);
-    // Every cell of the record holds its solution digit.
-    static bool IsSolved(const DataGame& game);
+    // The cells show the session's board.
+    void Sync();
+    // A game came on the board.
+    void OnGameStarted(const play::GameStarted& started);
+    // After a move: the board redrawn, and the end of the game when it solved the board.
+    void AfterMove(bool solved);
+    void HandleKeys();
+    // The board holds no game: empty open cells.
+    void ClearBoard();
     // The end of a game-over sequence a kill cut short, for a stored solved board.
     static void SettleSolvedGame();
-    // The stored board and its counts on the cells, without touching the menu.
-    void PutStoredBoard(const DataGame& saved, bool solved);
-    // Clears note d of the row, column and box peers, recording each change in the step.
-    void RemoveNoteFromPeers(Block* cell, int d, State& step);
-    State RestoreStep(const State& step, Block** first);
-    // Undo and redo: the newest step of one list goes back on the board, its inverse onto the other.
-    void TakeStep(std::vector<State>& from, std::vector<State>& to);
-    void HandleKeys();
 
-    // The level file on the board, for a restart: a themed board is not the difficulty's
-    // LastLoaded. -1 until a level file is loaded in this run.
-    int loadedMode_ = -1;
-    int loadedLevel_ = -1;
     engine::TaskId newGameAnimation_ = 0;
     engine::TaskId gameOver_ = 0;
     // Whether the board was found solved since it was loaded, and whether the running game-over
@@ -175,7 +176,5 @@ private:
     bool solveSeen_ = false;
     bool timeCounts_ = false;
     engine::ScopedReset afterWipe_;
-    // Whether a level or a stored board is on the cells, and its difficulty.
-    bool hasBoard_ = false;
-    int boardMode_ = 0;
+    engine::Subscription onStarted_, onChanged_;
 };

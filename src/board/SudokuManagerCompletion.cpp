@@ -1,24 +1,15 @@
-// Completion: the win is recorded once per board, then the game-over sequence shows the dialog.
+// Completion: a move solved the board (the session recorded its win); the ripple, then the dialog.
 #include <limits>
 #include <utility>
 
+#include "board/ErrorSettings.h"
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
+#include "play/GameMode.h"
 #include "board/HintBanner.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
-#include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
-#include "progression/Achievements.h"
-#include "progression/DailyTask.h"
-#include "progression/ExpManager.h"
-#include "progression/LevelBar.h"
-#include "progression/ParentStars.h"
-#include "progression/Statistics.h"
-#include "services/AnalitycManager.h"
-#include "services/LeaveReview.h"
 #include "themes/ThemeManager.h"
 
 bool SudokuManager::GameOverRunning() const {
@@ -32,39 +23,18 @@ void SudokuManager::StopGameOver() {
     if (gameCompletedDailog) gameCompletedDailog->SetActive(false);
 }
 
-bool SudokuManager::IsGameCompleted() {
-    if (blocks.size() != 81) return false;
-    for (const Block* b : blocks)
-        if (!b->IsRigthInput()) return false;
-    if (GameManager::GameIsCompleate()) return true;
-
-    int mode = GameManager::GameMode();
-    if (AnalitycManager::instance) AnalitycManager::instance->GameComplete(GameManager::GameTime());
-    // A stored difficulty outside the table earns what Easy earns, as it plays as Easy.
-    if (ExpManager::instance) ExpManager::instance->AddExp(ExpManager::ExpForWinGame[mode >= 0 && mode <= 3 ? mode : 0], 1);
-    GameManager::SetGameIsCompleate(true);
-    DailyTask::AddDailyTask();
-    int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) DailyTournaments::EndTourGame();
-    else if (kind == 2) WeeklyTournaments::EndTourGame();
-    if (Statistics::Instance) Statistics::Instance->RecordWin(GameManager::GameTime(), DailyTask::wasError());
-    int* counter = nullptr;
-    switch (mode) {
-    case 0: counter = &Achievements::EasyGameComplete; break;
-    case 1: counter = &Achievements::NormalGameComplete; break;
-    case 2: counter = &Achievements::HardGameComplete; break;
-    case 3: counter = &Achievements::ExpertGameComplete; break;
-    default: break;
+void SudokuManager::OnBoardSolved() {
+    ErrorSettings::SetCurrError(0);
+    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
+    // The clock is this solve's time only when the board was found solved for the first time
+    // since it was loaded, and only while it still counts from the board's start: once the
+    // dialog was shown it stands at 0, and a board shown again says nothing new.
+    bool fresh = !std::exchange(solveSeen_, true);
+    // Once per shown board.
+    if (!GameOverRunning() && !isGameComplete) {
+        timeCounts_ = fresh && GameManager::GameTime() > 0;
+        gameOver_ = StartSequence(ShowGameOverPopup());
     }
-    if (counter) {
-        ++*counter;
-        if (Achievements::instance) {
-            if (!Achievements::achievements[1][mode]) Achievements::instance->UpdateAchieve(1, mode, false);
-            for (int j = 0; j < Achievements::TierCount(2 + mode); ++j)
-                Achievements::instance->UpdateAchieve(2 + mode, j, false);
-        }
-    }
-    return true;
 }
 
 engine::Sequence SudokuManager::ShowGameOverPopup() {
@@ -104,7 +74,6 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     if (BackToThemeButton) BackToThemeButton->SetActive(false);
     if (ContinueThemeButton) ContinueThemeButton->SetActive(false);
     if (gameCompletedDailog && gameCompletedDailog->GetAnimator()) gameCompletedDailog->GetAnimator()->Play("GameOver");
-    if (LeaveReview::instance) LeaveReview::instance->CheckNeedtoReview();
     GameManager::PlaySound(gameWinClip);
     if (timeLbl) timeLbl->GetText()->SetText(GameManager::GetTimeString(GameManager::GameTime()));
     if (bestTimeLbl) {
@@ -116,12 +85,12 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     if (modeLbl)
         modeLbl->GetText()->SetText(engine::Localization::Current().Get("UI Text", GameModeName(GameManager::GameMode())));
     isGameComplete = true;
-    if (levelBar) levelBar->StartSweep();
-    if (ParentStars::instance) ParentStars::instance->StartAnimatoin();
+    // The level bar's sweep, the stars, the review prompt: whoever the dialog brings.
+    onCompletionShown.Invoke();
     GameManager::SetGameTime(0);
 
     if (FirstExperience::isFirstGame()) {
-        if (AnalitycManager::instance) AnalitycManager::instance->CompleteFirstLevel();
+        onFirstGameDone.Invoke();
         FirstExperience::SetisFirstGame(false);
         if (firstGameContinueButton) firstGameContinueButton->SetActive(true);
         co_return;

@@ -24,20 +24,6 @@ void SudokuManager::UpdateAllBlockUI(bool LoadGame) {
         }
     }
     for (Block* b : blocks) b->UpdateUI();
-    if (LoadGame) return;
-    if (IsGameCompleted()) {
-        ErrorSettings::SetCurrError(0);
-        if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-        // The clock is this solve's time only when the board was found solved for the first time
-        // since it was loaded, and only while it still counts from the board's start: once the
-        // dialog was shown it stands at 0, and a board shown again says nothing new.
-        bool fresh = !std::exchange(solveSeen_, true);
-        // Once per shown board.
-        if (!GameOverRunning() && !isGameComplete) {
-            timeCounts_ = fresh && GameManager::GameTime() > 0;
-            gameOver_ = StartSequence(ShowGameOverPopup());
-        }
-    }
 }
 
 void SudokuManager::UpdateUI() {

@@ -5,41 +5,24 @@
 #include "board/GameManager.h"
 #include "board/HintBanner.h"
 #include "board/SudokuManager.h"
-#include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
-#include "progression/Achievements.h"
-#include "services/AnalitycManager.h"
+#include "play/Session.h"
 
 void SudokuManager::GetHint(bool analityc) {
-    if (analityc && AnalitycManager::instance) AnalitycManager::instance->GetHint(GameManager::Hints() == 0);
     Block* cell = CurrentSelected();
-    if (!cell || !cell->canEdit) return;
-    if (cell->num == cell->andNum || cell->andNum < 1 || cell->andNum > 9) return;
+    int index = cell ? IndexOf(cell) : -1;
     // Told before the digit goes in: the technique finds it on the board as the player sees it.
     std::string lesson;
     HintMarks marks;
-    if (analityc) {
-        logic::Explanation why = ExplainCell(IndexOf(cell));
+    if (analityc && cell && cell->canEdit && cell->num != cell->andNum && cell->andNum >= 1 && cell->andNum <= 9) {
+        logic::Explanation why = ExplainCell(index);
         lesson = HintSentence(why, cell->andNum);
         marks = MarksOf(why);
     }
-    int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyHint;
-    else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyHint;
-    ++Achievements::HintUses;
-    if (Achievements::instance)
-        for (int j = 0; j < Achievements::TierCount(7); ++j) Achievements::instance->UpdateAchieve(7, j, false);
+    play::Session::Outcome o = play::Session::Current().Hint(index, analityc);
+    if (!o.changed) return;
     UpdateUI();
-    State& step = AddState(IndexOf(cell), cell->num, cell->hintNum);
-    bool wasEmpty = cell->num == 0;
-    cell->num = cell->andNum;
-    cell->hintNum.fill(false);
-    if (wasEmpty) ChangeFilledCount(false, true);
-    else UpdateProgressUI();
-    if (GameManager::AutoRemoveNotes()) RemoveNoteFromPeers(cell, cell->andNum, step);
-    SaveSudoku();
     if (!lesson.empty() && HintBanner::instance) HintBanner::instance->Show(lesson, marks);
-    UpdateAllBlockUI(false);
+    AfterMove(o.solved);
 }
 
 logic::Explanation SudokuManager::ExplainCell(int index) const {

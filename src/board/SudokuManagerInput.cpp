@@ -1,15 +1,11 @@
 // Cell input: selection, digits, notes, the eraser, undo and the desktop keyboard.
-#include <climits>
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/HintBanner.h"
 #include "board/SudokuManager.h"
-#include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
 #include "platform/Input.h"
-#include "progression/Achievements.h"
-#include "progression/DailyTask.h"
+#include "play/Session.h"
 
 namespace {
 
@@ -48,28 +44,9 @@ void SudokuManager::DeSelectAll() {
     for (Block* b : blocks) b->selected = false;
 }
 
-State& SudokuManager::AddState(int index, int value, const std::array<bool, 9>& hintValue) {
-    redoList.clear();
-    State s;
-    s.AddBlockState(index, value, hintValue);
-    stateList.push_back(std::move(s));
-    return stateList.back();
-}
-
-void SudokuManager::ChangeFilledCount(bool wasFilled, bool nowFilled) {
-    if (wasFilled == nowFilled) return;
-    totalNumbers += nowFilled ? 1 : -1;
-    UpdateProgressUI();
-}
-
-void SudokuManager::RemoveNoteFromPeers(Block* cell, int d, State& step) {
-    for (const auto* list : {&cell->rowList, &cell->colList, &cell->boxList}) {
-        for (Block* p : *list) {
-            if (!p->hintNum[d - 1]) continue;
-            step.AddBlockState(IndexOf(p), p->num, p->hintNum);
-            p->hintNum[d - 1] = false;
-        }
-    }
+void SudokuManager::AfterMove(bool solved) {
+    UpdateAllBlockUI(false);
+    if (solved) OnBoardSolved();
 }
 
 void SudokuManager::SetNumber(int i) {
@@ -78,42 +55,16 @@ void SudokuManager::SetNumber(int i) {
     // The strip and the keyboard only make 1..9; anything else would corrupt the board.
     if (i < 1 || i > 9) return;
     CloseHintBanner();
+    play::Session::Outcome o;
     if (PencilOn) {
         GameManager::PlaySound(editNoteClip);
-        AddState(IndexOf(cell), cell->num, cell->hintNum);
-        if (cell->num != 0) {
-            cell->num = 0;
-            ChangeFilledCount(true, false);
-        }
-        cell->hintNum[i - 1] = !cell->hintNum[i - 1];
-    } else if (i == cell->num) {
-        // Same digit again: no sound and no undo step, but still saved and refreshed.
+        o = play::Session::Current().ToggleNote(IndexOf(cell), i);
     } else {
-        GameManager::PlaySound(editValueClip);
-        State& step = AddState(IndexOf(cell), cell->num, cell->hintNum);
-        bool wasEmpty = cell->num == 0;
-        cell->num = i;
-        cell->hintNum.fill(false);
-        if (wasEmpty) ChangeFilledCount(false, true);
-        if (cell->IsRigthInput()) {
-            if (!Achievements::achievements[0][0]) {
-                if (Achievements::instance) Achievements::instance->UpdateAchieve(0, 0, false);
-                Achievements::achievements[0][0] = true;
-            }
-        } else {
-            int kind = WeeklyTournaments::isTournamentGame();
-            if (kind == 1) DailyTournaments::Score -= DailyTournaments::PenaltyError;
-            else if (kind == 2) WeeklyTournaments::Score -= WeeklyTournaments::PenaltyError;
-            // A stored count may already sit at the top.
-            int errors = ErrorSettings::CurrError();
-            ErrorSettings::SetCurrError(errors < INT_MAX ? errors + 1 : errors);
-            if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-            DailyTask::SetwasError(true);
-        }
-        if (GameManager::AutoRemoveNotes()) RemoveNoteFromPeers(cell, i, step);
+        // The same digit again: no sound and no undo step, but still saved and redrawn.
+        if (i != cell->num) GameManager::PlaySound(editValueClip);
+        o = play::Session::Current().Place(IndexOf(cell), i);
     }
-    SaveSudoku();
-    UpdateAllBlockUI(false);
+    AfterMove(o.solved);
 }
 
 void SudokuManager::PencilClick() {
@@ -127,45 +78,27 @@ void SudokuManager::EraserClick() {
     Block* cell = CurrentSelected();
     if (!cell || !cell->canEdit) return;
     CloseHintBanner();
-    AddState(IndexOf(cell), cell->num, cell->hintNum);
-    if (cell->num != 0) ChangeFilledCount(true, false);
-    cell->num = 0;
-    cell->hintNum.fill(false);
-    UpdateAllBlockUI(false);
-    SaveSudoku();
+    AfterMove(play::Session::Current().Erase(IndexOf(cell)).solved);
 }
 
-// Puts the step's contents back on its cells and returns the step that takes them back again.
-State SudokuManager::RestoreStep(const State& step, Block** first) {
-    State inverse;
-    *first = nullptr;
-    for (const BlockState& s : step.blockStates) {
-        if (s.index < 0 || s.index >= static_cast<int>(blocks.size())) continue;
-        Block* b = blocks[s.index];
-        if (!*first) *first = b;
-        inverse.AddBlockState(s.index, b->num, b->hintNum);
-        ChangeFilledCount(b->num != 0, s.value != 0);
-        b->num = s.value;
-        b->hintNum = s.hintValue;
-    }
-    return inverse;
-}
-
-void SudokuManager::OnUndoAction() { TakeStep(stateList, redoList); }
-
-void SudokuManager::OnRedoAction() { TakeStep(redoList, stateList); }
-
-void SudokuManager::TakeStep(std::vector<State>& from, std::vector<State>& to) {
-    if (from.empty()) return;
+void SudokuManager::OnUndoAction() {
+    int cell = -1;
+    play::Session::Outcome o = play::Session::Current().Undo(&cell);
+    if (!o.changed) return;
     CloseHintBanner();
-    State step = std::move(from.back());
-    from.pop_back();
-    Block* first = nullptr;
-    to.push_back(RestoreStep(step, &first));
     DeSelectAll();
-    if (first) first->selected = true;
-    UpdateAllBlockUI(false);
-    SaveSudoku();
+    if (cell >= 0 && cell < static_cast<int>(blocks.size())) blocks[cell]->selected = true;
+    AfterMove(o.solved);
+}
+
+void SudokuManager::OnRedoAction() {
+    int cell = -1;
+    play::Session::Outcome o = play::Session::Current().Redo(&cell);
+    if (!o.changed) return;
+    CloseHintBanner();
+    DeSelectAll();
+    if (cell >= 0 && cell < static_cast<int>(blocks.size())) blocks[cell]->selected = true;
+    AfterMove(o.solved);
 }
 
 void SudokuManager::ToggleNote(int i) {
@@ -177,28 +110,11 @@ void SudokuManager::ToggleNote(int i) {
 
 void SudokuManager::FillAllNotes() {
     Block* selected = CurrentSelected();
-    State step;
-    for (Block* b : blocks) {
-        if (!b->canEdit || b->num != 0) continue;
-        std::array<bool, 9> allowed;
-        allowed.fill(true);
-        for (const auto* list : {&b->rowList, &b->colList, &b->boxList})
-            for (const Block* p : *list)
-                if (p->num >= 1 && p->num <= 9) allowed[p->num - 1] = false;
-        if (allowed == b->hintNum) continue;
-        // Undo selects the first entry's cell: the selected one when it changes.
-        BlockState before{IndexOf(b), b->num, b->hintNum};
-        if (b == selected) step.blockStates.insert(step.blockStates.begin(), before);
-        else step.blockStates.push_back(before);
-        b->hintNum = allowed;
-    }
-    if (step.blockStates.empty()) return;
+    play::Session::Outcome o = play::Session::Current().FillNotes(selected ? IndexOf(selected) : -1);
+    if (!o.changed) return;
     CloseHintBanner();
-    redoList.clear();
-    stateList.push_back(std::move(step));
     GameManager::PlaySound(editNoteClip);
-    SaveSudoku();
-    UpdateAllBlockUI(false);
+    AfterMove(o.solved);
 }
 
 void SudokuManager::Update() { HandleKeys(); }

@@ -4,21 +4,20 @@
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
+#include "play/GameMode.h"
 #include "board/GetStartHint.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
-#include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
 #include "platform/Browser.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Settings.h"
+#include "play/GameKind.h"
+#include "play/Session.h"
 #include "progression/Achievements.h"
-#include "progression/DailyTask.h"
 #include "progression/ExpManager.h"
 #include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
@@ -62,6 +61,7 @@ void MainMenu::Start() {
     UpdateModeUI();
     UpdateTimeUI();
     StartSequence(GameManager::GameClock());
+    onTick_ = play::On<play::Tick>().Subscribe([this](const play::Tick&) { UpdateTimeUI(); });
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
     if (_popUp) _popUp->onHidden = [this] {
         if (!BoardCovered()) ResumeGame();
@@ -142,9 +142,12 @@ void MainMenu::ClosePanel(Node* panel) {
 void MainMenu::PauseGame() {
     HoldPause();
     // A solved themed game gives the board back to the game it stood in front of.
-    if (SudokuManager::intance) SudokuManager::intance->ReturnToOrdinaryGame();
-    if (_continueButton)
-        _continueButton->SetActive(WeeklyTournaments::isTournamentGame() != 2 && GameManager::GameTime() > 0);
+    if (SudokuManager::intance) SudokuManager::intance->ReturnToGameInFront();
+    if (_continueButton) {
+        // A tournament may keep the way back to its game on its own tab.
+        const play::TournamentKind* t = play::TournamentKindOf(play::Session::KindInFront().tournament);
+        _continueButton->SetActive((!t || t->continueFromMenu) && GameManager::GameTime() > 0);
+    }
     UpdateModeUI();
     // The menu replaces whatever lay over the board; the tutorial stays on top of it.
     CloseAllPanels(false);
@@ -186,10 +189,8 @@ void MainMenu::ResumeGame() {
     if (tutorialShowing || gameOver) HoldPause();
     else GameManager::SetIsGamePause(false);
 
-    // A tournament game that outlived a restart of the app gets its settings and score back.
-    int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) DailyTournaments::RestoreAfterRestart();
-    else if (kind == 2) WeeklyTournaments::RestoreAfterRestart();
+    // A tournament game that outlived a restart of the app gets its settings back.
+    play::Raise(play::PlayResumed{});
     Refresh();
     if (auto* errors = ErrorSettings::instance; errors && errors->LosePanel && !errors->LosePanel->ActiveSelf()) {
         errors->LosePanel->SetActive(true);
@@ -198,35 +199,25 @@ void MainMenu::ResumeGame() {
 }
 
 void MainMenu::StartGame(int mode) {
-    int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) DailyTournaments::LostTourGame();
-    else if (kind == 2) WeeklyTournaments::LostTourGame();
-    WeeklyTournaments::SetisTournamentGame(0);
+    // A tournament game given up here is charged by its tournament.
+    play::Session::Current().Abandon();
     ThemeManager::isGameForTheme = -1;
-    DailyTask::SetwasError(false);
-    GameManager::SetGameMode(mode);
-    if (AnalitycManager::instance) AnalitycManager::instance->StartNewGame(GameModeName(mode));
-    if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(-1, -1);
+    onNewGame.Invoke(mode);
+    if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, -1, play::GameKind{});
     CheckCompleteWindow();
     if (GetStartHint::instance && GetStartHint::instance->Panel) GetStartHint::instance->Panel->SetActive(true);
     ResumeGame();
 }
 
 void MainMenu::StartNewGame() {
-    DailyTask::SetwasError(false);
     int mode = GameManager::GameMode();
     StartGame(mode >= 1 && mode <= 3 ? mode : 0);
     ResumeGame();
 }
 
 void MainMenu::RestartGame() {
-    DailyTask::SetwasError(false);
+    // Mistakes, the no-mistake flag and the hints start again with the board; a win recorded stays.
     if (SudokuManager::intance) SudokuManager::intance->RestartGame();
-    ErrorSettings::SetCurrError(0);
-    if (ErrorSettings::instance) {
-        ErrorSettings::instance->UpdateErrorView();
-        ErrorSettings::instance->UpdateStartHelps();
-    }
     // The reload unpauses the board; the panel it was chosen from must not stay over it.
     CheckCompleteWindow();
     ResumeGame();
@@ -247,7 +238,6 @@ void MainMenu::OpenNewMenu() {
 void MainMenu::CloseNewMenu() { ClosePanel(newGameBG); }
 
 void MainMenu::ResetAndStartNewGame() {
-    DailyTask::SetwasError(false);
     ShowPopUp(kit::T("Start new game"), kit::T("All progress will be removed"), [this] {
         auto& store = engine::KeyValueStore::Current();
         store.DeleteAll();

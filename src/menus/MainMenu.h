@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/Sound.h"
 #include "platform/StateRegistry.h"
 
@@ -38,6 +39,8 @@ public:
     PopUp* _popUp = nullptr;
     engine::Node* _themeMenu = nullptr;
     Navigation* navigation = nullptr;
+    // A new game chosen on the menu, with its difficulty.
+    engine::Event<int> onNewGame;
 
     ~MainMenu() override;
     void Awake() override;
@@ -85,4 +88,5 @@ private:
     // Brings what lives in memory back in line with a store that was just emptied.
     void AfterWipe();
     engine::ScopedReset afterWipe_;
+    engine::Subscription onTick_;
 };

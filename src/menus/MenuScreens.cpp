@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
+#include "play/GameMode.h"
 #include "board/SudokuManager.h"
 #include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"

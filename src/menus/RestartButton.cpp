@@ -1,7 +1,7 @@
 #include "menus/RestartButton.h"
 
 #include "menus/MainMenu.h"
-#include "online/WeeklyTournaments.h"
+#include "play/Session.h"
 #include "platform/Node.h"
 #include "ui/ScreenKit.h"
 
@@ -14,7 +14,7 @@ Node* BuildRestartButton(Node* parent, float side) {
         MainMenu* menu = MainMenu::intance;
         if (!menu) return;
         // Penalties already taken in a tournament stay taken; the body says so there.
-        bool tournament = WeeklyTournaments::isTournamentGame() != 0;
+        bool tournament = play::Session::Current().Kind().tournament != 0;
         menu->ShowPopUp(kit::T("Restart this game?"),
                         kit::T(tournament ? "Restart tournament body" : "Restart body"), [] {
                             if (MainMenu::intance) MainMenu::intance->RestartGame();

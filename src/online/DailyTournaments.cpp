@@ -1,5 +1,7 @@
 #include "online/DailyTournaments.h"
 
+#include "online/TournamentKinds.h"
+
 #include <stdexcept>
 
 #include "board/SudokuManager.h"
@@ -29,6 +31,22 @@ const engine::RegisterReset kStatics{"DailyTournaments", [] {
     DailyTournaments::PenaltyHint = DailyTournaments::PenaltyError = DailyTournaments::PenaltyTime = 0;
     DailyTournaments::diffTour = DailyTournaments::levelTour = 0;
     DailyTournaments::restored = false;
+}};
+
+const tournament::Register kDaily{{
+    .kind = 1,
+    .recordPrefix = "Daily_",
+    .continueFromMenu = true,
+    .caption = "Daily",
+    .leaveTitle = "Leave daily game?",
+    .leaveBody = "Leave daily game body",
+    .score = &DailyTournaments::Score,
+    .penaltyError = &DailyTournaments::PenaltyError,
+    .penaltyHint = &DailyTournaments::PenaltyHint,
+    .penaltyTime = &DailyTournaments::PenaltyTime,
+    .finish = &DailyTournaments::EndTourGame,
+    .giveUp = &DailyTournaments::LostTourGame,
+    .restore = &DailyTournaments::RestoreAfterRestart,
 }};
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "online/TournamentView.h"
 
+#include "online/TournamentKinds.h"
+#include "play/Events.h"
+
 #include <algorithm>
 #include <string>
 
@@ -52,6 +55,7 @@ void TournamentView::StartCountdown(long long remaining) {
 }
 
 void TournamentView::Awake() {
+    Listen();
     wiped_ = engine::ScopedReset("Tournament table", [this] {
         StopCountdown();
         ClearRows();
@@ -70,6 +74,40 @@ engine::Sequence TournamentView::Time(long long remaining) {
         SetTime(TimeText(remaining));
         co_await engine::WaitSeconds{1};
     }
+}
+
+void TournamentView::Listen() {
+    // What the game announces costs and records this tournament's game while one is in progress;
+    // nobody calls it.
+    const int kind = Kind();
+    auto rules = [kind] { return tournament::RulesOf(kind); };
+    auto cost = [rules](int* (*which)(const tournament::Rules&)) {
+        if (const tournament::Rules* r = rules(); r && r->score)
+            if (int* penalty = which(*r)) *r->score -= *penalty;
+    };
+    listening_.clear();
+    listening_.push_back(play::On<play::DigitPlaced>().Subscribe([kind, cost](const play::DigitPlaced& e) {
+        if (e.conflict && tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyError; });
+    }));
+    listening_.push_back(play::On<play::HintUsed>().Subscribe([kind, cost](const play::HintUsed&) {
+        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyHint; });
+    }));
+    listening_.push_back(play::On<play::Tick>().Subscribe([kind, cost](const play::Tick&) {
+        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyTime; });
+    }));
+    listening_.push_back(play::On<play::BoardSolved>().Subscribe([kind, rules](const play::BoardSolved&) {
+        if (tournament::Running() != kind) return;
+        if (const tournament::Rules* r = rules(); r && r->finish) r->finish();
+    }));
+    listening_.push_back(play::On<play::GameAbandoned>().Subscribe([kind, rules](const play::GameAbandoned&) {
+        if (tournament::Running() != kind) return;
+        if (const tournament::Rules* r = rules(); r && r->giveUp) r->giveUp();
+        tournament::SetRunning(0);
+    }));
+    listening_.push_back(play::On<play::PlayResumed>().Subscribe([kind, rules](const play::PlayResumed&) {
+        if (tournament::Running() != kind) return;
+        if (const tournament::Rules* r = rules(); r && r->restore) r->restore();
+    }));
 }
 
 void TournamentView::OnEnable() {
@@ -238,20 +276,17 @@ bool ContinueRunningGame(int kind) {
 }
 
 void LeaveRunningGame() {
-    const int kind = WeeklyTournaments::isTournamentGame();
-    if (kind == 1) DailyTournaments::LostTourGame();
-    else if (kind == 2) WeeklyTournaments::LostTourGame();
-    WeeklyTournaments::SetisTournamentGame(0);
+    if (const Rules* r = RulesOf(Running()); r && r->giveUp) r->giveUp();
+    SetRunning(0);
 }
 
 void ConfirmLeavingRunningGame(std::function<void()> start) {
-    const int kind = WeeklyTournaments::isTournamentGame();
-    if ((kind != 1 && kind != 2) || !MainMenu::intance) {
+    const Rules* r = RulesOf(Running());
+    if (!r || !MainMenu::intance) {
         start();
         return;
     }
-    MainMenu::intance->ShowPopUp(kit::T(kind == 1 ? "Leave daily game?" : "Leave weekly game?"),
-                                 kit::T(kind == 1 ? "Leave daily game body" : "Leave weekly game body"), std::move(start));
+    MainMenu::intance->ShowPopUp(kit::T(r->leaveTitle), kit::T(r->leaveBody), std::move(start));
 }
 
 int StoredOr(const char* key, int otherwise) {

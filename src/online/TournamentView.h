@@ -3,10 +3,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "online/ServerController.h"
 #include "online/ServerRecords.h"
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
@@ -104,6 +106,9 @@ protected:
     int generation_ = 0;
 
 private:
+    // The play core's events that concern this tournament's games.
+    void Listen();
+    std::vector<engine::Subscription> listening_;
     engine::ScopedReset wiped_;
     bool countdownOn_ = false;
     double countdownEnd_ = 0;  // game time the countdown reaches zero

@@ -1,5 +1,7 @@
 #include "online/WeeklyTournaments.h"
 
+#include "online/TournamentKinds.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -35,13 +37,30 @@ const engine::RegisterReset kStatics{"WeeklyTournaments", [] {
     WeeklyTournaments::starting = false;
 }};
 
+// The weekly game charges for leaving it: the way back to it is its own tab, not the menu.
+const tournament::Register kWeekly{{
+    .kind = 2,
+    .recordPrefix = "Weekly_",
+    .continueFromMenu = false,
+    .caption = "Weekly",
+    .leaveTitle = "Leave weekly game?",
+    .leaveBody = "Leave weekly game body",
+    .score = &WeeklyTournaments::Score,
+    .penaltyError = &WeeklyTournaments::PenaltyError,
+    .penaltyHint = &WeeklyTournaments::PenaltyHint,
+    .penaltyTime = &WeeklyTournaments::PenaltyTime,
+    .finish = &WeeklyTournaments::EndTourGame,
+    .giveUp = &WeeklyTournaments::LostTourGame,
+    .restore = &WeeklyTournaments::RestoreAfterRestart,
+}};
+
 std::string ScoreName(int week) { return "score_weekly " + std::to_string(week); }
 std::string GamesName(int week) { return "games_weekly " + std::to_string(week); }
 
 }  // namespace
 
-int WeeklyTournaments::isTournamentGame() { return engine::KeyValueStore::Current().GetInt("isTournamentGame", 0); }
-void WeeklyTournaments::SetisTournamentGame(int kind) { engine::KeyValueStore::Current().SetInt("isTournamentGame", kind); }
+int WeeklyTournaments::isTournamentGame() { return tournament::Running(); }
+void WeeklyTournaments::SetisTournamentGame(int kind) { tournament::SetRunning(kind); }
 
 WeeklyTournaments::~WeeklyTournaments() {
     if (instance == this) instance = nullptr;

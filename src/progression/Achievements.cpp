@@ -1,5 +1,7 @@
 #include "progression/Achievements.h"
 
+#include "play/Events.h"
+
 #include <climits>
 #include <cmath>
 
@@ -77,6 +79,24 @@ void Achievements::Awake() {
     for (int i = 0; i < kFamilies; ++i) CheckAllAchievement(i);
     // The statics are wiped by their own reset; the screen follows them here.
     afterWipe_ = engine::ScopedReset("Achievements screen", [this] { ResetView(); });
+    // The first right digit ever.
+    onPlaced_ = play::On<play::DigitPlaced>().Subscribe([this](const play::DigitPlaced& e) {
+        if (e.conflict || achievements[0][0]) return;
+        UpdateAchieve(0, 0, false);
+        achievements[0][0] = true;
+    });
+    onHint_ = play::On<play::HintUsed>().Subscribe([this](const play::HintUsed&) {
+        ++HintUses;
+        for (int j = 0; j < TierCount(7); ++j) UpdateAchieve(7, j, false);
+    });
+    // A win counts for its difficulty: the beginner's tier of it, and every tier of its master.
+    onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) {
+        int* counter = e.mode >= 0 && e.mode <= 3 ? Counter(2 + e.mode) : nullptr;
+        if (!counter) return;
+        ++*counter;
+        if (!achievements[1][e.mode]) UpdateAchieve(1, e.mode, false);
+        for (int j = 0; j < TierCount(2 + e.mode); ++j) UpdateAchieve(2 + e.mode, j, false);
+    });
 }
 
 void Achievements::Start() { Load(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/StateRegistry.h"
 
 namespace engine {
@@ -95,4 +96,5 @@ private:
     // Puts every tier's view back to nothing earned (after a wipe).
     void ResetView();
     engine::ScopedReset afterWipe_;
+    engine::Subscription onPlaced_, onHint_, onSolved_;
 };

@@ -1,9 +1,12 @@
 #include "progression/DailyTask.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
-#include "board/GameManager.h"
+#include "play/Events.h"
+#include "play/Session.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -70,8 +73,8 @@ int ReadTarget(const char* key, int fallback) {
 
 }  // namespace
 
-bool DailyTask::wasError() { return KeyValueStore::Current().GetString(GameManager::GameKey("wasError"), "False") == "True"; }
-void DailyTask::SetwasError(bool v) { KeyValueStore::Current().SetString(GameManager::GameKey("wasError"), v ? "True" : "False"); }
+bool DailyTask::wasError() { return !play::Session::Current().Clean(); }
+void DailyTask::SetwasError(bool v) { play::Session::Current().SetClean(!v); }
 
 DailyTask::~DailyTask() {
     RemoteConfig::OnConfigUpdate.Remove(configListener_);
@@ -84,6 +87,14 @@ void DailyTask::Awake() {
         _reward = false;
         ResetView();
     });
+    onSolved_ = play::On<play::BoardSolved>().Subscribe([](const play::BoardSolved&) { AddDailyTask(); });
+    onExperience_ = play::On<play::ExperienceGained>().Subscribe([](const play::ExperienceGained& e) { AddDailyExp(e.amount); });
+}
+
+void DailyTask::AddDailyExp(int amount) {
+    CheckDay::CatchUp();
+    _dailyExp = static_cast<int>(std::min<std::int64_t>(std::int64_t{_dailyExp} + amount, INT_MAX));
+    CheckTask();
 }
 
 void DailyTask::Start() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
 
@@ -32,6 +33,8 @@ public:
 
     // Counts a won game for today's tasks.
     static void AddDailyTask();
+    // Experience earned: it counts for today's experience task.
+    static void AddDailyExp(int amount);
     // Refreshes the tasks and shows the gift when the last of them completes; the counters are
     // written first, whoever changed them.
     static void CheckTask();
@@ -103,4 +106,5 @@ private:
     bool rewardTaken_ = false;
     int configListener_ = 0;
     engine::ScopedReset afterWipe_;
+    engine::Subscription onSolved_, onExperience_;
 };

@@ -1,5 +1,7 @@
 #include "progression/ExpManager.h"
 
+#include "play/Events.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "platform/Engine.h"
 #include "platform/Node.h"
-#include "progression/CheckDay.h"
 #include "progression/DailyTask.h"
 #include "progression/LevelBar.h"
 #include "progression/PlayerStats.h"
@@ -70,6 +71,11 @@ void ExpManager::Awake() {
     if (LevelExp.size() < 10) ConfigUpdate();
     instance = this;
     afterWipe_ = engine::ScopedReset("ExpManager unlocks", [this] { ResetUnlocks(); });
+    // A win is worth its difficulty's experience; a stored difficulty outside the table earns
+    // what Easy earns, as it plays as Easy.
+    onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) {
+        AddExp(ExpForWinGame[e.mode >= 0 && e.mode <= 3 ? e.mode : 0], 1);
+    });
 }
 
 ExpManager::~ExpManager() {
@@ -142,11 +148,8 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
     int experience = static_cast<int>(std::min<std::int64_t>(std::int64_t{PlayerStats::experience()} + amount, INT_MAX));
     PlayerStats::experience(experience);
 
-    CheckDay::CatchUp();
-    DailyTask::_dailyExp = static_cast<int>(std::min<std::int64_t>(std::int64_t{DailyTask::_dailyExp} + amount, INT_MAX));
-    DailyTask::CheckTask();
-
-    int lvl = PlayerStats::lvl();
+    const int levelBefore = PlayerStats::lvl();
+    int lvl = levelBefore;
     while (lvl < kTopLevel && experience >= ThresholdOf(lvl)) {
         experience -= ThresholdOf(lvl);
         ++lvl;
@@ -163,6 +166,7 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
     if (lvl >= kTopLevel && experience >= ThresholdOf(lvl)) PlayerStats::experience(ThresholdOf(lvl) - 1);
 
     for (auto* bar : _levelsBars) bar->UpdateMask(false);
+    play::Raise(play::ExperienceGained{amount, levelBefore, PlayerStats::lvl()});
 }
 
 void ExpManager::CloseAllNotices() {

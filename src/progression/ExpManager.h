@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/Types.h"
 #include "platform/StateRegistry.h"
 
@@ -104,4 +105,5 @@ private:
     // How the screen looked before any unlock was applied to it.
     std::vector<Looks> setUp_;
     engine::ScopedReset afterWipe_;
+    engine::Subscription onSolved_;
 };

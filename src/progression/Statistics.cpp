@@ -1,5 +1,7 @@
 #include "progression/Statistics.h"
 
+#include "play/Events.h"
+
 #include "board/GameManager.h"
 
 #include <algorithm>
@@ -30,6 +32,8 @@ void Increment(int& n) {
 
 void Statistics::Awake() {
     if (!Instance) Instance = this;
+    if (Instance == this)
+        onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) { RecordWin(e.seconds, !e.clean); });
     // The record in memory would otherwise be written back over the wiped store.
     afterWipe_ = engine::ScopedReset("Statistics record", [this] { LoadStatistics(); });
 }

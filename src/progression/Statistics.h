@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 #include "platform/StateRegistry.h"
 #include "progression/StatisticsData.h"
 
@@ -56,4 +57,5 @@ private:
     void SaveStatistics();
     bool loaded_ = false;
     engine::ScopedReset afterWipe_;
+    engine::Subscription onSolved_;
 };

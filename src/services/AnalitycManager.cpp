@@ -1,7 +1,8 @@
 #include "services/AnalitycManager.h"
 
-#include "board/GameManager.h"
-#include "board/GameModeType.h"
+#include "play/Events.h"
+#include "play/Session.h"
+#include "play/GameMode.h"
 #include "platform/Log.h"
 #include "progression/PlayerStats.h"
 #include "services/DefaultValues.h"
@@ -17,7 +18,17 @@ AnalitycManager::~AnalitycManager() {
     if (instance == this) instance = nullptr;
 }
 
+void AnalitycManager::Listen() {
+    // The game's facts it reports; the screens' are wired to it where the scene is composed.
+    onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) { GameComplete(e.seconds); });
+    onHint_ = play::On<play::HintAsked>().Subscribe([this](const play::HintAsked& e) { GetHint(e.counterEmpty); });
+    onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted& e) {
+        if (e.how == play::GameStarted::How::Restart) RestartGame(GameModeName(e.mode));
+    });
+}
+
 void AnalitycManager::Awake() {
+    Listen();
     instance = this;
     ActivateApp();
 }
@@ -57,13 +68,13 @@ void AnalitycManager::RestartGame(const std::string& difficult) {
 }
 
 void AnalitycManager::GameComplete(float) {
-    std::string difficult = GameModeName(GameManager::GameMode());
+    std::string difficult = GameModeName(play::Session::Current().Mode());
     Report("GameComplete difficult " + difficult, "GameComplete", Text("difficult", difficult),
            "fb_mobile_level_achieved");
 }
 
 void AnalitycManager::LevelComplete(float) {
-    double elapsed = GameManager::GameTime();
+    double elapsed = play::Session::Current().Seconds();
     Report("GameComplete Score " + std::to_string(elapsed), "GameComplete", AnalyticsParameter{"Score", elapsed});
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Analytics.h"
 #include "platform/Behaviour.h"
+#include "platform/Event.h"
 
 // The one place the game reports what the player does: each report writes its log line and,
 // unless the run is offline, goes to the analytics service (and some to the app-events SDK).
@@ -58,4 +59,6 @@ private:
                 const std::optional<engine::AnalyticsParameter>& parameter = std::nullopt,
                 const char* appEvent = nullptr);
     void ActivateApp();
+    void Listen();
+    engine::Subscription onSolved_, onHint_, onStarted_;
 };

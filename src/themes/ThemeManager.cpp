@@ -10,7 +10,6 @@
 #include "themes/ClosedTheme.h"
 
 namespace {
-const engine::RegisterReset kThemedGame{"ThemeManager themed game", [] { ThemeManager::isGameForTheme = -1; }};
 // The theme on screen: a wipe repaints to the stored theme through the live manager instead.
 const engine::RegisterReset kShownTheme{"ThemeManager shown theme", [] { ThemeManager::currentTheme = 0; },
                                         engine::StateKind::Run};

@@ -6,6 +6,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/StateRegistry.h"
+#include "play/Session.h"
 #include "themes/Theme.h"
 
 namespace engine {
@@ -51,8 +52,9 @@ public:
     void ChangeTheme(int theme);
     void UpdateTheme();
 
-    // Themed level sets: -1 outside a set's game, else the set's number.
-    static inline int isGameForTheme = -1;
+    // Themed level sets: -1 outside a set's game, else the set's number. The game being played
+    // keeps it: this is another name for it.
+    static inline int& isGameForTheme = play::ThemedSet();
     // The sets; set k sits at position k - 1.
     std::vector<ClosedTheme*> closedThemes;
     engine::Node* themePanel = nullptr;

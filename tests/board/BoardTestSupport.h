@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/HomeScene.h"
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/PlayScreen.h"
@@ -23,6 +23,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
+#include "play/Session.h"
 #include "progression/Achievements.h"
 #include "services/DefaultValues.h"
 #include "support/Headless.h"
@@ -94,6 +95,16 @@ protected:
     }
 
     Block* Cell(int i) { return sm->blocks[i]; }
+    // The cells as the test laid them out (their digits, givens, solutions and notes) become the
+    // board being played.
+    void LayOut() {
+        auto& board = play::Session::Current().board();
+        for (int i = 0; i < 81; ++i) {
+            const Block* b = Cell(i);
+            board.SetCell(i, b->num, !b->canEdit, b->andNum, b->hintNum);
+        }
+        play::Raise(play::BoardChanged{});
+    }
     int FirstOpenCell() {
         for (int i = 0; i < 81; ++i)
             if (Cell(i)->canEdit && Cell(i)->num == 0) return i;

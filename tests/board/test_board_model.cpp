@@ -4,8 +4,8 @@
 #include <set>
 
 #include "BoardTestSupport.h"
-#include "board/DataGame.h"
-#include "board/GameModeType.h"
+#include "play/DataGame.h"
+#include "play/GameMode.h"
 #include "platform/Toast.h"
 #include "platform/desktop/SqliteStore.h"
 

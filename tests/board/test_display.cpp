@@ -144,6 +144,7 @@ TEST_F(Display, DigitButtonsDisappearOnceADigitIsOnTheBoardNineTimes) {
     std::vector<int> twos;
     for (int r = 0; r < 9; ++r) twos.push_back(r * 9 + (r * 3 + r / 3) % 9);
     for (int k = 0; k < 8; ++k) Cell(twos[k])->num = 2;
+    LayOut();
     int ninth = twos[8];
     TapCell(ninth);
     EXPECT_TRUE(sm->_numberButtons[1]->ActiveSelf());

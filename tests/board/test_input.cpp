@@ -22,6 +22,7 @@ protected:
             b->hintNum = {};
         }
         SudokuManager::totalNumbers = SudokuManager::startLevelNumbers = 0;
+        LayOut();
         sm->stateList.clear();
     }
     int Mistakes() { return ErrorSettings::CurrError(); }
@@ -32,6 +33,7 @@ TEST_F(Input, MistakesCountOnlyDigitsThatRepeatAPeer) {
     Cell(36)->num = 5;  // row of 40
     Cell(4)->num = 6;   // column of 40
     Cell(41)->num = 6;  // row of 40 too
+    LayOut();
     TapCell(40);
     TapDigit(5);
     EXPECT_EQ(Mistakes(), 1);
@@ -67,6 +69,7 @@ TEST_F(Input, MistakesCostTheRunningTournamentScore) {
         DailyTournaments::Score = WeeklyTournaments::Score = 1000;
         DailyTournaments::PenaltyError = WeeklyTournaments::PenaltyError = 100;
         Cell(36)->num = 5;
+        LayOut();
         TapCell(40);
         TapDigit(5);
         TapDigit(3);  // not a mistake
@@ -86,6 +89,7 @@ TEST_F(Input, UndoBringsBackTheDigitAndEveryNoteTakenFromPeers) {
     for (int i : peers) Cell(i)->hintNum[2] = Cell(i)->hintNum[4] = true;
     Cell(0)->hintNum[2] = true;  // not a peer
     Cell(40)->hintNum[7] = true;
+    LayOut();
     TapCell(40);
     TapDigit(3);
     for (int i : peers) {
@@ -145,6 +149,7 @@ TEST_F(Input, PencilOnAFilledCellReplacesTheDigitByANote) {
 TEST_F(Input, EraserOnAnEmptyCellStillMakesAnUndoStep) {
     Blank();
     Cell(12)->hintNum[1] = true;
+    LayOut();
     TapCell(12);
     TapNode("Tools/Eraser");
     EXPECT_FALSE(Cell(12)->hintNum[1]);
@@ -180,6 +185,7 @@ TEST_F(Input, GivenCellsCanBeSelectedButNotChanged) {
 TEST_F(Input, SlidingAlongTheStripEntersEachDigitItArrivesOn) {
     Blank();
     Cell(44)->num = 2;  // row of 40: entering 2 is a mistake
+    LayOut();
     TapCell(40);
     engine->PointerDown(DigitCentre(1));
     Frame();
@@ -331,6 +337,7 @@ TEST_F(Input, HintRemovesItsNoteFromPeersAndCostsTournamentScore) {
                 touched.push_back(p);
             }
     ASSERT_FALSE(touched.empty());
+    LayOut();
     WeeklyTournaments::SetisTournamentGame(2);
     WeeklyTournaments::Score = 1000;
     WeeklyTournaments::PenaltyHint = 10;

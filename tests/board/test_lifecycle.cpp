@@ -7,7 +7,7 @@
 
 #include "BoardTestSupport.h"
 #include "menus/PopUp.h"
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 #include "platform/Log.h"
 #include "progression/DailyTask.h"
 

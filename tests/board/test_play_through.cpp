@@ -177,6 +177,7 @@ TEST_F(PlayThrough, RippleSpreadsFromTheLastCell) {
             Cell(i)->num = Cell(i)->andNum;
         }
     }
+    LayOut();
     sm->UpdateAllBlockUI(true);
     engine->RunFor(0.6);
     TapCell(40);
@@ -232,6 +233,7 @@ TEST_F(PlayThrough, AnyConflictFreeGridCountsWhateverTheStoredSolution) {
     Cell(80)->num = 0;
     ASSERT_NE(d, 0);
     EXPECT_NE(d, Cell(80)->andNum);
+    LayOut();
     TapDigit(d);
     EXPECT_TRUE(GameManager::GameIsCompleate());
 }

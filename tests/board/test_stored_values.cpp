@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "BoardTestSupport.h"
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 #include "progression/ExpManager.h"
 #include "platform/Toast.h"
 #include "progression/PlayerStats.h"

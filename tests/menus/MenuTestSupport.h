@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/BoardTestSupport.h"
-#include "board/GameModeType.h"
+#include "play/GameMode.h"
 #include "menus/HowToPlay.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"

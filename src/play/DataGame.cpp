@@ -1,4 +1,4 @@
-#include "board/DataGame.h"
+#include "play/DataGame.h"
 
 bool IsCompleteBoard(const DataGame& game, std::string* why) {
     auto fail = [&](std::string w) {
