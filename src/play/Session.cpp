@@ -50,6 +50,7 @@ int& ThemedSet() { return gThemedSet; }
 Session& Session::Current() { return Instance(); }
 
 void Session::Forget() {
+    prefixOf_ = {0, -2};
     board_.reset();
     history_.Clear();
     kind_ = {};
@@ -74,10 +75,15 @@ GameKind Session::Kind() const {
 
 std::string Session::Key(const std::string& base) const {
     GameKind kind = Kind();
-    if (kind.themedSet != -1) return kThemedPrefix + base;
-    if (kind.tournament != 0)
-        if (const TournamentKind* t = TournamentKindOf(kind.tournament)) return t->recordPrefix + base;
-    return base;
+    // Every stored value of the game goes through here, the clock's every second among them.
+    if (!(kind == prefixOf_)) {
+        prefixOf_ = kind;
+        prefix_.clear();
+        if (kind.themedSet != -1) prefix_ = kThemedPrefix;
+        else if (const TournamentKind* t = kind.tournament != 0 ? TournamentKindOf(kind.tournament) : nullptr)
+            prefix_ = t->recordPrefix;
+    }
+    return prefix_.empty() ? base : prefix_ + base;
 }
 
 void Session::MigrateOldTournamentRecord(int tournament) const {

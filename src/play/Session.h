@@ -131,6 +131,9 @@ private:
     // The kind of the game on the board; until a game starts, the one in front.
     mutable GameKind kind_;
     mutable bool kindKnown_ = false;
+    // The record's key prefix, and the kind it was found for.
+    mutable std::string prefix_;
+    mutable GameKind prefixOf_{0, -2};
 };
 
 // The themed set being played, or -1: the one place that says so (ThemeManager names it too).
