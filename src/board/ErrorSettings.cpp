@@ -9,7 +9,7 @@
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "board/Truncate.h"
-#include "services/RemoteConfig.h"
+#include "platform/RemoteConfig.h"
 #include "platform/StateRegistry.h"
 
 namespace {
@@ -72,6 +72,7 @@ ErrorSettings::~ErrorSettings() {
 void ErrorSettings::Awake() {
     instance = this;
     afterWipe_ = engine::ScopedReset("ErrorSettings view", [this] { UpdateErrorView(); });
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateErrorText(); });
 }
 
 void ErrorSettings::Start() {

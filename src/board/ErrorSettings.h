@@ -4,6 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/StateRegistry.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -41,4 +42,6 @@ public:
 private:
     // After a wipe the lives show the empty store's count.
     engine::ScopedReset afterWipe_;
+    // The mistakes' caption follows the language.
+    engine::Subscription localeChanged_;
 };

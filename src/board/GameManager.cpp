@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "board/GameModeType.h"
 #include "menus/MainMenu.h"
 #include "online/DailyTournaments.h"
 #include "online/WeeklyTournaments.h"
@@ -16,7 +15,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
-#include "services/DefaultValues.h"
+#include "play/GameMode.h"
 #include "themes/ThemeManager.h"
 #include "ui/KeyboardFocus.h"
 
@@ -140,7 +139,6 @@ engine::Sequence GameManager::GameClock() {
 
 void GameManager::Awake() {
     instance = this;
-    DefaultValues::SetDefault();
     // A run starts paused whatever the last one stored: the board comes back behind the menu or
     // is resumed by the first-run flow, and the clock must not count a second before that.
     SetIsGamePause(true);

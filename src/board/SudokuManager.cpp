@@ -9,7 +9,6 @@
 
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
 #include "board/HintBanner.h"
 #include "board/Truncate.h"
 #include "menus/FirstExperience.h"
@@ -18,10 +17,11 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/RemoteConfig.h"
 #include "platform/Resources.h"
+#include "play/GameMode.h"
 #include "progression/DailyTask.h"
 #include "services/AnalitycManager.h"
-#include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
 #include "platform/StateRegistry.h"
 
@@ -54,6 +54,7 @@ SudokuManager::~SudokuManager() {
 void SudokuManager::Awake() {
     intance = this;
     afterWipe_ = engine::ScopedReset("SudokuManager game over", [this] { StopGameOver(); });
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateUI(); });
 }
 
 void SudokuManager::Start() { StartSequence(StartSequenceBody()); }

@@ -175,6 +175,8 @@ private:
     bool solveSeen_ = false;
     bool timeCounts_ = false;
     engine::ScopedReset afterWipe_;
+    // The notes badge follows the language.
+    engine::Subscription localeChanged_;
     // Whether a level or a stored board is on the cells, and its difficulty.
     bool hasBoard_ = false;
     int boardMode_ = 0;

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "board/GameManager.h"
-#include "board/GameModeType.h"
 #include "board/HintBanner.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
@@ -11,6 +10,7 @@
 #include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
+#include "play/GameMode.h"
 #include "progression/Achievements.h"
 #include "progression/DailyTask.h"
 #include "progression/ExpManager.h"

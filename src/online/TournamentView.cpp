@@ -13,13 +13,13 @@
 #include "online/TournamentDates.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
+#include "platform/Identity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Utf8.h"
-#include "services/AnalitycManager.h"
-#include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
 #include "platform/Widgets.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;
@@ -158,7 +158,7 @@ long long TournamentView::ScoreOf(const User& item) {
     return *score;
 }
 
-bool TournamentView::IsMe(const User& item) { return !LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId; }
+bool TournamentView::IsMe(const User& item) { return !engine::SignedInPlayer::UserId.empty() && item.user == engine::SignedInPlayer::UserId; }
 
 void TournamentView::BeginList(bool current, const std::string& prizeKey) {
     ++generation_;
@@ -214,18 +214,7 @@ void TournamentView::TakePrize() {
 
 namespace tournament {
 
-void Report(Event e) {
-    auto* a = AnalitycManager::instance;
-    if (!a) return;
-    switch (e) {
-    case Event::Start: a->StartTournamentGame(); break;
-    case Event::Finish: a->FinishTournamentGame(); break;
-    case Event::Lost: a->LostTournamentGame(); break;
-    case Event::Refresh: a->RefreshPlayerList(); break;
-    case Event::Replay: a->ReplayTournament(); break;
-    case Event::Reward: a->GetRewardForTournaments(); break;
-    }
-}
+void Report(Event e) { reported.Invoke(e); }
 
 void LogFailure(const ServerResult<SetResault>& r) {
     if (!r.Ok()) engine::Log::Error(r.error);
@@ -246,12 +235,12 @@ void LeaveRunningGame() {
 
 void ConfirmLeavingRunningGame(std::function<void()> start) {
     const int kind = WeeklyTournaments::isTournamentGame();
-    if ((kind != 1 && kind != 2) || !MainMenu::intance) {
+    if ((kind != 1 && kind != 2) || !kit::HasPanelHost()) {
         start();
         return;
     }
-    MainMenu::intance->ShowPopUp(kit::T(kind == 1 ? "Leave daily game?" : "Leave weekly game?"),
-                                 kit::T(kind == 1 ? "Leave daily game body" : "Leave weekly game body"), std::move(start));
+    kit::ShowPopUp(kit::T(kind == 1 ? "Leave daily game?" : "Leave weekly game?"),
+                   kit::T(kind == 1 ? "Leave daily game body" : "Leave weekly game body"), std::move(start));
 }
 
 int StoredOr(const char* key, int otherwise) {

@@ -5,9 +5,9 @@
 
 #include "BoardTestSupport.h"
 #include "board/DataGame.h"
-#include "board/GameModeType.h"
 #include "platform/Toast.h"
 #include "platform/desktop/SqliteStore.h"
+#include "play/GameMode.h"
 
 using namespace boardtest;
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "board/BoardTestSupport.h"
-#include "board/GameModeType.h"
 #include "menus/HowToPlay.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
@@ -13,9 +12,10 @@
 #include "platform/Canvas.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/Settings.h"
+#include "play/GameMode.h"
+#include "play/Player.h"
 #include "progression/DailyTask.h"
 #include "progression/ExpManager.h"
-#include "progression/PlayerStats.h"
 #include "progression/Statistics.h"
 #include "services/DefaultValues.h"
 #include "ui/ScreenKit.h"
