@@ -9,10 +9,10 @@
 #include "FuzzCheck.h"
 #include "board/Truncate.h"
 #include "platform/Log.h"
+#include "platform/RemoteConfig.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
 #include "services/DefaultValues.h"
-#include "services/RemoteConfig.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 #include "app/HomeScene.h"
 
+#include <array>
+#include <optional>
+
+#include "app/WireAnalytics.h"
 #include "board/GameManager.h"
 #include "board/OrdinaryGame.h"
 #include "board/PlayScreen.h"
@@ -12,10 +16,12 @@
 #include "menus/PopUp.h"
 #include "online/ChangeAvatar.h"
 #include "online/DailyTournaments.h"
-#include "online/WeeklyTournaments.h"
+#include "online/TournamentView.h"
 #include "online/TournamentsScreen.h"
+#include "online/WeeklyTournaments.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
 #include "progression/Achievements.h"
 #include "progression/AchievementsScreen.h"
 #include "progression/CollectionsScreen.h"
@@ -26,12 +32,14 @@
 #include "progression/LevelCard.h"
 #include "progression/NewLevelScreen.h"
 #include "progression/ParentStars.h"
+#include "progression/Packs.h"
 #include "progression/ProfileScreen.h"
 #include "progression/StatisticsScreen.h"
 #include "services/AnalitycManager.h"
+#include "services/DefaultValues.h"
+#include "services/Language.h"
 #include "services/LeaveReview.h"
 #include "services/Notification.h"
-#include "services/RemoteConfig.h"
 #include "play/GameMode.h"
 #include "play/Session.h"
 #include "themes/ThemeManager.h"
@@ -72,7 +80,59 @@ void WireMainMenu(MainMenu& m, const PlayScreen& play, const HomeMenuScreen& hom
     m.identicalNumToggle = settings.identicalNumToggle;
     m.autoToggle = settings.autoToggle;
     m._themeMenu = themes.panel;
+    m._startHint = play.startHint;
     m._popUp = popUp;
+}
+
+// What the play screen's buttons do to the menu around it.
+PlayScreenActions PlayActions() {
+    PlayScreenActions a;
+    a.pause = [] {
+        if (MainMenu::intance) MainMenu::intance->PauseGame();
+    };
+    a.pauseFirstGame = [] {
+        if (Navigation::Instance) Navigation::Instance->OpenSettings();
+    };
+    a.newGame = [] {
+        if (MainMenu::intance) MainMenu::intance->StartNewGame();
+    };
+    a.backToThemes = [] {
+        if (!MainMenu::intance) return;
+        MainMenu::intance->PauseGame();
+        MainMenu::intance->ToggleThemeMenu(true);
+    };
+    a.firstGameContinue = [] {
+        if (FirstExperience::instance) FirstExperience::instance->OpenInterfaceForFirst();
+        if (MainMenu::intance) MainMenu::intance->PauseGame();
+    };
+    return a;
+}
+
+void StartTutorial() {
+    if (Achievements::instance) Achievements::instance->StartLearning();
+}
+
+// What the menu's screens open and show of the other screens.
+MenuLinks MenuActions() {
+    MenuLinks l;
+    l.showProfile = [] {
+        if (ProfileScreen::instance) ProfileScreen::instance->Show();
+    };
+    l.showStatistics = [] {
+        if (StatisticsScreen::instance) StatisticsScreen::instance->Show();
+    };
+    l.startTutorial = StartTutorial;
+    l.difficultyTerms = []() -> std::optional<DifficultyTerms> {
+        auto* exp = ExpManager::instance;
+        if (!exp) return std::nullopt;
+        return DifficultyTerms{{exp->ExpForEasyGame(), exp->ExpForNormalGame(), exp->ExpForHardGame(), exp->ExpForExpertGame()},
+                               {0, exp->levelMedium(), exp->levelHard(), exp->levelExpert()}};
+    };
+    l.themePicked = [] {
+        if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+    };
+    l.moreSettings = [](Node* cards) { BuildLanguageSelector(cards); };
+    return l;
 }
 
 // What the experience manager opens and shows as the player level rises.
@@ -140,6 +200,9 @@ void WireThemedSets(ThemeManager& tm, const ThemePanel& themes) {
 Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     // The loading screen reads the string tables; a home scene started without it reads them here.
     if (!engine::Localization::Current().IsInitialized()) engine::Localization::Current().Load();
+    // The loading screen installed the remote defaults already; a home scene started without it
+    // installs them here, before any component reads a remote value.
+    DefaultValues::SetDefault();
 
     Node* home = root.CreateChild("HomeScene");
     home->SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
@@ -154,6 +217,9 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     managers->SetRect(0, 0, 0, 0);
     managers->AddBehaviour<GameManager>();
     managers->AddBehaviour<AnalitycManager>();
+    // Before any screen exists to announce something.
+    auto* links = managers->AddBehaviour<SceneLinks>();
+    WireAnalytics(*links);
     managers->AddBehaviour<Notification>();
     auto* themeManager = managers->AddBehaviour<ThemeManager>();
     auto* menu = managers->AddBehaviour<MainMenu>();
@@ -163,7 +229,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     };
 
     // Drawn in this order, the play screen at the bottom.
-    PlayScreen play = BuildPlayScreen(*home);
+    PlayScreen play = BuildPlayScreen(*home, PlayActions());
 
     // Progress lives on nodes that are never hidden: they must see every trip to the background.
     Node* progress = home->CreateChild("Progress");
@@ -174,23 +240,25 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     auto* daily = progress->AddBehaviour<DailyTask>();
 
     LevelCard levelCard = BuildLevelCard(play.dialog);
-    HomeMenuScreen homeMenu = BuildHomeMenu(home);
+    const MenuLinks menuLinks = MenuActions();
+    HomeMenuScreen homeMenu = BuildHomeMenu(home, menuLinks);
     engine::Vec2 barRoom = homeMenu.levelBarHolder->Size();
     BuildLevelBar(homeMenu.levelBarHolder, "LevelBar", {0, 0, barRoom.x, barRoom.y}, false);
     NewLevelScreen notice = BuildNewLevelScreen(homeMenu.noticeLayer);
-    NewGamePanel newGame = BuildNewGamePanel(home);
+    NewGamePanel newGame = BuildNewGamePanel(home, menuLinks);
     PauseDialog pause = BuildPauseDialog(home);
-    SettingsPanel settings = BuildSettingsPanel(home);
-    ThemePanel themes = BuildThemePanel(home);
+    SettingsPanel settings = BuildSettingsPanel(home, menuLinks);
+    ThemePanel themes = BuildThemePanel(home, menuLinks);
     ProfileScreen* profile = BuildProfileScreen(home);
     BuildStatisticsScreen(home);
     BuildDailyTaskView(homeMenu.dailyTasks, *daily);
     CollectionsScreen collections = BuildCollectionsScreen(home, homeMenu.collectionsTab);
     BuildAchievementsScreen(home, *achievements);
-    HowToPlay* tutorial = BuildHowToPlay(home, 1);
-    HowToPlay* tutorialSecond = BuildHowToPlay(home, 2);
+    const std::array<int, 3> openingLevels{exp->levelMedium(), exp->levelHard(), exp->levelExpert()};
+    HowToPlay* tutorial = BuildHowToPlay(home, 1, openingLevels);
+    HowToPlay* tutorialSecond = BuildHowToPlay(home, 2, openingLevels);
     PopUp* popUp = BuildPopUp(home);
-    BuildLeaveReview(home);
+    BuildLeaveReview(home)->completionDialog = play.dialog;
     TournamentsScreen tournaments = BuildTournamentsScreen(homeMenu.tournamentsTab, home);
     // One picture for one player, wherever it shows.
     for (engine::Node* picture : {homeMenu.avatarPicture, profile->avatarPicture})
@@ -200,6 +268,10 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     WireThemedSets(*themeManager, themes);
     homeMenu.navigation->_settingPanel = settings.panel;
     homeMenu.navigation->_learnSticker = collections.learnSticker;
+    homeMenu.navigation->takeLearnSticker = TakeLearnSticker;
+    links->Hold(tournament::prizeTaken.Subscribe([] {
+        if (Packs::instance) Packs::instance->ShowGiveReward();
+    }));
     WireExperience(*exp, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
     WireCompletion(*play.sm, *menu);
@@ -212,6 +284,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     first->_hideObject = {play.pauseButton, pause.menuButton};
     first->_showObject = {play.firstGamePause};
     first->_close = play.sm->firstGameContinueButton;
+    first->startTutorial = StartTutorial;
 
     if (options.mode) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new

@@ -9,7 +9,7 @@
 #include "platform/Localization.h"
 #include "platform/Node.h"
 #include "board/Truncate.h"
-#include "services/RemoteConfig.h"
+#include "platform/RemoteConfig.h"
 #include "platform/StateRegistry.h"
 #include "play/Session.h"
 
@@ -79,6 +79,7 @@ void ErrorSettings::Awake() {
     afterWipe_ = engine::ScopedReset("ErrorSettings view", [this] { UpdateErrorView(); });
     onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { UpdateErrorView(); });
     onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted&) { UpdateErrorView(); });
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateErrorText(); });
 }
 
 void ErrorSettings::Start() {

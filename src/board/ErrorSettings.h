@@ -5,6 +5,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Event.h"
 #include "platform/StateRegistry.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -47,4 +48,6 @@ private:
     engine::ScopedReset afterWipe_;
     // The lives follow the game: a mistake, a new board, a win.
     engine::Subscription onChanged_, onStarted_;
+    // The mistakes' caption follows the language.
+    engine::Subscription localeChanged_;
 };

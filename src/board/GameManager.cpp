@@ -13,7 +13,6 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
-#include "services/DefaultValues.h"
 #include "play/Session.h"
 #include "play/Settings.h"
 #include "ui/KeyboardFocus.h"
@@ -84,7 +83,6 @@ engine::Sequence GameManager::GameClock() {
 
 void GameManager::Awake() {
     instance = this;
-    DefaultValues::SetDefault();
     // A run starts paused whatever the last one stored: the board comes back behind the menu or
     // is resumed by the first-run flow, and the clock must not count a second before that.
     SetIsGamePause(true);

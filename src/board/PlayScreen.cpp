@@ -14,9 +14,6 @@
 #include "board/HintBanner.h"
 #include "board/NumberDragHandler.h"
 #include "board/SudokuManager.h"
-#include "menus/FirstExperience.h"
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "ui/KeyboardFocus.h"
@@ -122,7 +119,8 @@ Node* MakeCell(Node* parent) {
 }
 
 // The difficulty at the left, the lives in the middle, the clock and the pause button at the right.
-void BuildTopBar(Node* column, SudokuManager* sm, ErrorSettings* errors, PlayScreen& out) {
+void BuildTopBar(Node* column, SudokuManager* sm, ErrorSettings* errors, const PlayScreenActions& actions,
+                 PlayScreen& out) {
     Node* bar = kit::Group(column, "TopBar", {0, 0, engine::kCanvasWidth, 190});
 
     Node* mode = kit::Label(bar, "Mode", {40, 40, 300, 80}, "", 52, Role::Text, Align::Left, true);
@@ -156,11 +154,11 @@ void BuildTopBar(Node* column, SudokuManager* sm, ErrorSettings* errors, PlayScr
         kit::Anchor(kit::Icon(button, "Icon", {}, "icon:pause", Role::Text), Anchors::Centered({56, 56}));
         return button;
     };
-    out.pauseButton = pauseLike("PauseButton", [sm] {
-        if (MainMenu::intance && sm->AcceptsPlayerInput()) MainMenu::intance->PauseGame();
+    out.pauseButton = pauseLike("PauseButton", [sm, pause = actions.pause] {
+        if (pause && sm->AcceptsPlayerInput()) pause();
     });
-    out.firstGamePause = pauseLike("FirstGamePause", [sm] {
-        if (Navigation::Instance && sm->AcceptsPlayerInput()) Navigation::Instance->OpenSettings();
+    out.firstGamePause = pauseLike("FirstGamePause", [sm, pause = actions.pauseFirstGame] {
+        if (pause && sm->AcceptsPlayerInput()) pause();
     });
     out.firstGamePause->SetActive(false);
     out.modeLabel = mode;
@@ -297,7 +295,7 @@ void BuildHintFrames(Node* holder, HintBanner* controller) {
 
 // The holders of the hints' controllers go on the screen; the start hint and the technique's
 // banner share one band of the column.
-void BuildStartHint(Node* screen, Node* column) {
+Node* BuildStartHint(Node* screen, Node* column) {
     Node* holder = kit::Group(screen, "StartHint", {0, 0, 0, 0});
     auto* gsh = holder->AddBehaviour<GetStartHint>();
     auto* banner = holder->AddBehaviour<HintBanner>();
@@ -318,11 +316,12 @@ void BuildStartHint(Node* screen, Node* column) {
     banner->startHint = panel;
     BuildHintBanner(band, banner);
     BuildHintFrames(holder, banner);
+    return panel;
 }
 
 // The completion dialog's card, from the top: the trophy, the title, the difficulty's stars, the
 // result rows and the buttons.
-void BuildResultCard(Node* dialog, SudokuManager* sm) {
+void BuildResultCard(Node* dialog, SudokuManager* sm, const PlayScreenActions& actions) {
     constexpr Vec2 kCard{900, 980};
     constexpr float kInner = 760;  // the rows and the buttons
     Node* card = kit::Box(dialog, "Card", {0, 0, kCard.x, kCard.y}, Role::Card, 44);
@@ -375,29 +374,18 @@ void BuildResultCard(Node* dialog, SudokuManager* sm) {
         Look look;
         Spot spot;
         bool shown;
-        void (*onClick)();
+        std::function<void()> onClick;
         Node* SudokuManager::*field;
     };
     const DialogButton buttons[] = {
-        {"NewGame", "New game", Look::Filled, kUpper, true,
-         [] { if (MainMenu::intance) MainMenu::intance->StartNewGame(); }, &SudokuManager::NewGameButton},
-        {"Menu", "Menu", Look::Quiet, kLower, true, [] { if (MainMenu::intance) MainMenu::intance->PauseGame(); },
-         &SudokuManager::MenuButton},
-        {"BackToTheme", "Back to themes", Look::Quiet, kLower, false,
-         [] {
-             if (!MainMenu::intance) return;
-             MainMenu::intance->PauseGame();
-             MainMenu::intance->ToggleThemeMenu(true);
-         },
+        {"NewGame", "New game", Look::Filled, kUpper, true, actions.newGame, &SudokuManager::NewGameButton},
+        {"Menu", "Menu", Look::Quiet, kLower, true, actions.pause, &SudokuManager::MenuButton},
+        {"BackToTheme", "Back to themes", Look::Quiet, kLower, false, actions.backToThemes,
          &SudokuManager::BackToThemeButton},
         {"ContinueTheme", "Next level", Look::Filled, kUpper, false,
          [] { if (ThemeManager::intance) ThemeManager::intance->Nextlevel(); }, &SudokuManager::ContinueThemeButton},
         // After a new player's first win: back to the full interface and the menu.
-        {"FirstGameContinue", "Continue", Look::Filled, kAlone, false,
-         [] {
-             if (FirstExperience::instance) FirstExperience::instance->OpenInterfaceForFirst();
-             if (MainMenu::intance) MainMenu::intance->PauseGame();
-         },
+        {"FirstGameContinue", "Continue", Look::Filled, kAlone, false, actions.firstGameContinue,
          &SudokuManager::firstGameContinueButton},
     };
     Node* area = kit::Group(card, "Buttons", {0, 0, kInner, kLower.top + kLower.height});
@@ -510,7 +498,7 @@ void BuildLandscape(Node* screen, Node* column) {
     arrange->board = part("Board");  // last: it arranges once it has this
 }
 
-Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
+Node* BuildCompletionDialog(Node* screen, SudokuManager* sm, const PlayScreenActions& actions) {
     Node* overlay =
         kit::Anchor(kit::Box(screen, "GameCompleted", {}, kit::Fixed(kit::Colors().scrim)), Anchors::Fill());
     overlay->SetActive(false);
@@ -518,14 +506,14 @@ Node* BuildCompletionDialog(Node* screen, SudokuManager* sm) {
     // A column of cards: the result, then whatever joins it (the level card).
     constexpr float kCardsTop = 460;
     kit::Arrange(overlay, engine::LayoutKind::Vertical, {.spacing = 10, .padding = {0, kCardsTop, 0, 0}, .across = Place::Center});
-    BuildResultCard(overlay, sm);
+    BuildResultCard(overlay, sm, actions);
     sm->gameCompletedDailog = overlay;
     return overlay;
 }
 
 }  // namespace
 
-PlayScreen BuildPlayScreen(Node& parent) {
+PlayScreen BuildPlayScreen(Node& parent, const PlayScreenActions& actions) {
     PlayScreen out;
     // All of a wide window: the landscape arrangement uses its width.
     Node* screen = kit::Anchor(kit::Box(&parent, "PlayScreen", {}, Role::Page), Anchors::Fill().AcrossCanvas());
@@ -554,19 +542,19 @@ PlayScreen BuildPlayScreen(Node& parent) {
         float gapAbove;
         std::function<void()> build;
     } bands[] = {
-        {36, [&] { BuildTopBar(column, sm, errors, out); }},
+        {36, [&] { BuildTopBar(column, sm, errors, actions, out); }},
         {8, [&] { BuildProgress(column, sm); }},
         {20, [&] { BuildBoard(column, sm); }},
         {30, [&] { BuildTools(column, sm); }},
         {30, [&] { BuildNumberStrip(column, sm); }},
-        {22, [&] { BuildStartHint(screen, column); }},
+        {22, [&] { out.startHint = BuildStartHint(screen, column); }},
     };
     for (const auto& band : bands) {
         Gap(column, band.gapAbove);
         band.build();
     }
     BuildLandscape(screen, column);
-    out.dialog = BuildCompletionDialog(screen, sm);
+    out.dialog = BuildCompletionDialog(screen, sm, actions);
     // Escape on the board is its pause button: back to the home screen, never a step to quitting.
     kit::BackButtons(screen, {out.firstGamePause, out.pauseButton});
     return out;

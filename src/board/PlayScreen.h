@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace engine {
 class Node;
 }
@@ -22,6 +24,17 @@ struct PlayScreen {
     engine::Node* firstGamePause = nullptr;
     // The completion dialog: a column of cards from the top; more cards join it at the end.
     engine::Node* dialog = nullptr;
+    // The start hint's panel (`Panel` of GetStartHint).
+    engine::Node* startHint = nullptr;
 };
 
-PlayScreen BuildPlayScreen(engine::Node& parent);
+// What the play screen's buttons ask of the screens around it; the home scene gives them.
+struct PlayScreenActions {
+    std::function<void()> pause;           // the pause button, and the completion dialog's Menu
+    std::function<void()> pauseFirstGame;  // the first game's stand-in for the pause button
+    std::function<void()> newGame;
+    std::function<void()> backToThemes;
+    std::function<void()> firstGameContinue;  // after a new player's first win
+};
+
+PlayScreen BuildPlayScreen(engine::Node& parent, const PlayScreenActions& actions);

@@ -18,10 +18,10 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/RemoteConfig.h"
 #include "platform/Resources.h"
 #include "platform/StateRegistry.h"
 #include "play/Session.h"
-#include "services/RemoteConfig.h"
 #include "themes/ThemeManager.h"
 
 namespace {
@@ -66,6 +66,7 @@ void SudokuManager::Awake() {
     sources.firstGame = [] { return FirstExperience::isFirstGame(); };
     onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted& g) { OnGameStarted(g); });
     onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { Sync(); });
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateUI(); });
 }
 
 void SudokuManager::Start() { StartSequence(StartSequenceBody()); }

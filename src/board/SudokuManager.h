@@ -177,4 +177,6 @@ private:
     bool timeCounts_ = false;
     engine::ScopedReset afterWipe_;
     engine::Subscription onStarted_, onChanged_;
+    // The notes badge follows the language.
+    engine::Subscription localeChanged_;
 };

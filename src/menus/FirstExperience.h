@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "play/FirstRun.h"
 
 namespace engine {
 class Node;
@@ -14,11 +16,11 @@ class FirstExperience : public engine::Behaviour {
 public:
     static inline FirstExperience* instance = nullptr;
 
-    // "True"/"False" strings, true when absent.
-    static bool isFirstGame();
-    static void SetisFirstGame(bool v);
-    static bool isEnterFirst();
-    static void SetisEnterFirst(bool v);
+    // The flags themselves are kept by FirstRun (play/FirstRun.h).
+    static bool isFirstGame() { return FirstRun::isFirstGame(); }
+    static void SetisFirstGame(bool v) { FirstRun::SetisFirstGame(v); }
+    static bool isEnterFirst() { return FirstRun::isEnterFirst(); }
+    static void SetisEnterFirst(bool v) { FirstRun::SetisEnterFirst(v); }
 
     // Hidden during the first game, and shown only during it.
     std::vector<engine::Node*> _hideObject;
@@ -27,6 +29,8 @@ public:
 
     // Set by a launch that names its own level, which then skips the first-run flow.
     bool skipFirstRun = false;
+    // Opens the tutorial, given by the home scene.
+    std::function<void()> startTutorial;
 
     ~FirstExperience() override;
     void Awake() override;

@@ -7,12 +7,11 @@
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "ui/KeyboardFocus.h"
-#include "progression/ExpManager.h"
 #include "services/AnalitycManager.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
@@ -127,18 +126,17 @@ Node* NotesCell(Node* parent, float y) {
 }
 
 // The levels picture: a part-filled bar and the difficulties it opens.
-Node* Ladder(Node* parent, float y) {
+Node* Ladder(Node* parent, float y, const std::array<int, 3>& openingLevels) {
     Node* box = kit::Anchored(parent, "Levels", Anchors::TopCentered(y, {900, 700}));
     kit::Icon(box, "Star", {350, 0, 200, 200}, "icon:star", kit::Role::Accent);
     Node* track = kit::Box(box, "Track", {100, 240, 700, 40}, kit::Role::CardAlt, 20);
     kit::Box(track, "Fill", {0, 0, 420, 40}, kit::Role::Accent, 20);
     const char* names[3] = {"Medium", "Hard", "Expert"};
-    const int entries[3] = {0, 2, 4};
     for (int k = 0; k < 3; ++k) {
         Node* row = kit::Box(box, names[k], {100, 330 + k * 125.0f, 700, 105}, kit::Role::Card, 30);
         kit::Icon(row, "Lock", {30, 22, 60, 60}, "icon:lock", kit::Role::Subtle);
         kit::KeyLabel(row, "Name", {115, 0, 380, 105}, names[k], 44, kit::Role::Text, Align::Left, true);
-        int lvl = ExpManager::instance ? ExpManager::instance->levelsToOpenFunction[entries[k]] : (k == 0 ? 3 : k == 1 ? 10 : 20);
+        int lvl = openingLevels[k];
         Node* at = kit::Label(row, "Level", {480, 0, 190, 105}, "", 40, kit::Role::Subtle, Align::Right);
         at->AddBehaviour<kit::LocalizedText>("LeveL", [lvl](const std::string& s) { return s + " " + std::to_string(lvl); });
     }
@@ -151,7 +149,7 @@ struct PageText {
     std::function<void(Node*)> picture;
 };
 
-std::vector<PageText> Pages(int variant) {
+std::vector<PageText> Pages(int variant, const std::array<int, 3>& openingLevels) {
     auto goal = [](Node* p) { Grid(p, 120, 70, Plain); };
     auto rule = [](Node* p) {
         Grid(p, 120, 70, [](int i) {
@@ -177,7 +175,7 @@ std::vector<PageText> Pages(int variant) {
         NotesCell(p, 120);
         Tools(p, 480);
     };
-    auto levels = [](Node* p) { Ladder(p, 120); };
+    auto levels = [openingLevels](Node* p) { Ladder(p, 120, openingLevels); };
     auto controls = [](Node* p) {
         Grid(p, 40, 70, [](int i) {
             CellLook l = Plain(i);
@@ -232,7 +230,7 @@ Node* BuildPage(Node* viewport, int k, const PageText& content, const char* butt
 }  // namespace
 
 void HowToPlay::OnEnable() {
-    if (AnalitycManager::instance) AnalitycManager::instance->IntroStart();
+    started.Invoke();
     PlacePages(0);
     // The pages cover the board, so the clock must not run behind them.
     if (MainMenu::intance && !GameManager::IsGamePause()) MainMenu::intance->NewPauseGame();
@@ -260,7 +258,7 @@ void HowToPlay::MarkDot(int i) {
 void HowToPlay::Continue(int i) {
     if (!node()->ActiveInHierarchy()) return;
     if (i == static_cast<int>(Panels.size())) {
-        if (AnalitycManager::instance) AnalitycManager::instance->IntroComplete();
+        completed.Invoke();
         CloseLearning();
         return;
     }
@@ -283,7 +281,7 @@ engine::Sequence HowToPlay::Slide(int i) {
 void HowToPlay::Skip() {
     if (!node()->ActiveInHierarchy()) return;
     CloseLearning();
-    if (AnalitycManager::instance) AnalitycManager::instance->IntroSkip();
+    skipped.Invoke();
 }
 
 void HowToPlay::CloseLearning() {
@@ -300,7 +298,7 @@ void HowToPlay::CloseLearning() {
     }
 }
 
-HowToPlay* BuildHowToPlay(Node* parent, int variant) {
+HowToPlay* BuildHowToPlay(Node* parent, int variant, const std::array<int, 3>& openingLevels) {
     const char* name = variant == 1 ? "HowToPlay" : "HowToPlaySecond";
     Node* root = kit::Anchor(kit::Box(parent, name, {}, kit::Role::Page), Anchors::Fill());
     kit::Backdrop(root, kit::Role::Page);
@@ -310,7 +308,7 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
     viewport->SetClipsChildren(true);
     auto* tutorial = root->AddBehaviour<HowToPlay>();
 
-    auto pages = Pages(variant);
+    auto pages = Pages(variant, openingLevels);
     int count = static_cast<int>(pages.size());
     for (int k = 0; k < count; ++k) {
         int next = k + 1;
@@ -336,6 +334,6 @@ HowToPlay* BuildHowToPlay(Node* parent, int variant) {
         else return false;
         return true;
     });
-    Navigation::RegisterPanel(root, PanelKind::Tutorial);
+    kit::RegisterPanel(root, kit::PanelKind::Tutorial);
     return tutorial;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -12,6 +14,11 @@ class Node;
 // to the next one, the last page's closes the tutorial as Skip does.
 class HowToPlay : public engine::Behaviour {
 public:
+    // Raised when a tutorial shows, when its last page is passed, and when it is skipped.
+    static inline engine::Event<> started;
+    static inline engine::Event<> completed;
+    static inline engine::Event<> skipped;
+
     std::vector<engine::Node*> Panels;
     // The dots under the pages, one per page; the current one is drawn in the accent.
     std::vector<engine::Node*> dots;
@@ -35,5 +42,6 @@ private:
     engine::TaskId slide_ = 0;
 };
 
-// The two variants: 1 teaches the rules first, then the controls; 2 is a shorter start.
-HowToPlay* BuildHowToPlay(engine::Node* parent, int variant);
+// The two variants: 1 teaches the rules first, then the controls; 2 is a shorter start. The levels
+// pictured are those that open Medium, Hard and Expert.
+HowToPlay* BuildHowToPlay(engine::Node* parent, int variant, const std::array<int, 3>& openingLevels);

@@ -5,21 +5,18 @@
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "play/GameMode.h"
-#include "board/GetStartHint.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
 #include "platform/Browser.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Settings.h"
 #include "play/GameKind.h"
 #include "play/Session.h"
-#include "progression/Achievements.h"
-#include "progression/ExpManager.h"
-#include "progression/Statistics.h"
 #include "services/AnalitycManager.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
@@ -47,12 +44,15 @@ void SetText(Node* n, const std::string& s) {
 }  // namespace
 
 MainMenu::~MainMenu() {
+    kit::RemovePanelHost(this);
     if (intance == this) intance = nullptr;
 }
 
 void MainMenu::Awake() {
     intance = this;
+    kit::SetPanelHost(this);
     afterWipe_ = engine::ScopedReset("MainMenu switches", [this] { ReadToggles(); });
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateModeUI(); });
 }
 
 void MainMenu::Start() {
@@ -104,7 +104,7 @@ bool MainMenu::IsMenuShowing() const { return Showing(_menuDialog); }
 bool MainMenu::IsPanelShowing() const {
     if (Showing(_pauseDialog)) return true;
     for (PanelKind kind : {PanelKind::Panel, PanelKind::Notice})
-        for (Node* p : Navigation::Panels(kind))
+        for (Node* p : kit::Panels(kind))
             if (Showing(p)) return true;
     return false;
 }
@@ -112,9 +112,9 @@ bool MainMenu::IsPanelShowing() const {
 bool MainMenu::BoardCovered() const { return IsMenuShowing() || IsPanelShowing() || Showing(_gameComlete); }
 
 void MainMenu::CloseAllPanels(bool tutorialsToo) {
-    for (Node* p : Navigation::Panels(PanelKind::Panel)) {
+    for (Node* p : kit::Panels(PanelKind::Panel)) {
         if (!p->ActiveSelf()) continue;
-        if (!tutorialsToo && Navigation::IsTutorial(p)) continue;
+        if (!tutorialsToo && kit::IsTutorial(p)) continue;
         p->SetActive(false);
     }
 }
@@ -122,7 +122,7 @@ void MainMenu::CloseAllPanels(bool tutorialsToo) {
 void MainMenu::OpenPanel(Node* panel) {
     if (!panel) return;
     for (PanelKind kind : {PanelKind::Panel, PanelKind::Notice})
-        for (Node* p : Navigation::Panels(kind))
+        for (Node* p : kit::Panels(kind))
             if (p != panel && p->ActiveSelf()) p->SetActive(false);
     if (_pauseDialog && panel != _pauseDialog && _pauseDialog->ActiveSelf()) _pauseDialog->SetActive(false);
     bool wasPaused = GameManager::IsGamePause();
@@ -179,7 +179,7 @@ void MainMenu::ResumeGame() {
     // A tutorial still on screen keeps play paused; it resumes play itself when it closes. A
     // solved board stays paused behind its game-over sequence and dialog: its clock is done.
     bool tutorialShowing = false;
-    for (Node* t : Navigation::Panels(PanelKind::Tutorial)) tutorialShowing = tutorialShowing || Showing(t);
+    for (Node* t : kit::Panels(PanelKind::Tutorial)) tutorialShowing = tutorialShowing || Showing(t);
     bool gameOver = Showing(_gameComlete) || (SudokuManager::intance && SudokuManager::intance->GameOverRunning());
     // A solved board whose dialog is gone has nothing left to play: the home screen instead.
     if (!gameOver && !tutorialShowing && SudokuManager::intance && SudokuManager::intance->BoardSolved()) {
@@ -205,7 +205,7 @@ void MainMenu::StartGame(int mode) {
     onNewGame.Invoke(mode);
     if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, -1, play::GameKind{});
     CheckCompleteWindow();
-    if (GetStartHint::instance && GetStartHint::instance->Panel) GetStartHint::instance->Panel->SetActive(true);
+    if (_startHint) _startHint->SetActive(true);
     ResumeGame();
 }
 
@@ -270,6 +270,10 @@ void MainMenu::OpenMarket() {
         return;
     }
     engine::Browser::Current().Open(url);
+}
+
+void MainMenu::OpenTab(int tab) {
+    if (Navigation::Instance) Navigation::Instance->OpenMenu(tab);
 }
 
 void MainMenu::ToggleThemeMenu(bool active) {

@@ -7,6 +7,8 @@
 #include "platform/Event.h"
 #include "platform/Sound.h"
 #include "platform/StateRegistry.h"
+#include "platform/Widgets.h"
+#include "ui/Panels.h"
 
 namespace engine {
 class Node;
@@ -16,8 +18,9 @@ class PopUp;
 
 // The home screen's controller around the board: pause and resume, starting games of the four
 // difficulties, restart, the difficulty and clock labels, the settings switches, the full reset
-// and the store page. At most one panel shows at a time, and play never runs under one.
-class MainMenu : public engine::Behaviour {
+// and the store page. At most one panel shows at a time, and play never runs under one: the main
+// menu is the host every screen opens its panels through (ui/Panels.h).
+class MainMenu : public engine::Behaviour, public kit::PanelHost {
 public:
     static inline MainMenu* intance = nullptr;
 
@@ -38,6 +41,8 @@ public:
     engine::Node* autoToggle = nullptr;
     PopUp* _popUp = nullptr;
     engine::Node* _themeMenu = nullptr;
+    // The play screen's start hint, shown at the start of each ordinary new game.
+    engine::Node* _startHint = nullptr;
     Navigation* navigation = nullptr;
     // A new game chosen on the menu, with its difficulty.
     engine::Event<int> onNewGame;
@@ -69,17 +74,19 @@ public:
     void ResetGame();
     void OpenMarket();
     void ToggleThemeMenu(bool active);
-    void ShowPopUp(const std::string& header, const std::string& body, std::function<void()> onSuccess);
+    void ShowPopUp(const std::string& header, const std::string& body, std::function<void()> onSuccess) override;
     void playSound(const engine::AudioClip& clip);
 
-    void OpenPanel(engine::Node* panel);
+    void OpenPanel(engine::Node* panel) override;
     // Hides the panel; play resumes when nothing covers the board any more.
-    void ClosePanel(engine::Node* panel);
-    bool IsMenuShowing() const;
-    bool IsPanelShowing() const;
+    void ClosePanel(engine::Node* panel) override;
+    bool IsMenuShowing() const override;
+    bool IsPanelShowing() const override;
     // Whether anything lies over the board: the menu, a pause panel, any panel, the completion
     // window or a tutorial.
-    bool BoardCovered() const;
+    bool BoardCovered() const override;
+    void ShowMenu() override { PauseGame(); }
+    void OpenTab(int tab) override;
 
 private:
     void SetupToggles();
@@ -89,4 +96,6 @@ private:
     void AfterWipe();
     engine::ScopedReset afterWipe_;
     engine::Subscription onTick_;
+    // The difficulty's name follows the language.
+    engine::Subscription localeChanged_;
 };

@@ -5,21 +5,17 @@
 
 #include "board/GameManager.h"
 #include "play/GameMode.h"
-#include "board/SudokuManager.h"
 #include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
 #include "menus/RestartButton.h"
 #include "platform/Node.h"
-#include "progression/Achievements.h"
-#include "progression/ExpManager.h"
-#include "progression/ProfileScreen.h"
-#include "progression/StatisticsScreen.h"
-#include "services/Language.h"
+#include "play/GameMode.h"
 #include "themes/ClosedTheme.h"
 #include "themes/Theme.h"
 #include "themes/ThemeManager.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -35,7 +31,10 @@ namespace {
 // home scene does.
 MainMenu* Menu() { return MainMenu::intance; }
 
-void OnClick(Node* n, std::function<void()> f) { n->AddButton().onClick.AddListener(std::move(f)); }
+void OnClick(Node* n, std::function<void()> f) {
+    auto& button = n->AddButton();
+    if (f) button.onClick.AddListener(std::move(f));
+}
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
     auto at = s.find(what);
@@ -46,21 +45,22 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
 // Keeps the new-game panel's experience and lock texts in step with the current configuration.
 class NewGameTexts : public engine::Behaviour {
 public:
-    explicit NewGameTexts(NewGamePanel panel) : p_(panel) {}
+    NewGameTexts(NewGamePanel panel, std::function<std::optional<DifficultyTerms>()> terms)
+        : p_(panel), terms_(std::move(terms)) {}
     void OnEnable() override {
-        auto* exp = ExpManager::instance;
-        if (!exp) return;
-        const int grants[4] = {exp->ExpForEasyGame(), exp->ExpForNormalGame(), exp->ExpForHardGame(), exp->ExpForExpertGame()};
-        const int levels[4] = {0, exp->levelMedium(), exp->levelHard(), exp->levelExpert()};
+        auto terms = terms_ ? terms_() : std::nullopt;
+        if (!terms) return;
         for (int d = 0; d < 4; ++d) {
-            if (auto* t = p_.expLabels[d]->GetText()) t->SetText("+" + std::to_string(grants[d]) + " " + kit::T("XP"));
+            if (auto* t = p_.expLabels[d]->GetText())
+                t->SetText("+" + std::to_string(terms->experience[d]) + " " + kit::T("XP"));
             if (auto* t = p_.lockTexts[d]->GetText())
-                t->SetText(Replace(kit::T("Opens at level"), "{0}", std::to_string(levels[d])));
+                t->SetText(Replace(kit::T("Opens at level"), "{0}", std::to_string(terms->openingLevel[d])));
         }
     }
 
 private:
     NewGamePanel p_;
+    std::function<std::optional<DifficultyTerms>()> terms_;
 };
 
 constexpr float W = engine::kCanvasWidth;
@@ -198,9 +198,9 @@ struct LinkItem {
     Node* SettingsPanel::*button;
     void (*onClick)();
 };
+// The tutorial's row opens it through the menu's links.
 const LinkItem kLinks[] = {
-    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton,
-     [] { Achievements::instance->StartLearning(); }},
+    {"HowToPlay", "icon:cards", "How to play", false, &SettingsPanel::tutorialButton, nullptr},
     {"Keys", "icon:menu", "Keyboard", false, &SettingsPanel::keysButton, [] { KeysHelp::instance->Show(); }},
     {"Rate", "icon:star", "Rate the game", false, &SettingsPanel::rateButton, [] { Menu()->OpenMarket(); }},
     {"Reset", "icon:close", "Reset progress", true, &SettingsPanel::resetButton, [] { Menu()->ResetAndStartNewGame(); }},
@@ -223,7 +223,8 @@ Node* SettingRow(Node* rows, const SwitchItem& item) {
 
 Node* LinkRow(Node* rows, const LinkItem& item) {
     Node* row = kit::Group(rows, item.name, {0, 0, 0, kSettingRowHeight});
-    row->AddButton().onClick.AddListener(item.onClick);
+    auto& button = row->AddButton();
+    if (item.onClick) button.onClick.AddListener(item.onClick);
     const kit::Tint warning = kit::Fixed(Color::Bytes(214, 69, 65));
     Tie(kit::Icon(row, "Icon", {}, item.sprite, item.warning ? warning : kit::Role::Accent), MiddleLeft(0, {70, 70}));
     Tie(kit::KeyLabel(row, "Text", {}, item.key, 42, item.warning ? warning : kit::Role::Text, Align::Left),
@@ -233,7 +234,7 @@ Node* LinkRow(Node* rows, const LinkItem& item) {
 
 }  // namespace
 
-HomeMenuScreen BuildHomeMenu(Node* parent) {
+HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
     HomeMenuScreen s;
     s.dialog = Tie(kit::Box(parent, "MenuDialog", {}, kit::Role::Page), Anchors::Fill());
     kit::Backdrop(s.dialog, kit::Role::Page);
@@ -346,10 +347,10 @@ HomeMenuScreen BuildHomeMenu(Node* parent) {
     OnClick(s.settingsButton, [nav] { nav->OpenSettings(); });
     OnClick(s.continueButton, [] { Menu()->ResumeGame(); });
     OnClick(s.newGameButton, [] { Menu()->OpenNewMenu(); });
-    OnClick(s.playerCard, [] { ProfileScreen::instance->Show(); });
-    OnClick(s.statisticsButton, [] { StatisticsScreen::instance->Show(); });
+    OnClick(s.playerCard, links.showProfile);
+    OnClick(s.statisticsButton, links.showStatistics);
     OnClick(s.themeButton, [] { Menu()->ToggleThemeMenu(true); });
-    OnClick(s.tutorialButton, [] { Achievements::instance->StartLearning(); });
+    OnClick(s.tutorialButton, links.startTutorial);
 
     s.dialog->SetActive(false);
     return s;
@@ -372,7 +373,7 @@ Node* BuildComingSoon(Node* parent, const char* name, const char* sprite, const 
     return tab;
 }
 
-NewGamePanel BuildNewGamePanel(Node* parent) {
+NewGamePanel BuildNewGamePanel(Node* parent, const MenuLinks& links) {
     auto pal = kit::Colors();
     NewGamePanel s;
     s.background = Tie(kit::Group(parent, "NewGamePanel", {}), Anchors::Fill());
@@ -430,8 +431,8 @@ NewGamePanel BuildNewGamePanel(Node* parent) {
     OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
     kit::BackButtons(s.background, {s.closeButton});
     OnClick(s.background, [] { Menu()->CloseNewMenu(); });
-    s.background->AddBehaviour<NewGameTexts>(s);
-    Navigation::RegisterPanel(s.background, PanelKind::Panel);
+    s.background->AddBehaviour<NewGameTexts>(s, links.difficultyTerms);
+    kit::RegisterPanel(s.background, kit::PanelKind::Panel);
     s.background->SetActive(false);
     return s;
 }
@@ -467,7 +468,7 @@ PauseDialog BuildPauseDialog(Node* parent) {
     return s;
 }
 
-ThemePanel BuildThemePanel(Node* parent) {
+ThemePanel BuildThemePanel(Node* parent, const MenuLinks& links) {
     ThemePanel s;
     Node* card = nullptr;
     const auto& themes = BuiltInThemes();
@@ -501,9 +502,9 @@ ThemePanel BuildThemePanel(Node* parent) {
             tm->selectedTexts.emplace_back(mark);
         }
         int index = static_cast<int>(i);
-        OnClick(item, [index] {
+        OnClick(item, [index, picked = links.themePicked] {
             if (ThemeManager::intance) ThemeManager::intance->ChangeTheme(index);
-            if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
+            if (picked) picked();
         });
         s.items.push_back(item);
         // Every theme but the first opens through its set, shown in its place until then.
@@ -511,12 +512,12 @@ ThemePanel BuildThemePanel(Node* parent) {
     }
     s.closeButton->GetButton()->onClick.AddListener([] { Menu()->ToggleThemeMenu(false); });
     kit::BackButtons(s.panel, {s.closeButton});
-    Navigation::RegisterPanel(s.panel, PanelKind::Panel);
+    kit::RegisterPanel(s.panel, kit::PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
 }
 
-SettingsPanel BuildSettingsPanel(Node* parent) {
+SettingsPanel BuildSettingsPanel(Node* parent, const MenuLinks& links) {
     SettingsPanel s;
     Node* body = nullptr;
     s.panel = kit::Page(parent, "SettingsPanel", "Settings", [] { Navigation::Instance->CloseSettings(); }, &body,
@@ -526,12 +527,13 @@ SettingsPanel BuildSettingsPanel(Node* parent) {
     Node* switches = ListCard(cards, "Switches", {.spacing = 10, .padding = {40, 20, 40, 30}, .across = engine::Place::Stretch},
                               std::size(kSwitches), kSettingRowHeight);
     for (const SwitchItem& item : kSwitches) s.*item.toggle = SettingRow(switches, item);
-    Node* links = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
+    Node* linkRows = ListCard(cards, "Links", {.spacing = 15, .padding = {40, 20, 40, 20}, .across = engine::Place::Stretch},
                            std::size(kLinks), kSettingRowHeight);
-    for (const LinkItem& item : kLinks) s.*item.button = LinkRow(links, item);
-    BuildLanguageSelector(cards);
+    for (const LinkItem& item : kLinks) s.*item.button = LinkRow(linkRows, item);
+    OnClick(s.tutorialButton, links.startTutorial);
+    if (links.moreSettings) links.moreSettings(cards);
     BuildKeysHelp(s.panel);
-    Navigation::RegisterPanel(s.panel, PanelKind::Panel);
+    kit::RegisterPanel(s.panel, kit::PanelKind::Panel);
     s.panel->SetActive(false);
     return s;
 }

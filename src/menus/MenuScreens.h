@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -82,11 +84,30 @@ struct ThemePanel {
     std::vector<engine::Node*> items;
 };
 
-HomeMenuScreen BuildHomeMenu(engine::Node* parent);
+// What a won game of each difficulty earns, and the level at which each difficulty opens.
+struct DifficultyTerms {
+    std::array<int, 4> experience{};
+    std::array<int, 4> openingLevel{};
+};
+
+// What the menu's screens take from the screens around them; the home scene gives it.
+struct MenuLinks {
+    std::function<void()> showProfile;
+    std::function<void()> showStatistics;
+    std::function<void()> startTutorial;
+    // Read each time the new-game panel opens; nothing while experience is not set up.
+    std::function<std::optional<DifficultyTerms>()> difficultyTerms;
+    // After a theme was picked, for what draws in its colours by itself (the board).
+    std::function<void()> themePicked;
+    // Builds the settings' cards that other screens own (the language) at the end of their column.
+    std::function<void(engine::Node* cards)> moreSettings;
+};
+
+HomeMenuScreen BuildHomeMenu(engine::Node* parent, const MenuLinks& links);
 // The theme items are registered with the theme manager as its screen items.
-ThemePanel BuildThemePanel(engine::Node* parent);
-NewGamePanel BuildNewGamePanel(engine::Node* parent);
+ThemePanel BuildThemePanel(engine::Node* parent, const MenuLinks& links);
+NewGamePanel BuildNewGamePanel(engine::Node* parent, const MenuLinks& links);
 PauseDialog BuildPauseDialog(engine::Node* parent);
-SettingsPanel BuildSettingsPanel(engine::Node* parent);
+SettingsPanel BuildSettingsPanel(engine::Node* parent, const MenuLinks& links);
 // A tab whose feature has not landed yet: a picture and a short note.
 engine::Node* BuildComingSoon(engine::Node* parent, const char* name, const char* sprite, const char* titleKey);

@@ -1,28 +1,13 @@
 #include "menus/Navigation.h"
 
-#include <memory>
-
 #include "board/GameManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "platform/Node.h"
-#include "progression/Packs.h"
-#include "services/AnalitycManager.h"
 
 using engine::Node;
 
 namespace {
-
-struct Registered {
-    std::weak_ptr<void> alive;
-    Node* node;
-    PanelKind kind;
-};
-
-std::vector<Registered>& Registry() {
-    static std::vector<Registered> panels;
-    return panels;
-}
 
 void Tint(Node* n, engine::Color c) {
     if (!n) return;
@@ -30,25 +15,6 @@ void Tint(Node* n, engine::Color c) {
     if (auto* i = n->GetImage()) i->SetColor(c);
 }
 }  // namespace
-
-void Navigation::RegisterPanel(Node* panel, PanelKind kind) {
-    if (panel) Registry().push_back({panel->Lifetime(), panel, kind});
-}
-
-std::vector<Node*> Navigation::Panels(PanelKind kind) {
-    auto& all = Registry();
-    std::erase_if(all, [](const Registered& r) { return r.alive.expired(); });
-    std::vector<Node*> out;
-    for (const auto& r : all)
-        if (r.kind == kind || (kind == PanelKind::Panel && r.kind == PanelKind::Tutorial)) out.push_back(r.node);
-    return out;
-}
-
-bool Navigation::IsTutorial(const Node* panel) {
-    for (Node* t : Panels(PanelKind::Tutorial))
-        if (t == panel) return true;
-    return false;
-}
 
 Navigation::~Navigation() {
     if (Instance == this) Instance = nullptr;
@@ -70,11 +36,8 @@ void Navigation::OpenMenu(int i) {
         if (_menu[j]) _menu[j]->SetActive(static_cast<int>(j) == i);
     Retint();
     if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
-    if (i == 2 && AnalitycManager::instance) AnalitycManager::instance->OpenTournaments();
-    if (i == 1 && _learnSticker && Packs::needLearnSticker()) {
-        _learnSticker->SetActive(true);
-        Packs::SetneedLearnSticker(false);
-    }
+    if (i == 1 && _learnSticker && takeLearnSticker && takeLearnSticker()) _learnSticker->SetActive(true);
+    tabOpened.Invoke(i);
 }
 
 void Navigation::OpenSettings() {

@@ -1,32 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Types.h"
+#include "platform/Widgets.h"
+#include "ui/Panels.h"
 
 namespace engine {
 class Node;
 }
 
-// What kind of cover a panel is, for the rule that at most one shows at a time.
-enum class PanelKind {
-    Panel,     // opening one closes every other
-    Tutorial,  // a panel that keeps play paused while it shows, whatever else closes
-    Notice,    // waits inside the menu to be seen; only opening another panel closes it
-};
+using PanelKind = kit::PanelKind;
 
-// The tabs of the home screen (home, collections, tournaments) and the settings panel; and the
-// list of panels that open over the menu or the board, which every panel joins when it is built.
+// The tabs of the home screen (home, collections, tournaments) and the settings panel.
 class Navigation : public engine::Behaviour {
 public:
     static inline Navigation* Instance = nullptr;
 
-    // A panel joins for as long as its node lives.
-    static void RegisterPanel(engine::Node* panel, PanelKind kind);
-    // The live panels of a kind (tutorials count as panels too), in the order they joined.
-    static std::vector<engine::Node*> Panels(PanelKind kind);
-    static bool IsTutorial(const engine::Node* panel);
+    // The panels of a kind, as the panel list keeps them (ui/Panels.h).
+    static std::vector<engine::Node*> Panels(PanelKind kind) { return kit::Panels(kind); }
+
+    // Raised with the tab's index each time a tab is opened.
+    static inline engine::Event<int> tabOpened;
 
     std::vector<engine::Node*> _menu;
     std::vector<engine::Node*> _images;
@@ -34,7 +31,10 @@ public:
     engine::Color _pressedColor;
     engine::Color _unpressedColor;
     engine::Node* _continueButton = nullptr;
+    // The collections tab's one-time tip, shown when the tab opens while `takeLearnSticker` (the
+    // collections' flag, given by the home scene) says it is still due; taking it clears the flag.
     engine::Node* _learnSticker = nullptr;
+    std::function<bool()> takeLearnSticker;
     engine::Node* _settingPanel = nullptr;
 
     ~Navigation() override;

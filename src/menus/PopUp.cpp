@@ -1,8 +1,8 @@
 #include "menus/PopUp.h"
 
-#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -55,7 +55,7 @@ PopUp* BuildPopUp(Node* parent) {
     popUp->_noButton->SetAnchors(Anchors::BottomCentered(25, kNo));
     kit::MainButton(popUp->_yesButton);
     kit::BackButtons(panel, {popUp->_noButton});
-    Navigation::RegisterPanel(panel, PanelKind::Panel);
+    kit::RegisterPanel(panel, kit::PanelKind::Panel);
     panel->SetActive(false);
     return popUp;
 }

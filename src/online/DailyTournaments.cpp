@@ -14,11 +14,8 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
+#include "play/Player.h"
 #include "progression/DailyTask.h"
-#include "progression/Packs.h"
-#include "progression/PlayerStats.h"
-#include "services/AnalitycManager.h"
-#include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
 
 using engine::Log;
@@ -214,7 +211,7 @@ void DailyTournaments::LoadNewTour() {
 void DailyTournaments::GetPrice() {
     tournament::Report(tournament::Event::Reward);
     TakePrize();
-    if (Packs::instance) Packs::instance->ShowGiveReward();
+    tournament::prizeTaken.Invoke();
 }
 
 void DailyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

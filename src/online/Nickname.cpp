@@ -7,7 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Utf8.h"
-#include "progression/PlayerStats.h"
+#include "play/Player.h"
 
 namespace {
 

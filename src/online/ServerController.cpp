@@ -13,12 +13,10 @@
 #include "platform/MainThread.h"
 #include "platform/Node.h"
 #include "platform/Record.h"
+#include "platform/RemoteConfig.h"
 #include "platform/Settings.h"
 #include "platform/StateRegistry.h"
-#include "progression/PlayerStats.h"
-#include "services/DefaultValues.h"
-#include "services/LoadFirebase.h"
-#include "services/RemoteConfig.h"
+#include "play/Player.h"
 
 using engine::Log;
 
@@ -200,14 +198,14 @@ void ServerController::OnEnable() {
 
 void ServerController::Start() {
     // A tab opened while the sign-in at start failed (the server was down) tries once more.
-    if (!DefaultValues::isOffline && !SignedIn() && !signingIn && !LoadFirebase::UserId.empty())
-        SignInWith(LoadFirebase::UserId, LoadFirebase::AuthCode);
+    if (!engine::RunMode::isOffline && !SignedIn() && !signingIn && !engine::SignedInPlayer::UserId.empty())
+        SignInWith(engine::SignedInPlayer::UserId, engine::SignedInPlayer::AuthCode);
 }
 
 void ServerController::SignInAtStart() {
-    if (DefaultValues::isOffline || SignedIn() || signingIn) return;
-    if (!LoadFirebase::UserId.empty()) {
-        if (instance) instance->SignInWith(LoadFirebase::UserId, LoadFirebase::AuthCode);
+    if (engine::RunMode::isOffline || SignedIn() || signingIn) return;
+    if (!engine::SignedInPlayer::UserId.empty()) {
+        if (instance) instance->SignInWith(engine::SignedInPlayer::UserId, engine::SignedInPlayer::AuthCode);
         return;
     }
     // Nobody signed in at start-up: an identity this installation already has is taken without
@@ -216,8 +214,8 @@ void ServerController::SignInAtStart() {
         auto* self = instance;
         if (!self) return;
         if (id.ok) {
-            LoadFirebase::UserId = id.playerId;
-            LoadFirebase::AuthCode = id.authCode;
+            engine::SignedInPlayer::UserId = id.playerId;
+            engine::SignedInPlayer::AuthCode = id.authCode;
             self->SignInWith(id.playerId, id.authCode);
         } else if (self->_googlePlayButt) {
             self->_googlePlayButt->SetActive(true);
@@ -278,8 +276,8 @@ void ServerController::ConnectGooglePlay() {
             Log::Error("Authenticate is not success.");
             return;
         }
-        LoadFirebase::AuthCode = id.authCode;
-        LoadFirebase::UserId = id.playerId;
+        engine::SignedInPlayer::AuthCode = id.authCode;
+        engine::SignedInPlayer::UserId = id.playerId;
         if (instance) instance->SignInWith(id.playerId, id.authCode);
     });
 }

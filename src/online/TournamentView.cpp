@@ -16,13 +16,13 @@
 #include "online/TournamentDates.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
+#include "platform/Identity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Utf8.h"
-#include "services/AnalitycManager.h"
-#include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
 #include "platform/Widgets.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;
@@ -196,7 +196,7 @@ long long TournamentView::ScoreOf(const User& item) {
     return *score;
 }
 
-bool TournamentView::IsMe(const User& item) { return !LoadFirebase::UserId.empty() && item.user == LoadFirebase::UserId; }
+bool TournamentView::IsMe(const User& item) { return !engine::SignedInPlayer::UserId.empty() && item.user == engine::SignedInPlayer::UserId; }
 
 void TournamentView::BeginList(bool current, const std::string& prizeKey) {
     ++generation_;
@@ -252,18 +252,7 @@ void TournamentView::TakePrize() {
 
 namespace tournament {
 
-void Report(Event e) {
-    auto* a = AnalitycManager::instance;
-    if (!a) return;
-    switch (e) {
-    case Event::Start: a->StartTournamentGame(); break;
-    case Event::Finish: a->FinishTournamentGame(); break;
-    case Event::Lost: a->LostTournamentGame(); break;
-    case Event::Refresh: a->RefreshPlayerList(); break;
-    case Event::Replay: a->ReplayTournament(); break;
-    case Event::Reward: a->GetRewardForTournaments(); break;
-    }
-}
+void Report(Event e) { reported.Invoke(e); }
 
 void LogFailure(const ServerResult<SetResault>& r) {
     if (!r.Ok()) engine::Log::Error(r.error);
@@ -282,11 +271,11 @@ void LeaveRunningGame() {
 
 void ConfirmLeavingRunningGame(std::function<void()> start) {
     const Rules* r = RulesOf(Running());
-    if (!r || !MainMenu::intance) {
+    if (!r || !kit::HasPanelHost()) {
         start();
         return;
     }
-    MainMenu::intance->ShowPopUp(kit::T(r->leaveTitle), kit::T(r->leaveBody), std::move(start));
+    kit::ShowPopUp(kit::T(r->leaveTitle), kit::T(r->leaveBody), std::move(start));
 }
 
 int StoredOr(const char* key, int otherwise) {

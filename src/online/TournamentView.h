@@ -12,6 +12,7 @@
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
+#include "platform/Widgets.h"
 
 // What the daily and the weekly view share: the screen objects of one tournament table, its
 // rows and its countdown.
@@ -121,7 +122,11 @@ private:
 namespace tournament {
 // Events of the tournaments, as the analytics reports them.
 enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
+// Raised by Report.
+inline engine::Event<Event> reported;
 void Report(Event e);
+// Raised when the player took the prize of a table, after it was marked as taken.
+inline engine::Event<> prizeTaken;
 // The continuation of a server write whose answer is not used but whose failure is logged.
 void LogFailure(const ServerResult<SetResault>& r);
 // A game of that kind in progress is played on from the start control: true when there is one.

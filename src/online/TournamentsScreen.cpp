@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "online/ChangeAvatar.h"
 #include "online/DailyTournaments.h"
 #include "online/Nickname.h"
 #include "online/ServerController.h"
 #include "online/WeeklyTournaments.h"
 #include "platform/Node.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -149,7 +148,7 @@ void BuildNicknamePanel(Node* parent, TournamentsScreen& s) {
     s.nicknameField->AddInputField().SetCharacterLimit(Nickname::kMaxLength);
     s.nicknameCancel = kit::TextButton(card, "Cancel", {50, 460, 385, 120}, "Cancel", Role::CardAlt, Role::Accent, nullptr);
     s.nicknameSave = kit::TextButton(card, "Save", {465, 460, 385, 120}, "Save", Role::Accent, Role::OnAccent, nullptr);
-    Navigation::RegisterPanel(s.nicknamePanel, PanelKind::Panel);
+    kit::RegisterPanel(s.nicknamePanel, kit::PanelKind::Panel);
     s.nicknamePanel->SetActive(false);
 }
 
@@ -185,7 +184,7 @@ void BuildAvatarPanel(Node* parent, TournamentsScreen& s) {
     s.choosePhotoButton = kit::TextButton(card, "ChoosePhoto", {50, h - 145, w - 100, 110}, "Choose photo", Role::Accent,
                                           Role::OnAccent, [avatar] { avatar->PickMyAvatar(); });
     avatar->_panel = s.avatarPanel;
-    Navigation::RegisterPanel(s.avatarPanel, PanelKind::Panel);
+    kit::RegisterPanel(s.avatarPanel, kit::PanelKind::Panel);
     s.avatarPanel->SetActive(false);
 }
 
@@ -196,12 +195,12 @@ public:
 };
 
 void Open(Node* panel) {
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(panel);
+    if (kit::HasPanelHost()) kit::OpenPanel(panel);
     else panel->SetActive(true);
 }
 
 void Close(Node* panel) {
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(panel);
+    if (kit::HasPanelHost()) kit::ClosePanel(panel);
     else panel->SetActive(false);
 }
 

@@ -14,11 +14,8 @@
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
 #include "platform/Toast.h"
+#include "play/Player.h"
 #include "progression/DailyTask.h"
-#include "progression/Packs.h"
-#include "progression/PlayerStats.h"
-#include "services/AnalitycManager.h"
-#include "services/LoadFirebase.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenKit.h"
 
@@ -316,7 +313,7 @@ void WeeklyTournaments::LoadNewTour() {
 void WeeklyTournaments::GetPrice() {
     tournament::Report(tournament::Event::Reward);
     TakePrize();
-    if (Packs::instance) Packs::instance->ShowGiveReward();
+    tournament::prizeTaken.Invoke();
 }
 
 void WeeklyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

@@ -1,10 +1,17 @@
 #include "platform/Identity.h"
 
 #include "platform/MainThread.h"
+#include "platform/StateRegistry.h"
 
 namespace engine {
 
 namespace {
+// A new run signs in again; a wiped store took the identity with it.
+const RegisterReset kSignedIn{"Signed-in identity", [] {
+    SignedInPlayer::AuthCode.clear();
+    SignedInPlayer::UserId.clear();
+}};
+
 NoIdentityProvider g_unwired;
 IdentityProvider* g_current = nullptr;
 

@@ -15,6 +15,13 @@ struct PlayerIdentity {
     std::string error;
 };
 
+// The identity this run signed in with, which the game server knows the player by: the player id
+// and the authorisation code. Empty until a sign-in succeeded; a wiped store takes it along.
+struct SignedInPlayer {
+    static inline std::string UserId;
+    static inline std::string AuthCode;
+};
+
 // The platform's game-services sign-in. An identity belongs to one installation; creating one is
 // the player's choice, so a sign-in that may not prompt only loads an identity that exists.
 class IdentityProvider {

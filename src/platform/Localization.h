@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Widgets.h"
+
 namespace engine {
 
 // Localized string tables ("UI Text", "Collections and stickers") read from
@@ -53,6 +55,9 @@ public:
     // Called after every change of the selected locale. Returns an id for RemoveListener.
     int OnLocaleChanged(std::function<void()> callback);
     void RemoveListener(int id);
+    // Raised after every change of the selected locale, once the labels of keys show it: for
+    // what puts a text together in code.
+    Event<>& LocaleChanged() { return localeChanged_; }
 
 private:
     using Entries = std::map<std::string, std::map<std::string, std::string>, std::less<>>;
@@ -62,6 +67,7 @@ private:
     bool initialized_ = false;
     std::vector<std::function<void()>> initListeners_;
     std::vector<std::pair<int, std::function<void()>>> localeListeners_;
+    Event<> localeChanged_;
     int nextListener_ = 1;
     mutable std::mutex reportedMutex_;
     mutable std::set<std::string, std::less<>> reported_;

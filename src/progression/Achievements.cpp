@@ -5,16 +5,15 @@
 #include <climits>
 #include <cmath>
 
-#include "menus/FirstExperience.h"
-#include "menus/MainMenu.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
 #include "platform/StateRegistry.h"
+#include "play/FirstRun.h"
 #include "progression/CheckDay.h"
 #include "progression/StoredValues.h"
-#include "services/AnalitycManager.h"
-#include "services/RemoteConfig.h"
+#include "ui/Panels.h"
 
 using engine::KeyValueStore;
 using engine::Node;
@@ -158,7 +157,7 @@ void Achievements::StartLearning() {
     variable = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : 2;
     engine::Node* tutorial = variable == 1 ? HowToPlay : HowToPlaySecond;
     if (!tutorial) return;
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(tutorial);
+    if (kit::HasPanelHost()) kit::OpenPanel(tutorial);
     else tutorial->SetActive(true);
 }
 
@@ -177,7 +176,7 @@ void Achievements::UpdateAchieve(int i, int j, bool startGame) {
         count = t;
     }
     OpenAchieve(tier, count, i, j);
-    if (!startGame && AnalitycManager::instance) AnalitycManager::instance->AchievementEarned(kFamilyNames[i]);
+    if (!startGame) earned.Invoke(kFamilyNames[i]);
 }
 
 void Achievements::OpenAchieve(Node* achieve, int count, int i, int j) {
@@ -209,7 +208,7 @@ void Achievements::ShowCount(int i) {
 
 void Achievements::Load() {
     // During the first start the tutorial is still open and nothing can have been earned before.
-    if (!FirstExperience::isEnterFirst()) {
+    if (!FirstRun::isEnterFirst()) {
         for (int i = 0; i < kFamilies; ++i) {
             for (int j = 0; j < TierCount(i); ++j) {
                 bool earned = false;

@@ -7,6 +7,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Event.h"
 #include "platform/StateRegistry.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -21,6 +22,8 @@ public:
     static constexpr int kFamilies = 8;
     // The family names, also the section reported when a tier is earned.
     static const std::array<const char*, kFamilies> kFamilyNames;
+    // Raised with the family's name when the player earns a tier (not when stored ones are shown).
+    static inline engine::Event<const std::string&> earned;
 
     // Earned flags per family: 1, 4, 5, 5, 5, 5, 6 and 5 tiers.
     static inline std::vector<std::vector<bool>> achievements = {

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
-#include "services/AnalitycManager.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -56,13 +54,13 @@ AchievementsScreen::~AchievementsScreen() {
 }
 
 void AchievementsScreen::Show() {
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
+    if (kit::HasPanelHost()) kit::OpenPanel(page);
     else if (page) page->SetActive(true);
-    if (AnalitycManager::instance) AnalitycManager::instance->OpenAchievementScreen();
+    opened.Invoke();
 }
 
 void AchievementsScreen::Close() {
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
+    if (kit::HasPanelHost()) kit::ClosePanel(page);
     else if (page) page->SetActive(false);
 }
 
@@ -73,7 +71,7 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
     auto* screen = page->AddBehaviour<AchievementsScreen>();
     screen->page = page;
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
-    Navigation::RegisterPanel(page, PanelKind::Panel);
+    kit::RegisterPanel(page, kit::PanelKind::Panel);
 
     Node* cards = kit::Column(body, "Families", {40, 24, kCardW, body->Size().y - 24}, {.spacing = 10, .padding = {}});
     for (int i = 0; i < Achievements::kFamilies; ++i) {

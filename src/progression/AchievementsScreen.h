@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Behaviour.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -12,6 +13,8 @@ class Achievements;
 class AchievementsScreen : public engine::Behaviour {
 public:
     static inline AchievementsScreen* instance = nullptr;
+    // Raised each time the screen is shown.
+    static inline engine::Event<> opened;
 
     engine::Node* page = nullptr;
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/Achievements.h"
 #include "progression/AchievementsScreen.h"
 #include "progression/Pack.h"
 #include "progression/Packs.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 #include "ui/KeyboardFocus.h"
 
@@ -60,7 +60,7 @@ Node* StickerTile(Node* parent) {
 void BuildPackView(Node* holder, Packs& packs) {
     Node* view = kit::Box(holder, "PackView", {0, 0, W, H}, kit::Role::Page);
     kit::Backdrop(view, kit::Role::Page);
-    Navigation::RegisterPanel(view, PanelKind::Panel);
+    kit::RegisterPanel(view, kit::PanelKind::Panel);
     Node* back = kit::IconButton(view, "Back", {24, 35, 100, 100}, "icon:back", kit::Role::Text, nullptr);
     packs._collectionName = kit::Label(view, "Title", {140, 35, W - 280, 100}, "", 56, kit::Role::Text, Align::Center, true);
     packs._collectionCount = kit::Label(view, "Count", {140, 140, W - 280, 56}, "", 40, kit::Role::Subtle);
@@ -90,7 +90,7 @@ void BuildGiveReward(Node* holder, Packs& packs) {
     Node* card = nullptr;
     const float w = 900, h = 1060;
     Node* panel = kit::ModalCard(holder, "GiveRewardPanel", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    Navigation::RegisterPanel(panel, PanelKind::Panel);
+    kit::RegisterPanel(panel, kit::PanelKind::Panel);
     kit::KeyLabel(card, "Title", {40, 60, w - 80, 90}, "Your gift", 60, kit::Role::Text, Align::Center, true);
     Node* note = kit::KeyLabel(card, "Note", {80, 160, w - 160, 130}, "Gift note", 38, kit::Role::Subtle, Align::Top);
     note->GetText()->SetWrap(true);
@@ -108,7 +108,7 @@ void BuildStickerScreen(Node* holder, Packs& packs) {
     Node* card = nullptr;
     const float w = 900, h = 1180;
     Node* screen = kit::ModalCard(holder, "StickerScreen", {(W - w) / 2, (H - h) / 2, w, h}, &card);
-    Navigation::RegisterPanel(screen, PanelKind::Panel);
+    kit::RegisterPanel(screen, kit::PanelKind::Panel);
     packs._stickerScreen = screen;
     packs.StickerPanel = card;
     packs._new = kit::Box(card, "New", {w / 2 - 110, 50, 220, 70}, kit::Role::Accent, 35);
@@ -193,4 +193,10 @@ CollectionsScreen BuildCollectionsScreen(Node* parent, Node* tab) {
     BuildGiveReward(holder, packs);
     BuildStickerScreen(holder, packs);
     return s;
+}
+
+bool TakeLearnSticker() {
+    if (!Packs::needLearnSticker()) return false;
+    Packs::SetneedLearnSticker(false);
+    return true;
 }

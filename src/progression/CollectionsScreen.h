@@ -17,3 +17,5 @@ struct CollectionsScreen {
 // parent the always-present collections object with its panels (the opened pack, the
 // give-reward panel and the drawn sticker), hidden.
 CollectionsScreen BuildCollectionsScreen(engine::Node* parent, engine::Node* tab);
+// Whether the tab's tip is still due, which it is no longer after this answered true.
+bool TakeLearnSticker();

@@ -10,11 +10,10 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
 #include "platform/StateRegistry.h"
 #include "progression/CheckDay.h"
 #include "progression/StoredValues.h"
-#include "services/AnalitycManager.h"
-#include "services/RemoteConfig.h"
 #include "ui/ScreenKit.h"
 
 using engine::Color;
@@ -200,7 +199,7 @@ void DailyTask::ShowCompleted() {
 }
 
 void DailyTask::GiveReward() {
-    if (AnalitycManager::instance) AnalitycManager::instance->DailyTaskComplete();
+    allCompleted.Invoke();
     KeyValueStore::Current().SetString("giveReward", "True");
 }
 

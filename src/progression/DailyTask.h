@@ -8,6 +8,7 @@
 #include "platform/Event.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -18,6 +19,8 @@ class Node;
 class DailyTask : public engine::Behaviour {
 public:
     static inline DailyTask* instance = nullptr;
+    // Raised when the day's last task completes and the gift is offered.
+    static inline engine::Event<> allCompleted;
 
     // Task 0, 1 and 2: games won today without a wrong digit, games won today, experience today.
     static inline int _dailyLevelCompleateWithoutMistakes = 0;

@@ -9,11 +9,10 @@
 
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
+#include "play/Player.h"
 #include "progression/DailyTask.h"
 #include "progression/LevelBar.h"
-#include "progression/PlayerStats.h"
-#include "services/AnalitycManager.h"
-#include "services/RemoteConfig.h"
 #include "platform/StateRegistry.h"
 
 namespace {
@@ -156,10 +155,7 @@ void ExpManager::AddExp(int Experience, float MultiUpExp) {
         PlayerStats::experience(experience);
         PlayerStats::lvl(lvl);
         if (lvl <= levelsToOpenFunction[4]) LevelUp(true);
-        if (auto* a = AnalitycManager::instance) {
-            a->PlayerLevelUp();
-            if (lvl == 3) a->ThirdPlayerLevel();
-        }
+        levelReached.Invoke(lvl);
         SetTextOf(levelTextMenu, std::to_string(lvl));
     }
     // The table ends at the top level: experience stops just short of a threshold that has no next level.
@@ -209,9 +205,9 @@ void ExpManager::EnableTournaments() {
 }
 
 void ExpManager::LevelUp(bool isAddExp) {
-    if (AnalitycManager::instance) AnalitycManager::instance->SetPlayerLevel();
-    Show(newLevelPanel, false);
     int level = PlayerStats::lvl();
+    levelApplied.Invoke(level);
+    Show(newLevelPanel, false);
     if (isAddExp && level == 1) {
         Show(newLevelPanel, true);
         CloseAllNotices();

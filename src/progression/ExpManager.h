@@ -9,6 +9,9 @@
 #include "platform/Event.h"
 #include "platform/Types.h"
 #include "platform/StateRegistry.h"
+#include "platform/Types.h"
+#include "platform/Widgets.h"
+#include "play/Player.h"
 
 namespace engine {
 class Node;
@@ -26,7 +29,13 @@ public:
     static inline std::vector<int> LevelExp = std::vector<int>(1, 0);
     static constexpr int _maxLevel = 1000;
     // The level beyond which the table has no threshold: the level stops rising here.
-    static constexpr int kTopLevel = _maxLevel - 1;
+    static constexpr int kTopLevel = PlayerStats::kTopLevel;
+    static_assert(kTopLevel == _maxLevel - 1);
+
+    // Raised with the new level for each level the player rises by.
+    static inline engine::Event<int> levelReached;
+    // Raised with the player level each time the unlocks are brought in line with it.
+    static inline engine::Event<int> levelApplied;
 
     static void ConfigUpdate();
     // The threshold of the given level, read safely: never past the table and never below 1.

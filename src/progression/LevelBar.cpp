@@ -6,8 +6,8 @@
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
-#include "progression/PlayerStats.h"
 #include "ui/ScreenKit.h"
 
 using engine::WaitSeconds;
@@ -25,6 +25,7 @@ void LevelBar::ShowLevel(int level) {
 // Set up at creation as well, so a bar that is first shown in the middle of a win (the completion
 // dialog's) already holds the level and share from before the grant.
 void LevelBar::Awake() {
+    localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { RefreshCaption(); });
     Bar = &node()->AddImage();
     lvl = PlayerStats::lvl();
     ShowLevel(lvl);

@@ -4,6 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Types.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Image;
@@ -44,6 +45,7 @@ public:
 private:
     void ShowLevel(int level);
     engine::TaskId sweep_ = 0;
+    engine::Subscription localeChanged_;
 };
 
 // A level bar: a track, the bar's own fill and, with sweep, the overlay that the completion

@@ -1,7 +1,7 @@
 #include "progression/LevelNumber.h"
 
 #include "platform/Node.h"
-#include "progression/PlayerStats.h"
+#include "play/Player.h"
 
 void LevelNumber::Awake() {
     _text = &node()->AddText();

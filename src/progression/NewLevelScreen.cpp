@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
-#include "menus/Navigation.h"
 #include "platform/Behaviour.h"
 #include "platform/Node.h"
-#include "progression/PlayerStats.h"
+#include "play/Player.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 #include "ui/KeyboardFocus.h"
 
@@ -113,7 +113,7 @@ NewLevelScreen BuildNewLevelScreen(Node* parent) {
     fit->spacing = kNoticeGap;
     fit->fixedHeight = kCard.y - kListHeight;
     kit::BackButtons(s.panel, {s.closeButton});
-    Navigation::RegisterPanel(s.panel, PanelKind::Notice);
+    kit::RegisterPanel(s.panel, kit::PanelKind::Notice);
     s.panel->SetActive(false);
     return s;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Calendar.h"
 #include "platform/Json.h"
 #include "platform/KeyValueStore.h"
@@ -15,6 +13,7 @@
 #include "progression/Pack.h"
 #include "progression/StickerScript.h"
 #include "progression/StoredValues.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::KeyValueStore;
@@ -68,8 +67,8 @@ void Packs::Start() {
     if (Pending() > 0)
         Invoke(0.5f, [this] {
             if (_giveRewardPanel && !_giveRewardPanel->ActiveInHierarchy() &&
-                !(_stickerScreen && _stickerScreen->ActiveInHierarchy()) && MainMenu::intance)
-                MainMenu::intance->OpenPanel(_giveRewardPanel);
+                !(_stickerScreen && _stickerScreen->ActiveInHierarchy()))
+                kit::OpenPanel(_giveRewardPanel);
         });
 }
 
@@ -177,7 +176,7 @@ void Packs::Refresh() {
 
 void Packs::ShowGiveReward() {
     SetPending(Pending() + 1);
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(_giveRewardPanel);
+    if (kit::HasPanelHost()) kit::OpenPanel(_giveRewardPanel);
     else Show(_giveRewardPanel, true);
     kit::Pop(_giveRewardPanel);
 }
@@ -236,7 +235,7 @@ void Packs::RandomSticker() {
 
 void Packs::ShowDrawn() {
     const Sticker& s = _allStickers[i][j];
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(_stickerScreen);
+    if (kit::HasPanelHost()) kit::OpenPanel(_stickerScreen);
     else Show(_stickerScreen, true);
     Show(StickerPanel, true);
     kit::Pop(StickerPanel);
@@ -269,14 +268,13 @@ void Packs::GotSticker() {
         }
     }
     SetPending(Pending() - 1);
-    MainMenu* menu = MainMenu::intance;
-    if (menu) {
-        menu->ClosePanel(_stickerScreen);
-        if (!menu->IsMenuShowing()) menu->PauseGame();
+    if (kit::HasPanelHost()) {
+        kit::ClosePanel(_stickerScreen);
+        if (!kit::IsMenuShowing()) kit::ShowMenu();
     } else {
         Show(_stickerScreen, false);
     }
-    if (Navigation::Instance) Navigation::Instance->OpenMenu(1);
+    kit::OpenTab(1);
     _givedReward = 0;
     Show(TryAgainButton, true);
 }
@@ -284,7 +282,7 @@ void Packs::GotSticker() {
 void Packs::StartVideo() {
     ++_givedReward;
     if (_givedReward >= _maxgivedReward) Show(TryAgainButton, false);
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(_giveRewardPanel);
+    if (kit::HasPanelHost()) kit::OpenPanel(_giveRewardPanel);
     else Show(_giveRewardPanel, true);
     Show(_stickerScreen, false);
 }
@@ -327,7 +325,7 @@ void Packs::ShowPack(int p) {
     shownPack_ = p;
     UpdatePackView();
     if (!_collectionView || _collectionView->ActiveSelf()) return;
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(_collectionView);
+    if (kit::HasPanelHost()) kit::OpenPanel(_collectionView);
     else Show(_collectionView, true);
     ::OpenPack::OpensPack(_collectionView->AddAnimator());
     kit::Pop(_collectionView);
@@ -337,6 +335,6 @@ void Packs::ClosePack() {
     shownPack_ = -1;
     if (!_collectionView) return;
     ::OpenPack::ClosePack(_collectionView->AddAnimator());
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(_collectionView);
+    if (kit::HasPanelHost()) kit::ClosePanel(_collectionView);
     else Show(_collectionView, false);
 }

@@ -3,15 +3,14 @@
 #include <iterator>
 #include <string>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "platform/Utf8.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelNumber.h"
-#include "progression/PlayerStats.h"
 #include "progression/ProgressLevel.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -81,7 +80,7 @@ ProfileScreen::~ProfileScreen() {
 void ProfileScreen::OnEnable() { Refresh(); }
 
 void ProfileScreen::Show() {
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
+    kit::OpenPanel(page);
     Open();
 }
 
@@ -94,7 +93,7 @@ void ProfileScreen::Open() {
 void ProfileScreen::Close() {
     if (ladder) ladder->PanelControl(false);
     else if (page) page->SetActive(false);
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
+    kit::ClosePanel(page);
 }
 
 void ProfileScreen::Refresh() {
@@ -128,7 +127,7 @@ ProfileScreen* BuildProfileScreen(Node* parent) {
     auto* self = page->AddBehaviour<ProfileScreen>();
     self->page = page;
     back->GetButton()->onClick.AddListener([self] { self->Close(); });
-    Navigation::RegisterPanel(page, PanelKind::Panel);
+    kit::RegisterPanel(page, kit::PanelKind::Panel);
 
     // The cards stand in a column: one that grows pushes the ones below it. The next-unlock card
     // hides once everything is open, and the ladder stays where it was.

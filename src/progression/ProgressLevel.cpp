@@ -1,8 +1,8 @@
 #include "progression/ProgressLevel.h"
 
 #include "platform/Node.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
-#include "progression/PlayerStats.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;

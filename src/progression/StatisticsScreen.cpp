@@ -4,11 +4,9 @@
 #include <span>
 #include <string>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Node.h"
 #include "progression/Statistics.h"
-#include "services/AnalitycManager.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Align;
@@ -112,8 +110,8 @@ StatisticsScreen::~StatisticsScreen() {
 }
 
 void StatisticsScreen::Show() {
-    if (MainMenu::intance) MainMenu::intance->OpenPanel(page);
-    if (AnalitycManager::instance) AnalitycManager::instance->OpenStatisticScreen();
+    kit::OpenPanel(page);
+    opened.Invoke();
 }
 
 void StatisticsScreen::OnEnable() {
@@ -126,7 +124,7 @@ void StatisticsScreen::Open() {
 
 void StatisticsScreen::Close() {
     if (page) page->SetActive(false);
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(page);
+    kit::ClosePanel(page);
 }
 
 Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
@@ -141,7 +139,7 @@ Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     screen->page = page;
     screen->statistics = stats;
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
-    Navigation::RegisterPanel(page, PanelKind::Panel);
+    kit::RegisterPanel(page, kit::PanelKind::Panel);
 
     // The cards stand in a column: a card that gains a row pushes the ones below it.
     kit::Arrange(body, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {40, 20, 40, 0}});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Behaviour.h"
+#include "platform/Widgets.h"
 
 namespace engine {
 class Node;
@@ -11,6 +12,8 @@ class Statistics;
 class StatisticsScreen : public engine::Behaviour {
 public:
     static inline StatisticsScreen* instance = nullptr;
+    // Raised each time the screen is shown.
+    static inline engine::Event<> opened;
 
     engine::Node* page = nullptr;
     Statistics* statistics = nullptr;

@@ -4,8 +4,9 @@
 #include "play/Session.h"
 #include "play/GameMode.h"
 #include "platform/Log.h"
-#include "progression/PlayerStats.h"
-#include "services/DefaultValues.h"
+#include "platform/RemoteConfig.h"
+#include "play/GameMode.h"
+#include "play/Player.h"
 
 using engine::AnalyticsParameter;
 using engine::AnalyticsService;
@@ -38,7 +39,7 @@ void AnalitycManager::OnApplicationPause(bool paused) {
 }
 
 void AnalitycManager::ActivateApp() {
-    if (DefaultValues::isOffline) return;
+    if (engine::RunMode::isOffline) return;
     auto& sdk = AnalyticsService::Current();
     if (sdk.AppEventsInitialized()) sdk.ActivateApp();
     else sdk.InitAppEvents([] { AnalyticsService::Current().ActivateApp(); });
@@ -47,7 +48,7 @@ void AnalitycManager::ActivateApp() {
 void AnalitycManager::Report(const std::string& logLine, const std::string& event,
                              const std::optional<AnalyticsParameter>& parameter, const char* appEvent) {
     engine::Log::Info(logLine);
-    if (DefaultValues::isOffline) return;
+    if (engine::RunMode::isOffline) return;
     auto& service = AnalyticsService::Current();
     if (appEvent) service.LogAppEvent(appEvent);
     service.LogEvent(event, parameter);
@@ -79,7 +80,7 @@ void AnalitycManager::LevelComplete(float) {
 }
 
 void AnalitycManager::GetHint(bool StartRewardVideo) {
-    if (DefaultValues::isOffline) return;
+    if (engine::RunMode::isOffline) return;
     if (StartRewardVideo) HintRewarded();
     std::string value = StartRewardVideo ? "True" : "False";
     Report("TapOnHint StartWatchVideo " + value, "TapOnHint", Text("StartWatchVideo", value));
@@ -96,7 +97,7 @@ void AnalitycManager::PlayerLevelUp() {
 void AnalitycManager::ThirdPlayerLevel() { Report("ThirdPlayerLevel", "ThirdPlayerLevel"); }
 
 void AnalitycManager::SetPlayerLevel() {
-    if (DefaultValues::isOffline) return;
+    if (engine::RunMode::isOffline) return;
     AnalyticsService::Current().SetUserProperty("Level", std::to_string(PlayerStats::lvl()));
 }
 

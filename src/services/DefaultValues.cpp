@@ -3,16 +3,14 @@
 #include "platform/StateRegistry.h"
 
 namespace {
-const engine::RegisterReset kRun{"DefaultValues", [] {
-    DefaultValues::defaultValues.reset();
-    DefaultValues::isOffline = false;
-}, engine::StateKind::Run};
+const engine::RegisterReset kRun{"DefaultValues", [] { DefaultValues::defaultValues.reset(); },
+                                 engine::StateKind::Run};
 }  // namespace
 
 std::optional<std::vector<std::pair<std::string, DefaultValue>>> DefaultValues::defaultValues;
-bool DefaultValues::isOffline = false;
 
 void DefaultValues::SetDefault() {
+    RemoteConfig::SetDefaults(&DefaultValues::TextOf);
     if (defaultValues) return;
     defaultValues = std::vector<std::pair<std::string, DefaultValue>>{
         {"numb_of_expert_level_theme", 2},

@@ -2,17 +2,12 @@
 
 #include <iterator>
 
-#include "board/ErrorSettings.h"
-#include "board/SudokuManager.h"
-#include "menus/MainMenu.h"
 #include "platform/Device.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
-#include "progression/ExpManager.h"
-#include "progression/LevelBar.h"
 #include "ui/ScreenKit.h"
 
 using engine::Node;
@@ -63,7 +58,6 @@ Language::~Language() {
 void Language::Awake() {
     engine::Log::Info(engine::DeviceInfo::Current().SystemLanguage());
     instance = this;
-    if (MainMenu::intance) MainMenu::intance->UpdateModeUI();
     // A language given for this run is shown without becoming the player's choice.
     if (forcedIndex >= 0 && forcedIndex < LocaleCount()) Select(forcedIndex);
     else ChangeLanguage(numberOfTheLanguage());
@@ -86,15 +80,6 @@ void Language::Select(int i) {
     if (_currentTextDropdownLanguage && i < static_cast<int>(_textDropdownLanguage.size()))
         if (auto* shown = _currentTextDropdownLanguage->GetText(); shown && _textDropdownLanguage[i]->GetText())
             shown->SetText(_textDropdownLanguage[i]->GetText()->Value());
-    RefreshCodeTexts();
-}
-
-void Language::RefreshCodeTexts() {
-    if (MainMenu::intance) MainMenu::intance->UpdateModeUI();
-    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorText();
-    if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
-    if (ExpManager::instance)
-        for (LevelBar* bar : ExpManager::instance->_levelsBars) bar->RefreshCaption();
 }
 
 void Language::MyDropdown(bool isOn) {

@@ -11,7 +11,8 @@ class Node;
 }
 
 // The language of every text: the device's at first start, the player's choice afterwards, and
-// the language list of the settings page that makes the choice.
+// the language list of the settings page that makes the choice. What puts a text together in code
+// follows the locale itself (Localization::LocaleChanged).
 class Language : public engine::Behaviour {
 public:
     static inline Language* instance = nullptr;
@@ -48,8 +49,6 @@ public:
     void Awake() override;
 
 private:
-    // Everything that puts a text together in code, rather than through a label of a key.
-    void RefreshCodeTexts();
     void Select(int i);
 };
 

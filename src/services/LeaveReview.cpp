@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "menus/MainMenu.h"
-#include "menus/Navigation.h"
 #include "platform/Browser.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -17,6 +15,7 @@
 #include "platform/Settings.h"
 #include "services/AnalitycManager.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::DateTime;
@@ -128,10 +127,9 @@ void LeaveReview::CheckNeedtoReview() {
     }
 }
 
-bool LeaveReview::SomethingInFront() {
-    if (MainMenu::intance && MainMenu::intance->_gameComlete && MainMenu::intance->_gameComlete->ActiveInHierarchy())
-        return true;
-    for (Node* p : Navigation::Panels(PanelKind::Notice))
+bool LeaveReview::SomethingInFront() const {
+    if (completionDialog && completionDialog->ActiveInHierarchy()) return true;
+    for (Node* p : kit::Panels(kit::PanelKind::Notice))
         if (p->ActiveInHierarchy()) return true;
     return false;
 }
@@ -154,8 +152,8 @@ public:
 void LeaveReview::WatchPanelsInFront() {
     if (watching_) return;
     watching_ = true;
-    if (MainMenu::intance && MainMenu::intance->_gameComlete) MainMenu::intance->_gameComlete->AddBehaviour<ClosingWatch>();
-    for (Node* p : Navigation::Panels(PanelKind::Notice)) p->AddBehaviour<ClosingWatch>();
+    if (completionDialog) completionDialog->AddBehaviour<ClosingWatch>();
+    for (Node* p : kit::Panels(kit::PanelKind::Notice)) p->AddBehaviour<ClosingWatch>();
 }
 
 void LeaveReview::CheckWaiting() { ShowWhenClear(); }
@@ -172,8 +170,8 @@ void LeaveReview::Rewiew() {
     if (!_leaveRewiev) return;
     // Over a board in play it pauses the game as any panel does; over the home screen it leaves
     // the menu as it is.
-    if (MainMenu::intance && !MainMenu::intance->BoardCovered()) {
-        MainMenu::intance->OpenPanel(_leaveRewiev);
+    if (kit::HasPanelHost() && !kit::BoardCovered()) {
+        kit::OpenPanel(_leaveRewiev);
         return;
     }
     _leaveRewiev->SetActive(true);
@@ -191,7 +189,7 @@ void LeaveReview::OpenUrl() {
 
 void LeaveReview::Close() {
     if (!_leaveRewiev) return;
-    if (MainMenu::intance) MainMenu::intance->ClosePanel(_leaveRewiev);
+    if (kit::HasPanelHost()) kit::ClosePanel(_leaveRewiev);
     else _leaveRewiev->SetActive(false);
 }
 
@@ -232,7 +230,7 @@ LeaveReview* BuildLeaveReview(Node* parent) {
         LeaveReview::SetReviewIsNeed(false);
         review->Close();
     });
-    Navigation::RegisterPanel(panel, PanelKind::Panel);
+    kit::RegisterPanel(panel, kit::PanelKind::Panel);
     panel->SetActive(false);
     return review;
 }

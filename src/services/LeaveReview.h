@@ -17,6 +17,8 @@ class LeaveReview : public engine::Behaviour {
 public:
     static inline LeaveReview* instance = nullptr;
     engine::Node* _leaveRewiev = nullptr;
+    // The play screen's completion dialog, which the panel waits behind.
+    engine::Node* completionDialog = nullptr;
 
     // "LastReview": when the panel was last shown, written as "yyyy-MM-dd HH:mm:ss" (local time).
     // Absent, or unreadable in any known form, it reads as the earliest date.
@@ -46,7 +48,7 @@ public:
 
 private:
     // The completion dialog or a notice is showing.
-    static bool SomethingInFront();
+    bool SomethingInFront() const;
     // Shows the waiting panel once nothing lies in front of it; told whenever such a panel closes.
     void ShowWhenClear();
     void WatchPanelsInFront();

@@ -10,21 +10,16 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
 #include "platform/RemoteConfigService.h"
 #include "platform/StateRegistry.h"
-#include "progression/PlayerStats.h"
-#include "services/RemoteConfig.h"
+#include "play/Player.h"
 #include "ui/ScreenKit.h"
 
 using engine::Log;
 
 namespace {
 
-// A new run signs in again; a wiped store took the identity with it.
-const engine::RegisterReset kIdentity{"LoadFirebase identity", [] {
-    LoadFirebase::AuthCode.clear();
-    LoadFirebase::UserId.clear();
-}};
 const engine::RegisterReset kHosted{"LoadFirebase hosted sign-in", [] { LoadFirebase::hostedSignIn = nullptr; },
                                     engine::StateKind::Run};
 // When the last remote-configuration fetch succeeded.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Identity.h"
+
 namespace engine {
 class Node;
 }
@@ -14,9 +16,9 @@ class Node;
 // too). Each result lands on the main thread.
 class LoadFirebase : public std::enable_shared_from_this<LoadFirebase> {
 public:
-    // The identity of this run; empty until a sign-in succeeded.
-    static inline std::string AuthCode;
-    static inline std::string UserId;
+    // The identity of this run, which the platform keeps; empty until a sign-in succeeded.
+    static inline std::string& AuthCode = engine::SignedInPlayer::AuthCode;
+    static inline std::string& UserId = engine::SignedInPlayer::UserId;
 
     // What the hosted authentication gives for the sign-in's code. The desktop has none: unless a
     // test or another platform sets one, a sign-in stops at the game services' identity.

@@ -20,14 +20,14 @@
 #include "app/WindowPlaceFile.h"
 #include "board/BoardTestSupport.h"
 #include "platform/MainThread.h"
+#include "platform/RemoteConfig.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
-#include "progression/PlayerStats.h"
 #include "platform/Identity.h"
 #include "services/CheckingVersion.h"
 #include "services/LoadFirebase.h"
-#include "services/RemoteConfig.h"
 
 using namespace std::chrono_literals;
 

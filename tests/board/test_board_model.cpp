@@ -8,6 +8,7 @@
 #include "play/GameMode.h"
 #include "platform/Toast.h"
 #include "platform/desktop/SqliteStore.h"
+#include "play/GameMode.h"
 
 using namespace boardtest;
 

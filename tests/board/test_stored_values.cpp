@@ -7,9 +7,9 @@
 
 #include "BoardTestSupport.h"
 #include "play/DataGame.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
 #include "platform/Toast.h"
-#include "progression/PlayerStats.h"
 
 using namespace boardtest;
 

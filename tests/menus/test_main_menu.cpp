@@ -291,6 +291,26 @@ TEST_F(Menus, SettingsDuringTheFirstGameOnlyPause) {
     EXPECT_FALSE(GameManager::IsGamePause());  // no menu under it: play goes on
 }
 
+// Screens of other folders open their panels through the main menu, which hosts them while it
+// lives: a host left behind would be reached by the next run's first panel.
+TEST_F(Menus, TheMainMenuHostsThePanelsWhileItLives) {
+    MarkFirstRunDone();
+    Start();
+    ASSERT_TRUE(kit::HasPanelHost());
+    menu->PauseGame();
+    Press("MenuDialog/HomeTab/Settings");
+    ASSERT_TRUE(Shown("SettingsPanel"));
+    StatisticsScreen::instance->Show();
+    EXPECT_TRUE(Shown("StatisticsScreen"));
+    EXPECT_EQ(PanelsShowing(), 1) << "one panel at a time";
+    kit::ClosePanel(Find("StatisticsScreen"));
+    EXPECT_TRUE(kit::IsMenuShowing());
+    EXPECT_TRUE(GameManager::IsGamePause());
+    engine.reset();
+    EXPECT_FALSE(kit::HasPanelHost());
+    EXPECT_FALSE(kit::BoardCovered());
+}
+
 TEST_F(Menus, StatisticsAndProfileOpenFromTheHomeTab) {
     MarkFirstRunDone();
     PlayerStats::lvl(7);

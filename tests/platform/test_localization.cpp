@@ -82,6 +82,23 @@ TEST_F(LocalizationTest, LocaleChangeIsSignalledOnlyForRealChanges) {
     EXPECT_EQ(seen, (std::vector<std::string>{"ru", "en"}));
 }
 
+// Texts put together in code hear of a change after the labels of keys show it, so they may read
+// them; and only while their subscription lives.
+TEST_F(LocalizationTest, CodeTextsHearOfARealChangeAfterTheLabels) {
+    Localization& l = Localization::Current();
+    ASSERT_TRUE(l.LoadTable("UI Text", R"({"locales":["en","ru"],"entries":{}})"));
+    std::vector<std::string> heard;
+    int id = l.OnLocaleChanged([&] { heard.push_back("label " + l.SelectedLocale()); });
+    {
+        engine::Subscription code = l.LocaleChanged().Subscribe([&] { heard.push_back("code " + l.SelectedLocale()); });
+        EXPECT_TRUE(l.SelectLocale("ru"));
+        EXPECT_TRUE(l.SelectLocale("ru"));
+    }
+    EXPECT_TRUE(l.SelectLocale("en"));
+    l.RemoveListener(id);
+    EXPECT_EQ(heard, (std::vector<std::string>{"label ru", "code ru", "label en"}));
+}
+
 TEST_F(LocalizationTest, BrokenTableIsRefused) {
     engine::LogCapture log;
     EXPECT_FALSE(Localization::Current().LoadTable("UI Text", "{\"entries\":"));

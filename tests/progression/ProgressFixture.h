@@ -12,13 +12,13 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
+#include "platform/RemoteConfig.h"
 #include "platform/RemoteConfigService.h"
+#include "play/Player.h"
 #include "progression/ExpManager.h"
 #include "progression/NewLevelScreen.h"
-#include "progression/PlayerStats.h"
 #include "progression/ProfileScreen.h"
 #include "services/DefaultValues.h"
-#include "services/RemoteConfig.h"
 #include "support/Headless.h"
 
 // A fresh engine and an empty in-memory store for each test, with remote values set by hand.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/RemoteConfig.h"
 #include "platform/desktop/HttpRemoteConfigService.h"
 #include "services/DefaultValues.h"
-#include "services/RemoteConfig.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The review prompt after a win, at most once every seven days, and the push messages' log lines.
 #include "menus/MenuTestSupport.h"
-#include "progression/PlayerStats.h"
+#include "play/Player.h"
 #include "services/LeaveReview.h"
 #include "services/Notification.h"
 

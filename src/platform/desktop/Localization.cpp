@@ -75,6 +75,7 @@ void Localization::Reset() {
     initialized_ = false;
     initListeners_.clear();
     localeListeners_.clear();
+    localeChanged_ = {};
     std::lock_guard lock(reportedMutex_);
     reported_.clear();
 }
@@ -89,6 +90,7 @@ bool Localization::SelectLocale(const std::string& code) {
     // A listener may remove itself while being told.
     auto listeners = localeListeners_;
     for (auto& [id, f] : listeners) f();
+    localeChanged_.Invoke();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "services/RemoteConfig.h"
+#include "platform/RemoteConfig.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,11 +10,18 @@
 
 #include "platform/Log.h"
 #include "platform/RemoteConfigService.h"
-#include "services/DefaultValues.h"
+#include "platform/StateRegistry.h"
 
 RemoteConfig::ConfigEvent RemoteConfig::OnConfigUpdate;
 
 namespace {
+
+RemoteConfig::Defaults g_defaults;
+
+const engine::RegisterReset kRun{"RemoteConfig defaults and offline mode", [] {
+    g_defaults = nullptr;
+    engine::RunMode::isOffline = false;
+}, engine::StateKind::Run};
 
 std::mutex g_callbacksMutex;
 std::vector<std::pair<int, RemoteConfig::ConfigEvent::Callback>> g_callbacks;
@@ -126,7 +133,7 @@ std::optional<bool> ToBool(const std::string& text) {
 template <class T, class Convert>
 T Read(const std::string& key, const char* typeName, bool withTrace, Convert convert, T zero) {
     std::string failure;
-    if (DefaultValues::isOffline) {
+    if (engine::RunMode::isOffline) {
         failure = "offline";
     } else {
         auto value = engine::RemoteConfigService::Current().ActiveValue(key);
@@ -144,7 +151,7 @@ T Read(const std::string& key, const char* typeName, bool withTrace, Convert con
     if (withTrace) line += "..RemoteConfig.Get " + std::string(typeName) + "(" + key + ")";
     engine::Log::Error(line);
 
-    auto text = DefaultValues::TextOf(key);
+    auto text = g_defaults ? g_defaults(key) : std::nullopt;
     if (!text) {
         engine::Log::Error("Remote config error. no default for " + key);
         return zero;
@@ -155,6 +162,8 @@ T Read(const std::string& key, const char* typeName, bool withTrace, Convert con
 }
 
 }  // namespace
+
+void RemoteConfig::SetDefaults(Defaults defaults) { g_defaults = std::move(defaults); }
 
 std::int64_t RemoteConfig::GetLong(const std::string& configName) {
     return Read<std::int64_t>(configName, "long", true, ToLong, 0);

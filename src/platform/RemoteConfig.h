@@ -2,12 +2,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+// The run's mode, decided once at start-up: offline when the device has no internet connection.
+// While offline every remote value reads as its built-in default, no analytics event is sent and
+// the game server is never contacted.
+struct RunMode {
+    static inline bool isOffline = false;
+};
+}  // namespace engine
 
 // Typed reads of remote values by key, falling back to the built-in default with a log line.
 class RemoteConfig {
 public:
+    // The built-in defaults: the text of a key's default ("100", "True"), or nothing for a key
+    // without one. The game installs its table of defaults before anything reads a value.
+    using Defaults = std::function<std::optional<std::string>(const std::string& key)>;
+    static void SetDefaults(Defaults defaults);
+
     static std::int64_t GetLong(const std::string& configName);
     static bool GetBool(const std::string& configName);
     static double GetDouble(const std::string& configName);

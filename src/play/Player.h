@@ -6,7 +6,10 @@
 // cached and a value written anywhere is seen at once everywhere.
 class PlayerStats {
 public:
-    // "PlayerLevel", 0 when absent.
+    // The level beyond which the experience table has no threshold: the level stops rising here.
+    static constexpr int kTopLevel = 999;
+
+    // "PlayerLevel", 0 when absent; read within 0 and kTopLevel.
     static int lvl();
     static void lvl(int value);
     // "PlayerExperience": experience inside the current level, 0 when absent.
