@@ -161,6 +161,10 @@ void WireExperience(ExpManager& e, const HomeMenuScreen& home, const NewGamePane
 
 // What the completion dialog brings and what the analytics hear of the menu and the board.
 void WireCompletion(SudokuManager& sm, MainMenu& menu) {
+    sm.startGame = [](int mode) {
+        if (MainMenu::intance) MainMenu::intance->StartGame(mode);
+    };
+    menu.endingShown = [&sm] { return sm.GameOverRunning(); };
     sm.onCompletionShown.AddListener([bar = sm.levelBar] {
         if (LeaveReview::instance) LeaveReview::instance->CheckNeedtoReview();
         if (bar) bar->StartSweep();
@@ -290,6 +294,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new
         // player's first one.
         first->skipFirstRun = true;
+        play.sm->launchedIntoLevel = true;
         int mode = *options.mode < 0 || *options.mode > 3 ? 0 : *options.mode;
         int level = options.level.value_or(-1);
         auto launch = [mode, level] {
@@ -297,8 +302,9 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
             // killed before it finds its first run still ahead, never an empty board.
             FirstExperience::SetisEnterFirst(false);
             FirstExperience::SetisFirstGame(false);
-            GameManager::SetGameMode(mode);
-            if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, level);
+            // An ordinary game in place of whatever was in front, which its tournament charges.
+            play::Session::Current().Abandon();
+            play::Session::Current().StartNew(play::GameKind{}, mode, level);
             if (MainMenu::intance) {
                 MainMenu::intance->CheckCompleteWindow();
                 MainMenu::intance->ResumeGame();

@@ -41,6 +41,7 @@ void WireAnalytics(SceneLinks& links) {
     links.Hold(HowToPlay::started.Subscribe(Report(&AnalitycManager::IntroStart)));
     links.Hold(HowToPlay::completed.Subscribe(Report(&AnalitycManager::IntroComplete)));
     links.Hold(HowToPlay::skipped.Subscribe(Report(&AnalitycManager::IntroSkip)));
+    links.Hold(HowToPlay::firstLevelStarted.Subscribe(Report(&AnalitycManager::StartFirstLevel)));
     links.Hold(Navigation::tabOpened.Subscribe([](int tab) {
         if (tab == 2) Report(&AnalitycManager::OpenTournaments)();
     }));

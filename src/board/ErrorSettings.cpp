@@ -79,6 +79,12 @@ void ErrorSettings::Awake() {
     afterWipe_ = engine::ScopedReset("ErrorSettings view", [this] { UpdateErrorView(); });
     onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { UpdateErrorView(); });
     onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted&) { UpdateErrorView(); });
+    // The lives show from the first resume of a run, with the limit read at the start.
+    onResumed_ = play::On<play::PlayResumed>().Subscribe([this](const play::PlayResumed&) {
+        if (!LosePanel || LosePanel->ActiveSelf()) return;
+        LosePanel->SetActive(true);
+        UpdateErrors();
+    });
     localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateErrorText(); });
 }
 

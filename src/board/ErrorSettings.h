@@ -47,7 +47,7 @@ private:
     // After a wipe the lives show the empty store's count.
     engine::ScopedReset afterWipe_;
     // The lives follow the game: a mistake, a new board, a win.
-    engine::Subscription onChanged_, onStarted_;
+    engine::Subscription onChanged_, onStarted_, onResumed_;
     // The mistakes' caption follows the language.
     engine::Subscription localeChanged_;
 };

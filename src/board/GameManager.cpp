@@ -13,6 +13,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Toast.h"
+#include "play/Clock.h"
 #include "play/Session.h"
 #include "play/Settings.h"
 #include "ui/KeyboardFocus.h"
@@ -52,34 +53,13 @@ bool GameManager::GameIsCompleate() { return Game().Recorded(); }
 void GameManager::SetGameIsCompleate(bool v) { Game().SetRecorded(v); }
 
 void GameManager::PlaySound(const engine::AudioClip& clip) {
-    if (!clip) {
-        engine::Log::Error("sound File not set");
-        return;
-    }
-    if (IsSound() && audioSource) audioSource->PlayOneShot(clip);
+    if (audioSource) play::Settings::PlayEffect(clip);
+    else if (!clip) engine::Log::Error("sound File not set");
 }
 
-std::string GameManager::GetTimeString(float t) {
-    if (!(t >= 0)) t = 0;  // NaN or negative stored time
-    // The unset best time is the largest float; keep the arithmetic in range.
-    if (t > 3.6e15f) t = 3.6e15f;
-    long long whole = static_cast<long long>(std::floor(t));
-    long long hours = static_cast<long long>(std::floor(t / 3600));
-    long long minutes = static_cast<long long>(std::floor(t / 60)) % 60;
-    long long seconds = whole % 60;
-    char buf[64];
-    if (hours > 0) std::snprintf(buf, sizeof buf, "%02lld : %02lld : %02lld", hours, minutes, seconds);
-    else std::snprintf(buf, sizeof buf, "%02lld : %02lld", minutes, seconds);
-    return buf;
-}
+std::string GameManager::GetTimeString(float t) { return play::TimeText(t); }
 
-engine::Sequence GameManager::GameClock() {
-    for (;;) {
-        play::Session::Current().Tick();
-        // Paused, the next step would do nothing: the engine need not wake every second for it.
-        co_await engine::WaitRealSeconds{1, [] { return IsGamePause(); }};
-    }
-}
+engine::Sequence GameManager::GameClock() { return play::Clock(); }
 
 void GameManager::Awake() {
     instance = this;

@@ -12,8 +12,6 @@
 #include "play/GameMode.h"
 #include "board/HintBanner.h"
 #include "board/Truncate.h"
-#include "menus/FirstExperience.h"
-#include "menus/MainMenu.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
@@ -21,7 +19,9 @@
 #include "platform/RemoteConfig.h"
 #include "platform/Resources.h"
 #include "platform/StateRegistry.h"
+#include "play/FirstRun.h"
 #include "play/Session.h"
+#include "ui/Panels.h"
 #include "themes/ThemeManager.h"
 
 namespace {
@@ -63,9 +63,18 @@ void SudokuManager::Awake() {
         return static_cast<int>(std::clamp<std::int64_t>(RemoteConfig::GetLong("hint_first_game"), 0, INT_MAX));
     };
     sources.halfFirstLevel = [] { return RemoteConfig::GetBool("half_first_level"); };
-    sources.firstGame = [] { return FirstExperience::isFirstGame(); };
+    sources.firstGame = [] { return FirstRun::isFirstGame(); };
     onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted& g) { OnGameStarted(g); });
     onChanged_ = play::On<play::BoardChanged>().Subscribe([this](const play::BoardChanged&) { Sync(); });
+    onCleared_ = play::On<play::BoardCleared>().Subscribe([this](const play::BoardCleared&) { ClearBoard(); });
+    onUnavailable_ = play::On<play::LevelUnavailable>().Subscribe([this](const play::LevelUnavailable& e) { OfferOtherDifficulty(e.mode); });
+    // A pause taken while a new board flashes in must not be lifted when the flashing ends; the
+    // covers follow the pause.
+    onPaused_ = play::On<play::PlayPaused>().Subscribe([this](const play::PlayPaused&) {
+        StopNewGameAnimation();
+        UpdateAllBlockUI(false);
+    });
+    onResumed_ = play::On<play::PlayResumed>().Subscribe([this](const play::PlayResumed&) { UpdateAllBlockUI(false); });
     localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateUI(); });
 }
 
@@ -81,17 +90,16 @@ engine::Sequence SudokuManager::StartSequenceBody() {
     }
     // Nothing to resume. The tutorial brings a new player's first level and a launch may name
     // one; otherwise the empty board must not be left on the screen with nothing to do.
-    if (FirstExperience::isEnterFirst() || (FirstExperience::instance && FirstExperience::instance->skipFirstRun))
-        co_return;
-    if (FirstExperience::isFirstGame()) {
+    if (FirstRun::isEnterFirst() || launchedIntoLevel) co_return;
+    if (FirstRun::isFirstGame()) {
         // The first game the tutorial would have started.
         engine::Log::Info("no stored board to resume; starting the first game");
         LoadNewGame(-1, -1);
-    } else if (MainMenu::intance) {
+    } else if (kit::HasPanelHost()) {
         // The menu, to start a game from; its Continue must not lead to the empty board.
         engine::Log::Info("no stored board to resume; showing the menu");
         if (GameManager::GameTime() > 0) GameManager::SetGameTime(0);
-        MainMenu::intance->PauseGame();
+        kit::ShowMenu();
     }
 }
 
@@ -159,8 +167,7 @@ int SudokuManager::LevelCount(int mode) const {
 void SudokuManager::LoadNewGame(int Mode, int Level, std::optional<play::GameKind> kind) {
     // A caller that starts a tournament's or a themed set's game puts its kind in front first.
     play::GameKind next = kind.value_or(play::GameKind{play::Session::KindInFront().tournament, play::ThemedSet()});
-    int mode = Mode == -1 ? GameManager::GameMode() : Mode;
-    if (!Game().StartNew(next, mode, Level)) OfferOtherDifficulty(mode);
+    Game().StartNew(next, Mode == -1 ? GameManager::GameMode() : Mode, Level);
 }
 
 void SudokuManager::OnGameStarted(const play::GameStarted& started) {
@@ -178,13 +185,14 @@ void SudokuManager::OnGameStarted(const play::GameStarted& started) {
             if (auto* p = digit->Parent(); p && p->GetButton()) p->GetButton()->SetInteractable(true);
         }
     }
-    if (MainMenu::intance) {
-        MainMenu::intance->UpdateModeUI();
-        MainMenu::intance->UpdateTimeUI();
-    }
     UpdateUI();
     UpdateAllBlockUI(true);
     UpdateProgressUI();
+    // A solved board that comes back (a start after a win) had its dialog in the run that won it.
+    if (started.how == play::GameStarted::How::Resumed && BoardSolved()) {
+        solveSeen_ = true;
+        isGameComplete = true;
+    }
     if (!GameManager::IsGamePause()) {
         StopNewGameAnimation();
         newGameAnimation_ = StartSequence(PlayNewGameAnimation());
@@ -228,26 +236,22 @@ void SudokuManager::OfferOtherDifficulty(int mode) {
         if (text && ParseBoard(*text)) other = m;
     }
     // Shown once the caller is done: it may go on to resume play, which would close the pop-up.
-    Invoke(0, [mode, other] {
-        MainMenu* menu = MainMenu::intance;
-        if (!menu) return;
-        menu->PauseGame();
+    Invoke(0, [this, mode, other] {
+        if (!kit::HasPanelHost()) return;
+        kit::ShowMenu();
         std::string header = Text("Levels cannot be read");
         if (other < 0) {
-            menu->ShowPopUp(header, Fill(Text("No level can be read"), Text(GameModeName(mode)), ""), [] {});
+            kit::ShowPopUp(header, Fill(Text("No level can be read"), Text(GameModeName(mode)), ""), [] {});
             return;
         }
-        menu->ShowPopUp(header, Fill(Text("Play another difficulty"), Text(GameModeName(mode)), Text(GameModeName(other))),
-                        [other] {
-                            if (MainMenu::intance) MainMenu::intance->StartGame(other);
-                        });
+        kit::ShowPopUp(header, Fill(Text("Play another difficulty"), Text(GameModeName(mode)), Text(GameModeName(other))),
+                       [this, other] {
+                           if (startGame) startGame(other);
+                       });
     });
 }
 
-void SudokuManager::LoadGame(int mode, int level) {
-    play::GameKind kind = Game().Kind();
-    if (!Game().StartNew(kind, mode, level)) OfferOtherDifficulty(mode);
-}
+void SudokuManager::LoadGame(int mode, int level) { Game().StartNew(Game().Kind(), mode, level); }
 
 void SudokuManager::LoadLastSave() {
     play::Session& game = Game();
@@ -263,62 +267,22 @@ void SudokuManager::LoadLastSave() {
         return;
     }
     bool solved = play::IsSolvedRecord(saved);
-    if (solved) SettleSolvedGame();
+    if (solved) game.SettleSolved();
     // Behind the menu only when its Continue can bring the player back; a board stored with its
     // clock at 0 opens in play instead. A solved board is never played on again: the menu, with
     // New game and no Continue.
-    if (!FirstExperience::isFirstGame() && MainMenu::intance) {
-        if (GameManager::GameTime() > 0 || solved) MainMenu::intance->PauseGame();
-        else MainMenu::intance->ResumeGame();
+    if (!FirstRun::isFirstGame() && kit::HasPanelHost()) {
+        if (GameManager::GameTime() > 0 || solved) kit::ShowMenu();
+        else kit::ResumePlay();
     }
     game.ResumeStored(front);
-    // Its win was recorded and its dialog shown by the run that solved it.
-    if (solved) {
-        solveSeen_ = true;
-        isGameComplete = true;
-    }
-}
-
-void SudokuManager::SettleSolvedGame() {
-    // A run killed during the game-over sequence left its clock standing; the sequence would have
-    // kept it as the best time and then set it to 0.
-    float time = GameManager::GameTime();
-    if (time <= 0) return;
-    if (GameManager::GameIsCompleate() && time <= GameManager::HighScoreTime()) GameManager::SetHighScoreTime(time);
-    GameManager::SetGameTime(0);
 }
 
 bool SudokuManager::BoardSolved() const { return Game().HasBoard() && Game().board().Solved(); }
 
-void SudokuManager::ReturnToGameInFront() {
-    play::Session& game = Game();
-    play::GameKind front = play::Session::KindInFront();
-    if (game.Kind() == front || !BoardSolved()) return;
-    engine::Log::Info("the game on the board is over; the game in front comes back");
-    if (game.ResumeStored(front) == play::Session::Resume::Resumed) {
-        if (play::IsSolvedRecord(game.SavedGame())) {
-            SettleSolvedGame();
-            solveSeen_ = true;
-            isGameComplete = true;
-        }
-    } else {
-        // No game of its own to go back to: an empty board, as on a first start, that nothing
-        // can take for a solved one.
-        ClearBoard();
-    }
-    UpdateUI();
-    if (ErrorSettings::instance) ErrorSettings::instance->UpdateErrorView();
-    if (MainMenu::intance) {
-        MainMenu::intance->UpdateModeUI();
-        MainMenu::intance->UpdateTimeUI();
-    }
-}
-
 void SudokuManager::SaveSudoku() { Game().Save(); }
 
-void SudokuManager::RestartGame() {
-    if (!Game().Restart()) OfferOtherDifficulty(GameManager::GameMode());
-}
+void SudokuManager::RestartGame() { Game().Restart(); }
 
 void SudokuManager::FirstLevel() {
     int selected = Game().PrepareFirstLevel();

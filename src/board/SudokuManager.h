@@ -81,6 +81,10 @@ public:
     engine::Event<> onCompletionShown;
     // A new player's first game was won and its dialog shown.
     engine::Event<> onFirstGameDone;
+    // A game of another difficulty, from the pop-up that says none of this one can be read.
+    std::function<void(int mode)> startGame;
+    // The run was launched straight into a level: no first-run flow brings one.
+    bool launchedIntoLevel = false;
 
     // Lifecycle.
     void SetupSudokuObjects();
@@ -92,10 +96,6 @@ public:
     void LoadLastSave();
     // Whether the board on the cells is a level or stored board with every cell right.
     bool BoardSolved() const;
-    // After the game on the board is over (a themed set's game or a tournament's solved), the
-    // game in front comes back on the board with its own clock, mistakes and flags, so the menu
-    // can offer it again.
-    void ReturnToGameInFront();
     void SaveSudoku();
     void RestartGame();
     void FirstLevel();
@@ -166,8 +166,7 @@ private:
     void HandleKeys();
     // The board holds no game: empty open cells.
     void ClearBoard();
-    // The end of a game-over sequence a kill cut short, for a stored solved board.
-    static void SettleSolvedGame();
+
 
     engine::TaskId newGameAnimation_ = 0;
     engine::TaskId gameOver_ = 0;
@@ -176,7 +175,7 @@ private:
     bool solveSeen_ = false;
     bool timeCounts_ = false;
     engine::ScopedReset afterWipe_;
-    engine::Subscription onStarted_, onChanged_;
+    engine::Subscription onStarted_, onChanged_, onCleared_, onUnavailable_, onPaused_, onResumed_;
     // The notes badge follows the language.
     engine::Subscription localeChanged_;
 };

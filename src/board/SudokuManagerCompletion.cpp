@@ -7,7 +7,7 @@
 #include "play/GameMode.h"
 #include "board/HintBanner.h"
 #include "board/SudokuManager.h"
-#include "menus/FirstExperience.h"
+#include "play/FirstRun.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "themes/ThemeManager.h"
@@ -89,9 +89,9 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     onCompletionShown.Invoke();
     GameManager::SetGameTime(0);
 
-    if (FirstExperience::isFirstGame()) {
+    if (FirstRun::isFirstGame()) {
         onFirstGameDone.Invoke();
-        FirstExperience::SetisFirstGame(false);
+        FirstRun::SetisFirstGame(false);
         if (firstGameContinueButton) firstGameContinueButton->SetActive(true);
         co_return;
     }

@@ -3,14 +3,12 @@
 #include <functional>
 #include <string>
 
-#include "board/GameManager.h"
-#include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
+#include "play/Session.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
 #include "ui/KeyboardFocus.h"
-#include "services/AnalitycManager.h"
 #include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
@@ -233,7 +231,7 @@ void HowToPlay::OnEnable() {
     started.Invoke();
     PlacePages(0);
     // The pages cover the board, so the clock must not run behind them.
-    if (MainMenu::intance && !GameManager::IsGamePause()) MainMenu::intance->NewPauseGame();
+    if (MainMenu::intance && !play::Session::Paused()) MainMenu::intance->NewPauseGame();
 }
 
 void HowToPlay::OnDisable() { slide_ = 0; }
@@ -289,10 +287,10 @@ void HowToPlay::CloseLearning() {
     node()->SetActive(false);
     MainMenu* menu = MainMenu::intance;
     if (first) {
-        if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(0, 0);
+        play::Session::Current().StartNew(play::GameKind{}, 0, 0);
         FirstExperience::SetisEnterFirst(false);
         if (menu) menu->ResumeGame();
-        if (AnalitycManager::instance) AnalitycManager::instance->StartFirstLevel();
+        firstLevelStarted.Invoke();
     } else if (menu && !menu->IsMenuShowing()) {
         menu->ResumeGame();
     }

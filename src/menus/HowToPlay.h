@@ -18,6 +18,8 @@ public:
     static inline engine::Event<> started;
     static inline engine::Event<> completed;
     static inline engine::Event<> skipped;
+    // The tutorial of a first start ended and the first level came on the board.
+    static inline engine::Event<> firstLevelStarted;
 
     std::vector<engine::Node*> Panels;
     // The dots under the pages, one per page; the current one is drawn in the accent.

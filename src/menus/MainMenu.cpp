@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "board/ErrorSettings.h"
-#include "board/GameManager.h"
 #include "play/GameMode.h"
-#include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
@@ -16,8 +13,10 @@
 #include "platform/Node.h"
 #include "platform/Settings.h"
 #include "play/GameKind.h"
+#include "play/Clock.h"
+#include "play/Events.h"
 #include "play/Session.h"
-#include "services/AnalitycManager.h"
+#include "play/Settings.h"
 #include "ui/ScreenKit.h"
 #include "themes/ThemeManager.h"
 
@@ -25,14 +24,12 @@ using engine::Node;
 
 namespace {
 
-void Refresh() {
-    if (SudokuManager::intance) SudokuManager::intance->UpdateAllBlockUI(false);
-}
+play::Session& Game() { return play::Session::Current(); }
 
-// A pause taken while a new board flashes in must not be lifted when the flashing ends.
+// Play stops; the board covers itself, and a new board's flash ends so it cannot lift the pause.
 void HoldPause() {
-    if (SudokuManager::intance) SudokuManager::intance->StopNewGameAnimation();
-    GameManager::SetIsGamePause(true);
+    play::Session::SetPaused(true);
+    play::Raise(play::PlayPaused{});
 }
 
 bool Showing(const Node* n) { return n && n->ActiveInHierarchy(); }
@@ -60,9 +57,14 @@ void MainMenu::Start() {
     // The labels show the stored board from the first frame, before the clock first counts.
     UpdateModeUI();
     UpdateTimeUI();
-    StartSequence(GameManager::GameClock());
+    StartSequence(play::Clock());
     onTick_ = play::On<play::Tick>().Subscribe([this](const play::Tick&) { UpdateTimeUI(); });
-    if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
+    // The labels show the game that came on the board.
+    onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted&) {
+        UpdateModeUI();
+        UpdateTimeUI();
+    });
+    if (_continueButton) _continueButton->SetActive(Game().Seconds() > 0);
     if (_popUp) _popUp->onHidden = [this] {
         if (!BoardCovered()) ResumeGame();
     };
@@ -73,9 +75,9 @@ void MainMenu::SetupToggles() {
         Node* node;
         void (*set)(bool);
     };
-    for (Binding b : {Binding{soundToggle, &GameManager::SetIsSound}, Binding{duplicateToggle, &GameManager::SetHighlightDuplicate},
-                      Binding{identicalNumToggle, &GameManager::SetHighlightIdenticalNumbers},
-                      Binding{autoToggle, &GameManager::SetAutoRemoveNotes}}) {
+    for (Binding b : {Binding{soundToggle, &play::Settings::SetSound}, Binding{duplicateToggle, &play::Settings::SetHighlightDuplicate},
+                      Binding{identicalNumToggle, &play::Settings::SetHighlightIdenticalNumbers},
+                      Binding{autoToggle, &play::Settings::SetAutoRemoveNotes}}) {
         if (!b.node) continue;
         auto set = b.set;
         b.node->AddToggle().onValueChanged.AddListener([set](bool on) { set(on); });
@@ -84,19 +86,19 @@ void MainMenu::SetupToggles() {
 }
 
 void MainMenu::ReadToggles() {
-    if (soundToggle) soundToggle->AddToggle().SetIsOn(GameManager::IsSound());
-    if (duplicateToggle) duplicateToggle->AddToggle().SetIsOn(GameManager::HighlightDuplicate());
-    if (identicalNumToggle) identicalNumToggle->AddToggle().SetIsOn(GameManager::HighlightIdenticalNumbers());
-    if (autoToggle) autoToggle->AddToggle().SetIsOn(GameManager::AutoRemoveNotes());
+    if (soundToggle) soundToggle->AddToggle().SetIsOn(play::Settings::Sound());
+    if (duplicateToggle) duplicateToggle->AddToggle().SetIsOn(play::Settings::HighlightDuplicate());
+    if (identicalNumToggle) identicalNumToggle->AddToggle().SetIsOn(play::Settings::HighlightIdenticalNumbers());
+    if (autoToggle) autoToggle->AddToggle().SetIsOn(play::Settings::AutoRemoveNotes());
 }
 
-void MainMenu::UpdateTimeUI() { SetText(timeLable, GameManager::GetTimeString(GameManager::GameTime())); }
+void MainMenu::UpdateTimeUI() { SetText(timeLable, play::TimeText(Game().Seconds())); }
 
 void MainMenu::UpdateModeUI() {
-    int mode = GameManager::GameMode();
+    int mode = Game().Mode();
     std::string name = kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0));
     SetText(modeLable, name);
-    SetText(modeMenuLable, name + " - " + GameManager::GetTimeString(GameManager::GameTime()));
+    SetText(modeMenuLable, name + " - " + play::TimeText(Game().Seconds()));
 }
 
 bool MainMenu::IsMenuShowing() const { return Showing(_menuDialog); }
@@ -125,11 +127,9 @@ void MainMenu::OpenPanel(Node* panel) {
         for (Node* p : kit::Panels(kind))
             if (p != panel && p->ActiveSelf()) p->SetActive(false);
     if (_pauseDialog && panel != _pauseDialog && _pauseDialog->ActiveSelf()) _pauseDialog->SetActive(false);
-    bool wasPaused = GameManager::IsGamePause();
     HoldPause();
     panel->SetActive(true);
     panel->SetAsLastSibling();
-    if (!wasPaused) Refresh();
 }
 
 void MainMenu::ClosePanel(Node* panel) {
@@ -141,12 +141,12 @@ void MainMenu::ClosePanel(Node* panel) {
 
 void MainMenu::PauseGame() {
     HoldPause();
-    // A solved themed game gives the board back to the game it stood in front of.
-    if (SudokuManager::intance) SudokuManager::intance->ReturnToGameInFront();
+    // A solved themed set's or tournament's game gives the board back to the game in front.
+    Game().ReturnToGameInFront();
     if (_continueButton) {
         // A tournament may keep the way back to its game on its own tab.
         const play::TournamentKind* t = play::TournamentKindOf(play::Session::KindInFront().tournament);
-        _continueButton->SetActive((!t || t->continueFromMenu) && GameManager::GameTime() > 0);
+        _continueButton->SetActive((!t || t->continueFromMenu) && Game().Seconds() > 0);
     }
     UpdateModeUI();
     // The menu replaces whatever lay over the board; the tutorial stays on top of it.
@@ -154,7 +154,6 @@ void MainMenu::PauseGame() {
     if (_pauseDialog) _pauseDialog->SetActive(false);
     CheckCompleteWindow();
     if (_menuDialog) _menuDialog->SetActive(true);
-    Refresh();
 }
 
 void MainMenu::JustPauseGame() {
@@ -164,13 +163,9 @@ void MainMenu::JustPauseGame() {
         _pauseDialog->SetActive(true);
         _pauseDialog->SetAsLastSibling();
     }
-    Refresh();
 }
 
-void MainMenu::NewPauseGame() {
-    HoldPause();
-    Refresh();
-}
+void MainMenu::NewPauseGame() { HoldPause(); }
 
 void MainMenu::ResumeGame() {
     if (_menuDialog) _menuDialog->SetActive(false);
@@ -180,22 +175,16 @@ void MainMenu::ResumeGame() {
     // solved board stays paused behind its game-over sequence and dialog: its clock is done.
     bool tutorialShowing = false;
     for (Node* t : kit::Panels(PanelKind::Tutorial)) tutorialShowing = tutorialShowing || Showing(t);
-    bool gameOver = Showing(_gameComlete) || (SudokuManager::intance && SudokuManager::intance->GameOverRunning());
+    bool gameOver = Showing(_gameComlete) || (endingShown && endingShown());
     // A solved board whose dialog is gone has nothing left to play: the home screen instead.
-    if (!gameOver && !tutorialShowing && SudokuManager::intance && SudokuManager::intance->BoardSolved()) {
+    if (!gameOver && !tutorialShowing && Game().HasBoard() && Game().board().Solved()) {
         PauseGame();
         return;
     }
     if (tutorialShowing || gameOver) HoldPause();
-    else GameManager::SetIsGamePause(false);
-
-    // A tournament game that outlived a restart of the app gets its settings back.
+    else play::Session::SetPaused(false);
+    // The board uncovers itself; a tournament game that outlived a restart gets its settings back.
     play::Raise(play::PlayResumed{});
-    Refresh();
-    if (auto* errors = ErrorSettings::instance; errors && errors->LosePanel && !errors->LosePanel->ActiveSelf()) {
-        errors->LosePanel->SetActive(true);
-        errors->UpdateErrors();
-    }
 }
 
 void MainMenu::StartGame(int mode) {
@@ -203,21 +192,21 @@ void MainMenu::StartGame(int mode) {
     play::Session::Current().Abandon();
     ThemeManager::isGameForTheme = -1;
     onNewGame.Invoke(mode);
-    if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(mode, -1, play::GameKind{});
+    Game().StartNew(play::GameKind{}, mode, -1);
     CheckCompleteWindow();
     if (_startHint) _startHint->SetActive(true);
     ResumeGame();
 }
 
 void MainMenu::StartNewGame() {
-    int mode = GameManager::GameMode();
+    int mode = Game().Mode();
     StartGame(mode >= 1 && mode <= 3 ? mode : 0);
     ResumeGame();
 }
 
 void MainMenu::RestartGame() {
     // Mistakes, the no-mistake flag and the hints start again with the board; a win recorded stays.
-    if (SudokuManager::intance) SudokuManager::intance->RestartGame();
+    Game().Restart();
     // The reload unpauses the board; the panel it was chosen from must not stay over it.
     CheckCompleteWindow();
     ResumeGame();
@@ -228,7 +217,7 @@ void MainMenu::CheckCompleteWindow() {
 }
 
 void MainMenu::OpenNewMenu() {
-    bool inProgress = !SudokuManager::isGameComplete && GameManager::GameTime() > 0;
+    bool inProgress = Game().InProgress();
     if (_warning) _warning->SetActive(inProgress);
     if (_notWarningText) _notWarningText->SetActive(!inProgress);
     OpenPanel(newGameBG);
@@ -287,4 +276,4 @@ void MainMenu::ShowPopUp(const std::string& header, const std::string& body, std
     _popUp->ShowPopUp(header, body, std::move(onSuccess));
 }
 
-void MainMenu::playSound(const engine::AudioClip& clip) { GameManager::PlaySound(clip); }
+void MainMenu::playSound(const engine::AudioClip& clip) { play::Settings::PlayEffect(clip); }

@@ -46,6 +46,8 @@ public:
     Navigation* navigation = nullptr;
     // A new game chosen on the menu, with its difficulty.
     engine::Event<int> onNewGame;
+    // Whether the board is showing the end of a solved game (its ripple, before the dialog).
+    std::function<bool()> endingShown;
 
     ~MainMenu() override;
     void Awake() override;
@@ -86,6 +88,7 @@ public:
     // window or a tutorial.
     bool BoardCovered() const override;
     void ShowMenu() override { PauseGame(); }
+    void ResumePlay() override { ResumeGame(); }
     void OpenTab(int tab) override;
 
 private:
@@ -95,7 +98,7 @@ private:
     // Brings what lives in memory back in line with a store that was just emptied.
     void AfterWipe();
     engine::ScopedReset afterWipe_;
-    engine::Subscription onTick_;
+    engine::Subscription onTick_, onStarted_;
     // The difficulty's name follows the language.
     engine::Subscription localeChanged_;
 };

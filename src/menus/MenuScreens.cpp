@@ -3,7 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "board/GameManager.h"
+#include "play/Clock.h"
+#include "play/Session.h"
 #include "play/GameMode.h"
 #include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"
@@ -283,7 +284,7 @@ HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
     s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
     // Neither is offered before the clock of a board passes 0 (a pause in its first second, a
     // won board): the row closes up rather than leave a hole above New game.
-    kit::OnShow(s.homeTab, [resumeRow] { resumeRow->SetActive(GameManager::GameTime() > 0); });
+    kit::OnShow(s.homeTab, [resumeRow] { resumeRow->SetActive(play::Session::Current().Seconds() > 0); });
 
     s.newGameButton = kit::Box(s.homeTab, "NewGame", {0, 0, 0, 160}, kit::Role::Card, 56);
     s.newGameButton->AddButton();
@@ -460,9 +461,9 @@ PauseDialog BuildPauseDialog(Node* parent) {
     kit::BackButtons(s.panel, {s.resumeButton});
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
-        int mode = GameManager::GameMode();
+        int mode = play::Session::Current().Mode();
         status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
-                                   GameManager::GetTimeString(GameManager::GameTime()));
+                                   play::TimeText(play::Session::Current().Seconds()));
     });
     s.panel->SetActive(false);
     return s;

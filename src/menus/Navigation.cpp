@@ -1,6 +1,7 @@
 #include "menus/Navigation.h"
 
-#include "board/GameManager.h"
+#include "play/Clock.h"
+#include "play/Session.h"
 #include "menus/FirstExperience.h"
 #include "menus/MainMenu.h"
 #include "platform/Node.h"
@@ -35,7 +36,7 @@ void Navigation::OpenMenu(int i) {
     for (std::size_t j = 0; j < _menu.size(); ++j)
         if (_menu[j]) _menu[j]->SetActive(static_cast<int>(j) == i);
     Retint();
-    if (_continueButton) _continueButton->SetActive(GameManager::GameTime() > 0);
+    if (_continueButton) _continueButton->SetActive(play::Session::Current().Seconds() > 0);
     if (i == 1 && _learnSticker && takeLearnSticker && takeLearnSticker()) _learnSticker->SetActive(true);
     tabOpened.Invoke(i);
 }

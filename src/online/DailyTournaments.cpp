@@ -1,11 +1,11 @@
 #include "online/DailyTournaments.h"
 
 #include "online/TournamentKinds.h"
+#include "play/Session.h"
+#include "ui/Panels.h"
 
 #include <stdexcept>
 
-#include "board/SudokuManager.h"
-#include "menus/MainMenu.h"
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
 #include "online/TournamentResults.h"
@@ -15,7 +15,6 @@
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
 #include "play/Player.h"
-#include "progression/DailyTask.h"
 #include "themes/ThemeManager.h"
 
 using engine::Log;
@@ -169,12 +168,8 @@ void DailyTournaments::StartToday() {
     engine::KeyValueStore::Current().SetInt(kGameDayKey, day);
     Score = MaxScore;
     restored = true;
-    DailyTask::SetwasError(false);
-    if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(diffTour, levelTour);
-    if (MainMenu::intance) {
-        MainMenu::intance->ResumeGame();
-        MainMenu::intance->CheckCompleteWindow();
-    }
+    play::Session::Current().StartNew(play::GameKind{1, -1}, diffTour, levelTour);
+    kit::ResumePlay();
 }
 
 void DailyTournaments::EndTourGame() {
@@ -186,7 +181,7 @@ void DailyTournaments::EndTourGame() {
 void DailyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
     TournamentResults::Add({1, GameDay(), 2, 0, 0});
-    if (MainMenu::intance) MainMenu::intance->PauseGame();
+    kit::ShowMenu();
 }
 
 void DailyTournaments::LoadNewTour() {

@@ -10,7 +10,6 @@
 
 #include <stdexcept>
 
-#include "menus/MainMenu.h"
 #include "online/DailyTournaments.h"
 #include "online/Nickname.h"
 #include "online/TournamentDates.h"
@@ -260,7 +259,7 @@ void LogFailure(const ServerResult<SetResault>& r) {
 
 bool ContinueRunningGame(int kind) {
     if (WeeklyTournaments::isTournamentGame() != kind) return false;
-    if (MainMenu::intance) MainMenu::intance->ResumeGame();
+    kit::ResumePlay();
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "online/WeeklyTournaments.h"
 
 #include "online/TournamentKinds.h"
+#include "play/Session.h"
+#include "ui/Panels.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "board/SudokuManager.h"
-#include "menus/MainMenu.h"
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
 #include "online/TournamentResults.h"
@@ -15,7 +15,6 @@
 #include "platform/StateRegistry.h"
 #include "platform/Toast.h"
 #include "play/Player.h"
-#include "progression/DailyTask.h"
 #include "themes/ThemeManager.h"
 #include "ui/ScreenKit.h"
 
@@ -157,13 +156,9 @@ void WeeklyTournaments::ReadWeekAndStart() {
         store.SetInt(kGameIndexKey, game);
         Score = int(carried.OrZero()) + MaxScore;
         restored = true;
-        DailyTask::SetwasError(false);
-        if (SudokuManager::intance) SudokuManager::intance->LoadNewGame(diffTour[game], levelTour[game]);
+        play::Session::Current().StartNew(play::GameKind{2, -1}, diffTour[game], levelTour[game]);
         ++gamesPlayed;
-        if (MainMenu::intance) {
-            MainMenu::intance->ResumeGame();
-            MainMenu::intance->CheckCompleteWindow();
-        }
+        kit::ResumePlay();
     };
     GetCountGames(week, [join, go](bool ok, long long) {
         join->countOk = ok;
@@ -188,7 +183,7 @@ void WeeklyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
     Score -= kAbandonCost;
     TournamentResults::Add({2, GameWeek(), 2, Score, GameIndex()});
-    if (MainMenu::intance) MainMenu::intance->PauseGame();
+    kit::ShowMenu();
 }
 
 void WeeklyTournaments::ShowList(int week, const ::GetList& list) {

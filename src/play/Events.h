@@ -69,8 +69,18 @@ struct BoardSolved {
     bool firstGame = false;
 };
 
-// Play runs again after a pause (the menu's Continue, a panel closed, the board shown).
+// Play runs again after a pause (the menu's Continue, a panel closed, the board shown), and play
+// stops under the menu or a panel.
 struct PlayResumed {};
+struct PlayPaused {};
+
+// No level of the difficulty can be read: the board stays as it was.
+struct LevelUnavailable {
+    int mode = 0;
+};
+
+// The game on the board is gone and none takes its place (the game in front had none stored).
+struct BoardCleared {};
 
 // The game on the board was left for another before it was solved.
 struct GameAbandoned {

@@ -207,14 +207,20 @@ bool Session::StartNew(GameKind kind, int mode, int level) {
         if (level < 0) level = 0;
     }
     std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
-    if (!game) return false;
+    if (!game) {
+        Raise(LevelUnavailable{mode});
+        return false;
+    }
     return Begin(kind, mode, level, *game, GameStarted::How::New);
 }
 
 bool Session::Restart() {
     int mode = Mode(), level = Level();
     std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
-    if (!game) return false;
+    if (!game) {
+        Raise(LevelUnavailable{mode});
+        return false;
+    }
     return Begin(Kind(), mode, level, *game, GameStarted::How::Restart);
 }
 
@@ -283,6 +289,33 @@ Session::Resume Session::ResumeStored(GameKind kind) {
     Raise(GameStarted{Kind(), Mode(), Level(), GameStarted::How::Resumed, sources.firstGame && sources.firstGame()});
     return Resume::Resumed;
 }
+
+bool Session::ReturnToGameInFront() {
+    GameKind front = KindInFront();
+    if (Kind() == front || !board_ || !board_->Solved()) return false;
+    engine::Log::Info("the game on the board is over; the game in front comes back");
+    gThemedSet = -1;
+    kind_ = front;
+    if (!Store().HasKey(Key("savedGame")) || !IsCompleteBoard(SavedGame())) {
+        Forget();
+        kind_ = front;
+        kindKnown_ = true;
+        Raise(BoardCleared{});
+        return true;
+    }
+    if (IsSolvedRecord(SavedGame())) SettleSolved();
+    ResumeStored(front);
+    return true;
+}
+
+void Session::SettleSolved() {
+    float time = Seconds();
+    if (time <= 0) return;
+    if (Recorded() && time <= BestTime(Mode())) SetBestTime(Mode(), time);
+    SetSeconds(0);
+}
+
+bool Session::InProgress() const { return board_ && !board_->Solved() && Seconds() > 0; }
 
 void Session::Abandon() {
     if (board_ && board_->Solved()) return;

@@ -86,6 +86,14 @@ public:
     Resume ResumeStored(GameKind kind);
     // The game on the board is left for another.
     void Abandon();
+    // Once the game on the board is over (a themed set's or a tournament's game solved), the game
+    // in front comes back, or none is left on the board. True when the board changed.
+    bool ReturnToGameInFront();
+    // A stored solved board whose game-over sequence a kill cut short: its best time kept and its
+    // clock set to 0, as the sequence would have.
+    void SettleSolved();
+    // A board being played, unsolved, with time on its clock.
+    bool InProgress() const;
     // The kind of game a new run resumes: the stored tournament game, else the ordinary one.
     static GameKind KindInFront();
 

@@ -1,6 +1,7 @@
 #include "play/Settings.h"
 
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 
 namespace play {
 
@@ -17,5 +18,13 @@ bool Settings::HighlightIdenticalNumbers() { return Read("HighlightIdenticalNumb
 void Settings::SetHighlightIdenticalNumbers(bool on) { Write("HighlightIdenticalNumbers", on); }
 bool Settings::AutoRemoveNotes() { return Read("AutoRemoveNotes"); }
 void Settings::SetAutoRemoveNotes(bool on) { Write("AutoRemoveNotes", on); }
+
+void Settings::PlayEffect(const engine::AudioClip& clip) {
+    if (!clip) {
+        engine::Log::Error("sound File not set");
+        return;
+    }
+    if (Sound()) engine::SoundPlayer::Current().PlayOneShot(clip);
+}
 
 }  // namespace play

@@ -1,6 +1,7 @@
 #include "progression/ParentStars.h"
 
-#include "board/GameManager.h"
+#include "play/Clock.h"
+#include "play/Session.h"
 #include "platform/Node.h"
 #include "progression/GetExpAnim.h"
 
@@ -24,7 +25,7 @@ void ParentStars::Collect() {
         if (static_cast<int>(i) >= shownStars) stars[i]->node()->SetActive(false);
 }
 
-void ParentStars::StartAnimatoin() { StartAnimatoin(static_cast<int>(GameManager::GameMode())); }
+void ParentStars::StartAnimatoin() { StartAnimatoin(static_cast<int>(play::Session::Current().Mode())); }
 
 void ParentStars::StartAnimatoin(int n) {
     Collect();

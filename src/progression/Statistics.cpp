@@ -2,7 +2,8 @@
 
 #include "play/Events.h"
 
-#include "board/GameManager.h"
+#include "play/Clock.h"
+#include "play/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ std::string Statistics::ClockText(double seconds) {
     // The board's own clock text, so a time reads the same on the board, in the completion dialog
     // and here; hours are kept rather than dropped.
     std::int64_t ms = std::llround(std::max(0.0, seconds) * 1000.0);
-    return GameManager::GetTimeString(static_cast<float>(ms / 1000));
+    return play::TimeText(static_cast<float>(ms / 1000));
 }
 
 std::string Statistics::PercentText(float ratio) {
@@ -139,7 +140,7 @@ void Statistics::UpdateStatistics() {
                          Achievements::ExpertGameComplete};
     for (int mode = 0; mode < 4; ++mode) {
         Put(_winsByDifficulty[mode], std::to_string(wins[mode]));
-        float best = GameManager::HighScoreTimeOf(mode);
+        float best = play::Session::BestTime(mode);
         Put(_bestByDifficulty[mode], best < std::numeric_limits<float>::max() ? ClockText(best) : "-- : --");
     }
 

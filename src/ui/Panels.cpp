@@ -75,6 +75,10 @@ void ShowMenu() {
     if (Host()) Host()->ShowMenu();
 }
 
+void ResumePlay() {
+    if (Host()) Host()->ResumePlay();
+}
+
 void OpenTab(int tab) {
     if (Host()) Host()->OpenTab(tab);
 }

@@ -43,6 +43,8 @@ public:
     // The home menu in front of the board, as the menu button brings it; and one of its tabs.
     virtual void ShowMenu() = 0;
     virtual void OpenTab(int tab) = 0;
+    // The menu and the panels over the board gone, and play running again.
+    virtual void ResumePlay() = 0;
 };
 void SetPanelHost(PanelHost* host);
 // Leaves nothing installed when `host` is the one installed.
@@ -58,5 +60,6 @@ bool BoardCovered();
 void ShowPopUp(const std::string& header, const std::string& body, std::function<void()> onSuccess);
 void ShowMenu();
 void OpenTab(int tab);
+void ResumePlay();
 
 }  // namespace kit
