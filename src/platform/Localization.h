@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Widgets.h"
+#include "platform/Event.h"
 
 namespace engine {
 

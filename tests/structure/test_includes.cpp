@@ -81,22 +81,48 @@ TEST(Structure, TheCoreTheKitAndTheBoardLogicDependOnNothingAboveThem) {
     }
 }
 
-// Folders may call each other both ways only where the game's own rules have one subsystem call
-// another directly: the board and the menus drive each other (pause, resume, new game, the clock's
-// label), a win reaches the progression counters and the progression screens read the board's
-// settings, the board and the menus report analytics that read the board's settings and the player
-// level; a tournament game is a board game whose penalties, finish and abandonment the board and
-// the menus call, and the tournaments start board games, pause play, clear the daily task's
-// mistake flag, open the sticker reward and report analytics. Any other edge that closes a loop is
-// a dependency that went the wrong way.
-TEST(Structure, FoldersCallEachOtherBothWaysOnlyWhereTheGameRulesDo) {
-    const std::set<std::pair<std::string, std::string>> allowed = {
-        {"board", "menus"},       {"menus", "board"},         {"board", "progression"}, {"progression", "board"},
-        {"menus", "progression"}, {"progression", "menus"},   {"board", "services"},    {"services", "board"},
-        {"services", "progression"}, {"progression", "services"}, {"menus", "services"}, {"services", "menus"},
-        {"board", "online"},      {"online", "board"},        {"menus", "online"},      {"online", "menus"},
-        {"online", "progression"}, {"online", "services"},
-    };
+// The game being played knows no screen: the play core includes the board logic, the engine's core
+// headers and itself, and none of them, all the way down, is a header of the scene tree or widgets.
+TEST(Structure, ThePlayCoreKnowsNoScreen) {
+    const std::set<std::string> screen = {"platform/Node.h", "platform/Widgets.h", "platform/Behaviour.h",
+                                          "platform/Engine.h", "platform/Input.h", "platform/Toast.h"};
+    std::map<std::string, std::vector<std::string>> quoted;
+    for (const auto& inc : AllIncludes())
+        if (inc.quoted) quoted[inc.file].push_back(inc.header);
+    std::function<void(const std::string&, const std::string&, std::set<std::string>&)> walk =
+        [&](const std::string& from, const std::string& header, std::set<std::string>& seen) {
+            if (!seen.insert(header).second) return;
+            std::string folder = FolderOf(header);
+            EXPECT_TRUE(folder == "play" || folder == "logic" || folder == "platform") << from << " reaches " << header;
+            EXPECT_FALSE(screen.count(header)) << from << " reaches " << header;
+            for (const auto& next : quoted[header]) walk(from, next, seen);
+        };
+    int files = 0;
+    for (const auto& [file, headers] : quoted) {
+        if (FolderOf(file) != "play") continue;
+        ++files;
+        std::set<std::string> seen;
+        for (const auto& h : headers) walk(file, h, seen);
+    }
+    EXPECT_GT(files, 0) << "no play core under " << kSource;
+}
+
+// Board, menus, progression, online and services never include each other: they use the play
+// core, the kit, the themes, the board logic and the engine, listen to the play core's events,
+// and only the program (app/) wires more than one of them together.
+TEST(Structure, EachGameFolderUsesOnlyTheSharedLayers) {
+    const std::set<std::string> games = {"board", "menus", "progression", "online", "services"};
+    const std::set<std::string> shared = {"play", "ui", "themes", "logic", "platform"};
+    for (const auto& inc : AllIncludes()) {
+        if (!inc.quoted) continue;
+        std::string from = FolderOf(inc.file), to = FolderOf(inc.header);
+        if (!games.count(from)) continue;
+        EXPECT_TRUE(to == from || shared.count(to)) << inc.file << " includes " << inc.header;
+    }
+}
+
+// No two folders depend on each other, however far round: every dependency goes one way.
+TEST(Structure, NoFoldersCallEachOtherBothWays) {
     std::map<std::string, std::set<std::string>> graph;
     for (const auto& inc : AllIncludes()) {
         if (!inc.quoted) continue;
@@ -115,6 +141,6 @@ TEST(Structure, FoldersCallEachOtherBothWaysOnlyWhereTheGameRulesDo) {
     for (const auto& [from, targets] : graph)
         for (const auto& to : targets) {
             std::set<std::string> seen;
-            if (reaches(to, from, seen)) EXPECT_TRUE(allowed.count({from, to})) << from << " -> " << to << " closes a loop";
+            EXPECT_FALSE(reaches(to, from, seen)) << from << " -> " << to << " closes a loop";
         }
 }
