@@ -189,7 +189,7 @@ void WireThemedSets(ThemeManager& tm, const ThemePanel& themes) {
     };
     tm.resume = [] {
         if (!MainMenu::intance) return;
-        MainMenu::intance->CheckCompleteWindow();
+        MainMenu::intance->HideCompletionWindow();
         MainMenu::intance->ResumeGame();
     };
     tm.setCounts = [] {
@@ -306,7 +306,7 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
             play::Session::Current().Abandon();
             play::Session::Current().StartNew(play::GameKind{}, mode, level);
             if (MainMenu::intance) {
-                MainMenu::intance->CheckCompleteWindow();
+                MainMenu::intance->HideCompletionWindow();
                 MainMenu::intance->ResumeGame();
             }
         };

@@ -36,7 +36,7 @@ DataBlock Block::GetDataBlock() const {
     d.andNum = andNum;
     d.canEdit = canEdit;
     d.num = num;
-    d.hintNum.assign(hintNum.begin(), hintNum.end());
+    d.hintNum.assign(notes.begin(), notes.end());
     return d;
 }
 
@@ -45,9 +45,9 @@ void Block::SetDataBlock(const DataBlock& data) {
     canEdit = data.canEdit;
     num = data.num;
     // Entries past the ninth are ignored; a short array leaves the rest clear.
-    std::array<bool, 9> notes{};
-    for (std::size_t i = 0; i < notes.size() && i < data.hintNum.size(); ++i) notes[i] = data.hintNum[i];
-    hintNum = notes;
+    std::array<bool, 9> stored{};
+    for (std::size_t i = 0; i < stored.size() && i < data.hintNum.size(); ++i) stored[i] = data.hintNum[i];
+    notes = stored;
 }
 
 engine::Color Block::SameDigitColor(const Theme& theme) {
@@ -82,7 +82,7 @@ void Block::UpdateUI() {
         if (engine::Node* inner = selectionRing->Child(0)) inner->GetImage()->SetColor(theme.lightColor);
     }
     if (num != 0) {
-        if (hintParent) hintParent->SetActive(false);
+        if (notesGrid) notesGrid->SetActive(false);
         if (lbl) {
             auto* t = lbl->GetText();
             t->SetText(std::to_string(num));
@@ -91,8 +91,8 @@ void Block::UpdateUI() {
             else t->SetColor(theme.rightNumColor);
         }
     } else {
-        if (hintParent) hintParent->SetActive(true);
-        UpdateHint();
+        if (notesGrid) notesGrid->SetActive(true);
+        UpdateNotes();
         if (lbl) lbl->GetText()->SetText("");
     }
 
@@ -114,13 +114,13 @@ void Block::UpdateUI() {
     if (bg) bg->GetImage()->SetColor(back);
 }
 
-void Block::UpdateHint() {
+void Block::UpdateNotes() {
     const Theme& theme = ThemeManager::CurrentTheme();
     for (int d = 1; d <= 9; ++d) {
-        engine::Node* n = hintLbl[d - 1];
+        engine::Node* n = noteLabels[d - 1];
         if (!n) continue;
         auto* t = n->GetText();
-        t->SetText(hintNum[d - 1] ? std::to_string(d) : std::string{});
+        t->SetText(notes[d - 1] ? std::to_string(d) : std::string{});
         t->SetColor(theme.hintNumColor);
     }
 }

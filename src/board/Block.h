@@ -22,13 +22,13 @@ public:
     bool selected = false;
     bool canEdit = true;
     int andNum = 1;
-    std::array<bool, 9> hintNum{};
+    std::array<bool, 9> notes{};
 
     engine::Node* bg = nullptr;
     engine::Node* upperBg = nullptr;
     engine::Node* lbl = nullptr;
-    engine::Node* hintParent = nullptr;
-    std::array<engine::Node*, 9> hintLbl{};
+    engine::Node* notesGrid = nullptr;
+    std::array<engine::Node*, 9> noteLabels{};
     // Cues that need no colour: a bar under a wrong digit, and a two-tone ring (outer, and inner
     // as its child) round the selected cell that shows over every background.
     engine::Node* wrongMark = nullptr;
@@ -51,7 +51,7 @@ public:
     void SetDataBlock(const DataBlock& data);
 
     void UpdateUI();
-    void UpdateHint();
+    void UpdateNotes();
     // The background of a cell holding the selected cell's digit: past the peers' highlight,
     // short of the selection.
     static engine::Color SameDigitColor(const Theme& theme);

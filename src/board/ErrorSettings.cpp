@@ -81,8 +81,8 @@ void ErrorSettings::Awake() {
     onStarted_ = play::On<play::GameStarted>().Subscribe([this](const play::GameStarted&) { UpdateErrorView(); });
     // The lives show from the first resume of a run, with the limit read at the start.
     onResumed_ = play::On<play::PlayResumed>().Subscribe([this](const play::PlayResumed&) {
-        if (!LosePanel || LosePanel->ActiveSelf()) return;
-        LosePanel->SetActive(true);
+        if (!LivesPanel || LivesPanel->ActiveSelf()) return;
+        LivesPanel->SetActive(true);
         UpdateErrors();
     });
     localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { UpdateErrorText(); });

@@ -30,7 +30,7 @@ public:
     std::vector<engine::Node*> _fullLifes;
     engine::Node* _errorString = nullptr;
     // The lives panel; the first resume of a run activates it.
-    engine::Node* LosePanel = nullptr;
+    engine::Node* LivesPanel = nullptr;
 
     void UpdateErrorView();
     void UpdateErrors();

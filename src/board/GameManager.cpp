@@ -49,8 +49,8 @@ float GameManager::HighScoreTimeOf(int mode) { return play::Session::BestTime(mo
 void GameManager::SetHighScoreTime(float v) { play::Session::SetBestTime(GameMode(), v); }
 DataGame GameManager::SavedGame() { return Game().SavedGame(); }
 void GameManager::SetSavedGame(const DataGame& game) { Store().SetString(GameKey("savedGame"), engine::EncodeRecord(game)); }
-bool GameManager::GameIsCompleate() { return Game().Recorded(); }
-void GameManager::SetGameIsCompleate(bool v) { Game().SetRecorded(v); }
+bool GameManager::WinRecorded() { return Game().Recorded(); }
+void GameManager::SetWinRecorded(bool v) { Game().SetRecorded(v); }
 
 void GameManager::PlaySound(const engine::AudioClip& clip) {
     if (audioSource) play::Settings::PlayEffect(clip);

@@ -42,8 +42,8 @@ public:
     // and reads as an empty record.
     static DataGame SavedGame();
     static void SetSavedGame(const DataGame& game);
-    static bool GameIsCompleate();
-    static void SetGameIsCompleate(bool v);
+    static bool WinRecorded();
+    static void SetWinRecorded(bool v);
 
     // The key of a value of the game on the board: its difficulty, clock, hints, completion flag,
     // mistakes, no-mistake flag and counts. A themed set's game keeps its own, so the ordinary

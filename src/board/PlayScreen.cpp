@@ -54,9 +54,9 @@ void FitCell(Node* cell, float side) {
     cell->SetSize({side, side});
     b->lbl->SetRect(0, 0, side, side);
     b->lbl->GetText()->SetFontSize(74 * k);
-    b->hintParent->SetRect(0, 0, side, side);
-    b->hintParent->GetLayout()->cellSize = {side / 3, side / 3};
-    for (Node* note : b->hintLbl) note->GetText()->SetFontSize(30 * k);
+    b->notesGrid->SetRect(0, 0, side, side);
+    b->notesGrid->GetLayout()->cellSize = {side / 3, side / 3};
+    for (Node* note : b->noteLabels) note->GetText()->SetFontSize(30 * k);
     b->upperBg->SetRect(0, 0, side, side);
 }
 
@@ -92,9 +92,9 @@ Node* MakeCell(Node* parent) {
     grid.cellSize = {kCell / 3, kCell / 3};
     for (int d = 1; d <= 9; ++d) {
         Node* note = kit::Label(hints, "hint" + std::to_string(d), {0, 0, kCell / 3, kCell / 3}, "", 28, kByBoard);
-        b->hintLbl[d - 1] = note;
+        b->noteLabels[d - 1] = note;
     }
-    b->hintParent = hints;
+    b->notesGrid = hints;
 
     constexpr engine::Vec2 kMark{46, 8};
     Node* mark = kit::Anchor(kit::Box(cell, "WrongMark", {}, kByBoard, kMark.y / 2),
@@ -127,7 +127,7 @@ void BuildTopBar(Node* column, SudokuManager* sm, ErrorSettings* errors, const P
 
     Node* lives = kit::Anchor(kit::Column(bar, "Lives", {}, {.spacing = 12, .padding = {0, 8, 0, 0}}),
                               Anchors::TopCentered(10, {400, 170}));
-    errors->LosePanel = lives;
+    errors->LivesPanel = lives;
     lives->SetActive(false);  // shown by the first resume of the run
     Node* row = kit::Row(lives, "Hearts", {0, 0, 400, 64},
                          {.spacing = 14, .padding = {}, .along = Place::Center, .across = Place::Center});

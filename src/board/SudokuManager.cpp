@@ -28,7 +28,7 @@ namespace {
 const engine::RegisterReset kCounts{"SudokuManager counts", [] {
     SudokuManager::totalNumbers = 0;
     SudokuManager::startLevelNumbers = 0;
-    SudokuManager::isGameComplete = false;
+    SudokuManager::completionShown = false;
 }};
 }  // namespace
 
@@ -174,7 +174,7 @@ void SudokuManager::OnGameStarted(const play::GameStarted& started) {
     StopGameOver();
     if (HintBanner::instance) HintBanner::instance->Close();
     solveSeen_ = false;
-    if (started.how != play::GameStarted::How::Resumed) isGameComplete = false;
+    if (started.how != play::GameStarted::How::Resumed) completionShown = false;
     Sync();
     for (Block* b : blocks) b->selected = false;
     if (started.selected >= 0 && started.selected < static_cast<int>(blocks.size())) blocks[started.selected]->selected = true;
@@ -191,7 +191,7 @@ void SudokuManager::OnGameStarted(const play::GameStarted& started) {
     // A solved board that comes back (a start after a win) had its dialog in the run that won it.
     if (started.how == play::GameStarted::How::Resumed && BoardSolved()) {
         solveSeen_ = true;
-        isGameComplete = true;
+        completionShown = true;
     }
     if (!GameManager::IsGamePause()) {
         StopNewGameAnimation();
@@ -209,7 +209,7 @@ void SudokuManager::Sync() {
         b->num = board.Digit(k);
         b->canEdit = !board.Given(k);
         b->andNum = board.Solution(k);
-        b->hintNum = board.NotesOf(k);
+        b->notes = board.NotesOf(k);
     }
     totalNumbers = board.Filled();
     startLevelNumbers = std::clamp(engine::KeyValueStore::Current().GetInt(GameManager::GameKey("startLevelNumbers"), 0), 0, 81);

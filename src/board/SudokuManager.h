@@ -75,7 +75,7 @@ public:
     std::vector<State>& redoList = play::Session::Current().history().redo;
     static inline int totalNumbers = 0;
     static inline int startLevelNumbers = 0;
-    static inline bool isGameComplete = false;
+    static inline bool completionShown = false;
     bool PencilOn = false;
     // Shown once the completion dialog stands (the level bar's sweep, the review prompt).
     engine::Event<> onCompletionShown;

@@ -31,7 +31,7 @@ void SudokuManager::OnBoardSolved() {
     // dialog was shown it stands at 0, and a board shown again says nothing new.
     bool fresh = !std::exchange(solveSeen_, true);
     // Once per shown board.
-    if (!GameOverRunning() && !isGameComplete) {
+    if (!GameOverRunning() && !completionShown) {
         timeCounts_ = fresh && GameManager::GameTime() > 0;
         gameOver_ = StartSequence(ShowGameOverPopup());
     }
@@ -84,7 +84,7 @@ engine::Sequence SudokuManager::ShowGameOverPopup() {
     }
     if (modeLbl)
         modeLbl->GetText()->SetText(engine::Localization::Current().Get("UI Text", GameModeName(GameManager::GameMode())));
-    isGameComplete = true;
+    completionShown = true;
     // The level bar's sweep, the stars, the review prompt: whoever the dialog brings.
     onCompletionShown.Invoke();
     GameManager::SetGameTime(0);

@@ -18,7 +18,7 @@ void CloseHintBanner() {
 }  // namespace
 
 bool SudokuManager::AcceptsPlayerInput() const {
-    return !blocks.empty() && !GameManager::IsGamePause() && !GameOverRunning() && !isGameComplete;
+    return !blocks.empty() && !GameManager::IsGamePause() && !GameOverRunning() && !completionShown;
 }
 
 void SudokuManager::OnBlockClick(Block* b) {

@@ -152,7 +152,7 @@ void MainMenu::PauseGame() {
     // The menu replaces whatever lay over the board; the tutorial stays on top of it.
     CloseAllPanels(false);
     if (_pauseDialog) _pauseDialog->SetActive(false);
-    CheckCompleteWindow();
+    HideCompletionWindow();
     if (_menuDialog) _menuDialog->SetActive(true);
 }
 
@@ -193,7 +193,7 @@ void MainMenu::StartGame(int mode) {
     ThemeManager::isGameForTheme = -1;
     onNewGame.Invoke(mode);
     Game().StartNew(play::GameKind{}, mode, -1);
-    CheckCompleteWindow();
+    HideCompletionWindow();
     if (_startHint) _startHint->SetActive(true);
     ResumeGame();
 }
@@ -208,11 +208,11 @@ void MainMenu::RestartGame() {
     // Mistakes, the no-mistake flag and the hints start again with the board; a win recorded stays.
     Game().Restart();
     // The reload unpauses the board; the panel it was chosen from must not stay over it.
-    CheckCompleteWindow();
+    HideCompletionWindow();
     ResumeGame();
 }
 
-void MainMenu::CheckCompleteWindow() {
+void MainMenu::HideCompletionWindow() {
     if (_gameComlete && _gameComlete->ActiveSelf()) _gameComlete->SetActive(false);
 }
 

@@ -69,7 +69,7 @@ public:
     void StartExpertGame() { StartGame(3); }
     void StartNewGame();
     void RestartGame();
-    void CheckCompleteWindow();
+    void HideCompletionWindow();
     void OpenNewMenu();
     void CloseNewMenu();
     void ResetAndStartNewGame();

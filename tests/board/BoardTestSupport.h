@@ -101,7 +101,7 @@ protected:
         auto& board = play::Session::Current().board();
         for (int i = 0; i < 81; ++i) {
             const Block* b = Cell(i);
-            board.SetCell(i, b->num, !b->canEdit, b->andNum, b->hintNum);
+            board.SetCell(i, b->num, !b->canEdit, b->andNum, b->notes);
         }
         play::Raise(play::BoardChanged{});
     }

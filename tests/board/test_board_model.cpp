@@ -116,8 +116,8 @@ TEST_F(BoardModel, CellAndRecordNeverShareNotes) {
     b->num = 0;
     b->canEdit = true;
     b->andNum = 6;
-    b->hintNum = {};
-    b->hintNum[2] = true;
+    b->notes = {};
+    b->notes[2] = true;
 
     DataBlock read = b->GetDataBlock();
     EXPECT_EQ(read.andNum, 6);
@@ -125,7 +125,7 @@ TEST_F(BoardModel, CellAndRecordNeverShareNotes) {
     ASSERT_EQ(read.hintNum.size(), 9u);
     EXPECT_TRUE(read.hintNum[2]);
     read.hintNum[5] = true;
-    EXPECT_FALSE(b->hintNum[5]);
+    EXPECT_FALSE(b->notes[5]);
 
     DataBlock written;
     written.num = 3;
@@ -134,8 +134,8 @@ TEST_F(BoardModel, CellAndRecordNeverShareNotes) {
     written.hintNum = {true, false, false, false, false, false, false, false, true, true, true};  // extras ignored
     b->SetDataBlock(written);
     written.hintNum[0] = false;
-    EXPECT_TRUE(b->hintNum[0]);
-    EXPECT_TRUE(b->hintNum[8]);
+    EXPECT_TRUE(b->notes[0]);
+    EXPECT_TRUE(b->notes[8]);
     EXPECT_EQ(b->num, 3);
     EXPECT_FALSE(b->canEdit);
     EXPECT_EQ(b->andNum, 3);
@@ -228,7 +228,7 @@ TEST_F(Settings, EmptyStoreReadsTheDefaults) {
     EXPECT_TRUE(GameManager::HighlightIdenticalNumbers());
     EXPECT_TRUE(GameManager::AutoRemoveNotes());
     EXPECT_EQ(GameManager::Hints(), 3);
-    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(GameManager::WinRecorded());
     EXPECT_TRUE(GameManager::SavedGame().blocks.empty());
     for (int m = 0; m < 4; ++m) {
         GameManager::SetGameMode(m);
@@ -279,12 +279,12 @@ TEST_F(Settings, SwitchesAreOnOnlyForExactlyOne) {
 
 TEST_F(Settings, CompletionFlagIsStoredAsText) {
     auto& store = engine::KeyValueStore::Current();
-    GameManager::SetGameIsCompleate(true);
+    GameManager::SetWinRecorded(true);
     EXPECT_EQ(store.GetString("IsGameCompleate", ""), "True");
     for (auto [text, value] : {std::pair{"True", true}, {"true", true}, {"TRUE", true}, {"False", false},
                                {"yes", false}, {"", false}}) {
         store.SetString("IsGameCompleate", text);
-        EXPECT_EQ(GameManager::GameIsCompleate(), value) << text;
+        EXPECT_EQ(GameManager::WinRecorded(), value) << text;
     }
 }
 

@@ -18,7 +18,7 @@ protected:
         for (Block* b : sm->blocks) {
             b->num = 0;
             b->canEdit = true;
-            b->hintNum = {};
+            b->notes = {};
             b->selected = false;
         }
     }
@@ -108,17 +108,17 @@ TEST_F(Display, EmptyCellsShowTheirNotesInTheNoteColour) {
     Boot();
     StartGame(0);
     Blank();
-    Cell(20)->hintNum[0] = Cell(20)->hintNum[8] = true;
+    Cell(20)->notes[0] = Cell(20)->notes[8] = true;
     sm->UpdateAllBlockUI(false);
-    EXPECT_TRUE(Cell(20)->hintParent->ActiveSelf());
+    EXPECT_TRUE(Cell(20)->notesGrid->ActiveSelf());
     EXPECT_EQ(Cell(20)->lbl->GetText()->Value(), "");
-    EXPECT_EQ(Cell(20)->hintLbl[0]->GetText()->Value(), "1");
-    EXPECT_EQ(Cell(20)->hintLbl[4]->GetText()->Value(), "");
-    EXPECT_EQ(Cell(20)->hintLbl[8]->GetText()->Value(), "9");
-    EXPECT_EQ(Cell(20)->hintLbl[8]->GetText()->GetColor(), T().hintNumColor);
+    EXPECT_EQ(Cell(20)->noteLabels[0]->GetText()->Value(), "1");
+    EXPECT_EQ(Cell(20)->noteLabels[4]->GetText()->Value(), "");
+    EXPECT_EQ(Cell(20)->noteLabels[8]->GetText()->Value(), "9");
+    EXPECT_EQ(Cell(20)->noteLabels[8]->GetText()->GetColor(), T().hintNumColor);
     Cell(20)->num = 5;
     sm->UpdateAllBlockUI(false);
-    EXPECT_FALSE(Cell(20)->hintParent->ActiveSelf());
+    EXPECT_FALSE(Cell(20)->notesGrid->ActiveSelf());
     // Three rows of three that fill the cell inside the selection ring, so the ring of a
     // selected cell covers none of them.
     sm->OnBlockClick(Cell(21));
@@ -127,8 +127,8 @@ TEST_F(Display, EmptyCellsShowTheirNotesInTheNoteColour) {
     ASSERT_TRUE(ring->ActiveInHierarchy());
     float band = ring->GetImage()->Outline() + ring->Child(0)->GetImage()->Outline();
     engine::Rect cell = Cell(21)->node()->WorldRect();
-    engine::Rect first = Cell(21)->hintLbl[0]->WorldRect();
-    engine::Rect last = Cell(21)->hintLbl[8]->WorldRect();
+    engine::Rect first = Cell(21)->noteLabels[0]->WorldRect();
+    engine::Rect last = Cell(21)->noteLabels[8]->WorldRect();
     EXPECT_NEAR(first.x, cell.x + band, 0.5);
     EXPECT_NEAR(first.y, cell.y + band, 0.5);
     EXPECT_NEAR(last.x + last.w, cell.x + cell.w - band, 0.5);
@@ -352,7 +352,7 @@ TEST_F(Display, EveryDrawnCellIsReadableInEveryTheme) {
                 double floor = back == ThemeManager::intance->themes[theme].boxWithWorngNum ? 3.0 : 4.5;
                 ASSERT_GE(ContrastRatio(Digit(b), back), floor) << "theme " << theme << " cell " << sm->IndexOf(b);
             } else {
-                for (auto* note : b->hintLbl)
+                for (auto* note : b->noteLabels)
                     ASSERT_GE(ContrastRatio(note->GetText()->GetColor(), back), 4.5) << "theme " << theme;
             }
         }

@@ -19,7 +19,7 @@ protected:
         for (Block* b : sm->blocks) {
             b->num = 0;
             b->canEdit = true;
-            b->hintNum = {};
+            b->notes = {};
         }
         SudokuManager::totalNumbers = SudokuManager::startLevelNumbers = 0;
         LayOut();
@@ -86,18 +86,18 @@ TEST_F(Input, UndoBringsBackTheDigitAndEveryNoteTakenFromPeers) {
     std::set<int> peers;
     for (auto* list : {&Cell(40)->rowList, &Cell(40)->colList, &Cell(40)->boxList})
         for (Block* p : *list) peers.insert(sm->IndexOf(p));
-    for (int i : peers) Cell(i)->hintNum[2] = Cell(i)->hintNum[4] = true;
-    Cell(0)->hintNum[2] = true;  // not a peer
-    Cell(40)->hintNum[7] = true;
+    for (int i : peers) Cell(i)->notes[2] = Cell(i)->notes[4] = true;
+    Cell(0)->notes[2] = true;  // not a peer
+    Cell(40)->notes[7] = true;
     LayOut();
     TapCell(40);
     TapDigit(3);
     for (int i : peers) {
-        ASSERT_FALSE(Cell(i)->hintNum[2]) << i;
-        ASSERT_TRUE(Cell(i)->hintNum[4]) << i;
+        ASSERT_FALSE(Cell(i)->notes[2]) << i;
+        ASSERT_TRUE(Cell(i)->notes[4]) << i;
     }
-    EXPECT_TRUE(Cell(0)->hintNum[2]);
-    EXPECT_FALSE(Cell(40)->hintNum[7]);
+    EXPECT_TRUE(Cell(0)->notes[2]);
+    EXPECT_FALSE(Cell(40)->notes[7]);
     ASSERT_EQ(sm->stateList.size(), 1u);
     EXPECT_EQ(sm->stateList.back().blockStates.size(), 21u);  // the cell and 20 distinct peers
     EXPECT_EQ(SudokuManager::totalNumbers, 1);
@@ -105,8 +105,8 @@ TEST_F(Input, UndoBringsBackTheDigitAndEveryNoteTakenFromPeers) {
     TapCell(0);
     TapNode("Tools/Undo");
     EXPECT_EQ(Cell(40)->num, 0);
-    EXPECT_TRUE(Cell(40)->hintNum[7]);
-    for (int i : peers) ASSERT_TRUE(Cell(i)->hintNum[2]) << i;
+    EXPECT_TRUE(Cell(40)->notes[7]);
+    for (int i : peers) ASSERT_TRUE(Cell(i)->notes[2]) << i;
     EXPECT_EQ(SudokuManager::totalNumbers, 0);
     EXPECT_EQ(sm->CurrentSelectedIndex(), 40);  // undo selects the cell it changed
     EXPECT_TRUE(sm->stateList.empty());
@@ -115,7 +115,7 @@ TEST_F(Input, UndoBringsBackTheDigitAndEveryNoteTakenFromPeers) {
     GameManager::SetAutoRemoveNotes(false);
     TapCell(40);
     TapDigit(3);
-    for (int i : peers) ASSERT_TRUE(Cell(i)->hintNum[2]) << i;
+    for (int i : peers) ASSERT_TRUE(Cell(i)->notes[2]) << i;
     EXPECT_EQ(sm->stateList.back().blockStates.size(), 1u);
 }
 
@@ -127,10 +127,10 @@ TEST_F(Input, PencilOnAFilledCellReplacesTheDigitByANote) {
     TapNode("Tools/Pencil");
     TapDigit(4);
     EXPECT_EQ(Cell(10)->num, 0);
-    EXPECT_TRUE(Cell(10)->hintNum[3]);
+    EXPECT_TRUE(Cell(10)->notes[3]);
     EXPECT_EQ(SudokuManager::totalNumbers, 0);
     TapDigit(4);  // toggles back off
-    EXPECT_FALSE(Cell(10)->hintNum[3]);
+    EXPECT_FALSE(Cell(10)->notes[3]);
     TapNode("Tools/Undo");
     TapNode("Tools/Undo");
     EXPECT_EQ(Cell(10)->num, 7);
@@ -148,18 +148,18 @@ TEST_F(Input, PencilOnAFilledCellReplacesTheDigitByANote) {
 
 TEST_F(Input, EraserOnAnEmptyCellStillMakesAnUndoStep) {
     Blank();
-    Cell(12)->hintNum[1] = true;
+    Cell(12)->notes[1] = true;
     LayOut();
     TapCell(12);
     TapNode("Tools/Eraser");
-    EXPECT_FALSE(Cell(12)->hintNum[1]);
+    EXPECT_FALSE(Cell(12)->notes[1]);
     EXPECT_EQ(sm->stateList.size(), 1u);
     TapNode("Tools/Eraser");
     EXPECT_EQ(sm->stateList.size(), 2u);
     TapNode("Tools/Undo");
-    EXPECT_FALSE(Cell(12)->hintNum[1]);
+    EXPECT_FALSE(Cell(12)->notes[1]);
     TapNode("Tools/Undo");
-    EXPECT_TRUE(Cell(12)->hintNum[1]);
+    EXPECT_TRUE(Cell(12)->notes[1]);
     EXPECT_EQ(SudokuManager::totalNumbers, 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(Input, KeyboardWorksThroughTheSameOperations) {
     EXPECT_TRUE(sm->PencilOn);
     Key(engine::Key::Digit2);
     EXPECT_EQ(Cell(9)->num, 0);
-    EXPECT_TRUE(Cell(9)->hintNum[1]);
+    EXPECT_TRUE(Cell(9)->notes[1]);
     Key(engine::Key::N);
     Key(engine::Key::Z, true);
     EXPECT_EQ(Cell(9)->num, 8);
@@ -333,7 +333,7 @@ TEST_F(Input, HintRemovesItsNoteFromPeersAndCostsTournamentScore) {
     for (auto* list : {&Cell(open)->rowList, &Cell(open)->colList, &Cell(open)->boxList})
         for (Block* p : *list)
             if (p->num == 0) {
-                p->hintNum[d - 1] = true;
+                p->notes[d - 1] = true;
                 touched.push_back(p);
             }
     ASSERT_FALSE(touched.empty());
@@ -343,11 +343,11 @@ TEST_F(Input, HintRemovesItsNoteFromPeersAndCostsTournamentScore) {
     WeeklyTournaments::PenaltyHint = 10;
     TapCell(open);
     TapNode("Tools/Hint");
-    for (Block* p : touched) EXPECT_FALSE(p->hintNum[d - 1]);
+    for (Block* p : touched) EXPECT_FALSE(p->notes[d - 1]);
     EXPECT_EQ(WeeklyTournaments::Score, 990);
     TapNode("Tools/Undo");
     EXPECT_EQ(Cell(open)->num, 0);
-    for (Block* p : touched) EXPECT_TRUE(p->hintNum[d - 1]);
+    for (Block* p : touched) EXPECT_TRUE(p->notes[d - 1]);
     EXPECT_EQ(WeeklyTournaments::Score, 990);
     WeeklyTournaments::SetisTournamentGame(0);
 }

@@ -117,7 +117,7 @@ TEST_F(Lifecycle, FreshLevelStartsCountsClockAndMistakesFromZero) {
     EXPECT_EQ(store.GetInt("startLevelNumbers", -1), givens);
     EXPECT_FLOAT_EQ(sm->_progressImage->GetImage()->FillAmount(), 0.f);
     EXPECT_EQ(ErrorSettings::CurrError(), 0);
-    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(GameManager::WinRecorded());
     EXPECT_FALSE(DailyTask::wasError());
     EXPECT_FALSE(GameManager::IsGamePause());
     EXPECT_TRUE(sm->stateList.empty());
@@ -161,7 +161,7 @@ TEST_F(Lifecycle, ResumeAfterARestartRestoresTheBoardButNotUndoOrSelection) {
         ASSERT_EQ(now.hintNum, before[i].hintNum) << i;
         ASSERT_EQ(now.canEdit, before[i].canEdit) << i;
     }
-    EXPECT_TRUE(Cell(c)->hintNum[1] && Cell(c)->hintNum[6]);
+    EXPECT_TRUE(Cell(c)->notes[1] && Cell(c)->notes[6]);
     EXPECT_EQ(SudokuManager::totalNumbers, filled);
     EXPECT_EQ(SudokuManager::startLevelNumbers, start);
     EXPECT_FLOAT_EQ(sm->_progressImage->GetImage()->FillAmount(), float(filled - start) / float(81 - start));
@@ -181,7 +181,7 @@ TEST_F(Lifecycle, ResumeAfterARestartRestoresTheBoardButNotUndoOrSelection) {
     EXPECT_GE(GameManager::GameTime(), clock + 2);
     // The one mistake has used up the only life of the default limit.
     EXPECT_EQ(ErrorSettings::CurrError(), 1);
-    EXPECT_TRUE(ErrorSettings::instance->LosePanel->ActiveSelf());
+    EXPECT_TRUE(ErrorSettings::instance->LivesPanel->ActiveSelf());
     EXPECT_FALSE(ErrorSettings::instance->_fullLifes[0]->ActiveSelf());
     TapNode("Tools/Undo");
     EXPECT_EQ(Cell(c)->GetDataBlock().hintNum, before[c].hintNum);  // nothing to undo
@@ -350,12 +350,12 @@ TEST_F(Lifecycle, RestartReloadsTheLevelButKeepsTheRecordedWin) {
     TapCell(a);
     TapDigit(Cell(a)->andNum);
     engine->RunFor(2.0);
-    GameManager::SetGameIsCompleate(true);
+    GameManager::SetWinRecorded(true);
     MainMenu::intance->RestartGame();
     EXPECT_EQ(Cell(a)->num, 0);
     EXPECT_TRUE(sm->stateList.empty());
     EXPECT_EQ(GameManager::GameTime(), 0);
-    EXPECT_TRUE(GameManager::GameIsCompleate());
+    EXPECT_TRUE(GameManager::WinRecorded());
 }
 
 TEST_F(Lifecycle, FirstStartSkipsTheTutorialToEasyLevelZero) {

@@ -43,7 +43,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     ASSERT_FALSE(open.empty());
     int last = open.back();
     SolveAllBut(last);
-    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(GameManager::WinRecorded());
     EXPECT_FALSE(Dialog()->ActiveSelf());
     EXPECT_EQ(ErrorSettings::CurrError(), 0);
 
@@ -54,7 +54,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     Frame();
 
     // Recorded at once, then the ripple, then the dialog.
-    EXPECT_TRUE(GameManager::GameIsCompleate());
+    EXPECT_TRUE(GameManager::WinRecorded());
     EXPECT_EQ(Achievements::EasyGameComplete, 1);
     EXPECT_EQ(Count("GameComplete difficult Easy"), 1);
     EXPECT_TRUE(GameManager::IsGamePause());
@@ -74,7 +74,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     EXPECT_TRUE(sm->MenuButton->ActiveSelf());
     EXPECT_FALSE(sm->BackToThemeButton->ActiveSelf());
     EXPECT_FALSE(sm->ContinueThemeButton->ActiveSelf());
-    EXPECT_TRUE(SudokuManager::isGameComplete);
+    EXPECT_TRUE(SudokuManager::completionShown);
     EXPECT_EQ(GameManager::GameTime(), 0);
     EXPECT_EQ(sound.played.back(), "win");
     EXPECT_FLOAT_EQ(sm->_progressImage->GetImage()->FillAmount(), 1.f);
@@ -106,8 +106,8 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTapsAndTheStrip) {
     TapNode("NewGamePanel/Sheet/StartEasy");
     engine->RunFor(0.6);
     EXPECT_FALSE(Dialog()->ActiveSelf());
-    EXPECT_FALSE(GameManager::GameIsCompleate());
-    EXPECT_FALSE(SudokuManager::isGameComplete);
+    EXPECT_FALSE(GameManager::WinRecorded());
+    EXPECT_FALSE(SudokuManager::completionShown);
     EXPECT_EQ(GameManager::LastLoaded(), 1);
     EXPECT_TRUE(sm->AcceptsPlayerInput());
 }
@@ -125,7 +125,7 @@ TEST_F(PlayThrough, EasyLevelToTheWinThroughTheKeyboard) {
         ASSERT_EQ(sm->CurrentSelectedIndex(), target);
         Key(static_cast<engine::Key>(static_cast<int>(engine::Key::Digit0) + Cell(target)->andNum));
     }
-    EXPECT_TRUE(GameManager::GameIsCompleate());
+    EXPECT_TRUE(GameManager::WinRecorded());
     engine->RunFor(1.5);
     EXPECT_TRUE(Dialog()->ActiveSelf());
     EXPECT_EQ(Achievements::EasyGameComplete, 1);
@@ -182,7 +182,7 @@ TEST_F(PlayThrough, RippleSpreadsFromTheLastCell) {
     engine->RunFor(0.6);
     TapCell(40);
     TapDigit(Cell(40)->andNum);
-    ASSERT_TRUE(GameManager::GameIsCompleate());
+    ASSERT_TRUE(GameManager::WinRecorded());
     EXPECT_TRUE(Cell(40)->upperBg->ActiveSelf());
     EXPECT_FALSE(Cell(0)->upperBg->ActiveSelf());
     engine->RunFor(0.21);  // rings 1 to 4
@@ -203,13 +203,13 @@ TEST_F(PlayThrough, AFullGridWithARepeatIsNotSolved) {
     TapCell(last);
     TapDigit(ConflictingDigit(last));
     EXPECT_EQ(FilledCount(), 81);
-    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(GameManager::WinRecorded());
     engine->RunFor(2.0);
     EXPECT_FALSE(Dialog()->ActiveSelf());
     // Putting it right wins, and the mistakes counter goes back to 0 for the next board.
     EXPECT_EQ(ErrorSettings::CurrError(), 1);
     TapDigit(Cell(last)->andNum);
-    EXPECT_TRUE(GameManager::GameIsCompleate());
+    EXPECT_TRUE(GameManager::WinRecorded());
     EXPECT_EQ(ErrorSettings::CurrError(), 0);
 }
 
@@ -235,7 +235,7 @@ TEST_F(PlayThrough, AnyConflictFreeGridCountsWhateverTheStoredSolution) {
     EXPECT_NE(d, Cell(80)->andNum);
     LayOut();
     TapDigit(d);
-    EXPECT_TRUE(GameManager::GameIsCompleate());
+    EXPECT_TRUE(GameManager::WinRecorded());
 }
 
 TEST_F(PlayThrough, FirstWinOfANewPlayerOffersOnlyTheWayOn) {

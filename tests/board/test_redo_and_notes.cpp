@@ -28,7 +28,7 @@ protected:
         Snapshot s;
         for (Block* b : sm->blocks) {
             s.digits.push_back(b->num);
-            s.notes.push_back(b->hintNum);
+            s.notes.push_back(b->notes);
         }
         s.filled = SudokuManager::totalNumbers;
         return s;
@@ -129,17 +129,17 @@ TEST_F(Redo, ShiftOrCtrlWithADigitTogglesANoteWithoutTheNotesMode) {
     TapCell(a);
     KeyWith(engine::Key::Digit3, false, true);
     KeyWith(engine::Key::Digit7, true, false);
-    EXPECT_TRUE(Cell(a)->hintNum[2]);
-    EXPECT_TRUE(Cell(a)->hintNum[6]);
+    EXPECT_TRUE(Cell(a)->notes[2]);
+    EXPECT_TRUE(Cell(a)->notes[6]);
     EXPECT_EQ(Cell(a)->num, 0);
     EXPECT_FALSE(sm->PencilOn);
     KeyWith(engine::Key::Digit3, false, true);
-    EXPECT_FALSE(Cell(a)->hintNum[2]);
+    EXPECT_FALSE(Cell(a)->notes[2]);
     // Over a digit a note takes the digit's place, as in the notes mode.
     TapDigit(Cell(a)->andNum);
     KeyWith(engine::Key::Digit1, false, true);
     EXPECT_EQ(Cell(a)->num, 0);
-    EXPECT_TRUE(Cell(a)->hintNum[0]);
+    EXPECT_TRUE(Cell(a)->notes[0]);
     // Plain digits still enter digits.
     Key(engine::Key::Digit5);
     EXPECT_EQ(Cell(a)->num, 5);
@@ -155,14 +155,14 @@ TEST_F(Redo, CandidateNotesFillEveryEmptyCellAsOneUndoableStep) {
     EXPECT_EQ(sm->stateList.size(), steps + 1);
     for (Block* b : sm->blocks) {
         if (b->num != 0) {
-            EXPECT_EQ(b->hintNum, (std::array<bool, 9>{})) << "a filled cell keeps no notes";
+            EXPECT_EQ(b->notes, (std::array<bool, 9>{})) << "a filled cell keeps no notes";
             continue;
         }
         for (int d = 1; d <= 9; ++d) {
             bool seen = false;
             for (const auto* list : {&b->rowList, &b->colList, &b->boxList})
                 for (const Block* p : *list) seen = seen || p->num == d;
-            EXPECT_EQ(b->hintNum[d - 1], !seen) << sm->IndexOf(b) << " note " << d;
+            EXPECT_EQ(b->notes[d - 1], !seen) << sm->IndexOf(b) << " note " << d;
         }
     }
     // Nothing left to fill: no second step.

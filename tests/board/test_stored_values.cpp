@@ -121,7 +121,7 @@ TEST_F(StoredValues, StoredNumbersAtTheTopDoNotOverflowWhenPlayed) {
             TapDigit(Cell(i)->andNum);
         }
     engine->RunFor(3.0);
-    EXPECT_TRUE(SudokuManager::isGameComplete);
+    EXPECT_TRUE(SudokuManager::completionShown);
     EXPECT_EQ(PlayerStats::lvl(), ExpManager::kTopLevel);
 }
 

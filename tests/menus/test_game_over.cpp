@@ -16,7 +16,7 @@ protected:
         GameManager::SetLastLoaded(0);
         GameManager::SetSavedGame(*level);
         GameManager::SetGameTime(gameTime);
-        GameManager::SetGameIsCompleate(recorded);
+        GameManager::SetWinRecorded(recorded);
         store->Save();
     }
     // Every open cell but the last solved by taps; returns the last one.
@@ -72,7 +72,7 @@ TEST_F(GameOver, ANewGameOrAResetStopsTheSequenceOfTheBoardBefore) {
         }
         EXPECT_FALSE(sm->GameOverRunning());
         EXPECT_FALSE(Dialog()->ActiveInHierarchy()) << "\"Solved!\" over the new board";
-        EXPECT_FALSE(SudokuManager::isGameComplete);
+        EXPECT_FALSE(SudokuManager::completionShown);
         EXPECT_EQ(LogCount("CompleteFirstLevel"), 0);
         EXPECT_EQ(FirstExperience::isFirstGame(), c.firstGame || c.reset);
         EXPECT_TRUE(sm->AcceptsPlayerInput()) << "digits reach the new board";
@@ -116,7 +116,7 @@ TEST_F(GameOver, TheFirstGamesPauseButtonRefusesInputDuringTheSequenceAndTheDial
     Press("MenuDialog/HomeTab/NewGame");
     Press("NewGamePanel/Sheet/StartEasy");
     engine->RunFor(1.0);
-    EXPECT_FALSE(GameManager::GameIsCompleate());
+    EXPECT_FALSE(GameManager::WinRecorded());
     EXPECT_TRUE(sm->AcceptsPlayerInput());
 }
 
@@ -130,7 +130,7 @@ TEST_F(GameOver, TheBestTimeIsKeptWhenTheDialogShowsInAnotherRunOrForASecondSolv
     GameManager::SetGameTime(300);
     SolveLast(last);
     engine->RunFor(0.3);  // killed during the ripple: the win is recorded, the best time not yet
-    ASSERT_TRUE(GameManager::GameIsCompleate());
+    ASSERT_TRUE(GameManager::WinRecorded());
     Start();
     // The next start ends what the sequence left undone, and offers nothing to continue.
     EXPECT_TRUE(menu->IsMenuShowing());

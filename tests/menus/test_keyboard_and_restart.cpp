@@ -241,7 +241,7 @@ TEST_F(Keyboard, RestartSitsBesideContinueAndReplaysTheBoardOnScreenInEveryKindO
         WeeklyTournaments::SetisTournamentGame(k.tournament);
         ThemeManager::isGameForTheme = k.themedSet;
         sm->LoadNewGame(k.mode, k.level);
-        menu->CheckCompleteWindow();
+        menu->HideCompletionWindow();
         menu->ResumeGame();
         engine->RunFor(0.6);
         int ordinaryLevel = GameManager::LastLoaded();

@@ -167,14 +167,14 @@ TEST_F(Layout, TurningTheWindowKeepsTheSelectionTheNotesModeAndTheClockAndComesB
     // The board takes input where it is now drawn: a digit from the strip is a note of the cell.
     const int digit = Cell(open)->andNum;
     TapDigit(digit);
-    EXPECT_TRUE(Cell(open)->hintNum[digit - 1]);
+    EXPECT_TRUE(Cell(open)->notes[digit - 1]);
     TapCell(open);
     EXPECT_EQ(sm->CurrentSelectedIndex(), open);
 
     ResizeWindow(1080, 1920);
     EXPECT_EQ(sm->CurrentSelectedIndex(), open);
     EXPECT_TRUE(sm->PencilOn);
-    EXPECT_TRUE(Cell(open)->hintNum[digit - 1]);
+    EXPECT_TRUE(Cell(open)->notes[digit - 1]);
     std::vector<engine::Rect> back;
     for (const char* name : kBands) back.push_back(Part(name)->WorldRect());
     for (int i : {0, 40, 80}) back.push_back(Cell(i)->node()->WorldRect());
