@@ -30,7 +30,7 @@ std::optional<engine::PrintJob> LevelsToPrint(int difficulty, int first, int cou
             if (!block.canEdit) puzzle.cells[c] = static_cast<std::uint8_t>(block.num);
         }
         puzzle.difficulty = shown;
-        puzzle.id = "#" + std::to_string(level);
+        puzzle.id = std::string("#").append(std::to_string(level));
         job.puzzles.push_back(std::move(puzzle));
     }
     return job;
