@@ -12,7 +12,8 @@ enum class Solutions { None, One, Several };
 // What a player's givens make, told while they type them.
 struct Verdict {
   Solutions solutions = Solutions::None;
-  // Givens that repeat a digit of their row, column or box; some are always here when givens clash.
+  // Givens that repeat a digit in their row, column or box: empty unless they clash, and then
+  // there is no solution.
   CellSet clashes;
 
   // With one solution only:
@@ -20,8 +21,8 @@ struct Verdict {
   // Easy 0 .. Expert 3: the harder of the tier whose techniques the solve path needs and the tier
   // whose difficulty scores take its score. A level of the game gets its own difficulty.
   int difficulty = -1;
-  // The hardest technique of the solve path; none when the givens fill the grid or the
-  // techniques run out.
+  // The hardest technique of the solve path: of its highest level, the one that weighs most in
+  // the score. None when the givens fill the grid or the techniques run out.
   std::optional<Technique> hardest;
   // The game's techniques do not reach the end: the player has to try digits out. Expert.
   bool beyondTechniques = false;
