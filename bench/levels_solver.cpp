@@ -4,48 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CanonicalForm.h"
 #include "Generator.h"
+#include "ShippedLevels.h"
 #include "logic/Grader.h"
 #include "logic/Solver.h"
 
 namespace {
 
 using namespace levelgen;
-
-struct LevelSet {
-  std::vector<Grid> puzzles, solutions;
-};
-
-const LevelSet& Levels() {
-  static const LevelSet set = [] {
-    LevelSet s;
-    for (const Tier& tier : kTiers) {
-      for (int i = 0;; ++i) {
-        std::ifstream in(std::string(SUDOKU_ASSETS) + "/levels/" + tier.name + "/Level_" + std::to_string(i) + ".json");
-        if (!in) break;
-        std::stringstream text;
-        text << in.rdbuf();
-        auto blocks = nlohmann::json::parse(text.str())["blocks"];
-        Grid puzzle{}, solution{};
-        for (int c = 0; c < 81; ++c) {
-          puzzle[c] = static_cast<uint8_t>(blocks[c]["num"].get<int>());
-          solution[c] = static_cast<uint8_t>(blocks[c]["andNum"].get<int>());
-        }
-        s.puzzles.push_back(puzzle);
-        s.solutions.push_back(solution);
-      }
-    }
-    return s;
-  }();
-  return set;
-}
 
 // Minimal puzzles (no given can go) of 20 to 25 givens, as the generator digs them.
 const std::vector<Grid>& MinimalPuzzles() {

@@ -10,7 +10,8 @@ set -euo pipefail
 # To build and play the game.
 play=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfreetype-dev
-  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev)
+  libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libstb-dev
+  libcairo2-dev)  # the printed puzzles (PDF)
 # The game server.
 server=(libboost-dev libsodium-dev libpq-dev libssl-dev
   libcpp-httplib-dev)  # the server tests and the load bench speak HTTP with it
@@ -22,7 +23,8 @@ test=(libgtest-dev libgmock-dev
   openssl                   # the https test starts a local TLS server with a certificate of its own
   postgresql postgresql-common  # the server's PostgreSQL tests start a throwaway cluster
   sqlite3 python3           # the screenshot corpus (tools/screens) seeds stores and compares pictures
-  desktop-file-utils appstream)  # the install test checks the launcher and the metadata
+  desktop-file-utils appstream  # the install test checks the launcher and the metadata
+  poppler-utils)            # the printing tests read the PDF back (pdftotext, pdftoppm)
 
 case "${1:-test}" in
   play) packages=("${play[@]}") ;;

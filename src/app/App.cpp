@@ -12,20 +12,24 @@
 #include "app/CommandLine.h"
 #include "app/HomeScene.h"
 #include "app/LoadManager.h"
+#include "app/PrintLevels.h"
 #include "app/WindowPlaceFile.h"
 #include "platform/Analytics.h"
 #include "platform/AppUpdate.h"
+#include "platform/Clipboard.h"
 #include "platform/Engine.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Identity.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Pictures.h"
+#include "platform/PuzzlePrinter.h"
 #include "platform/Random.h"
 #include "platform/Reachability.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/Sound.h"
+#include "platform/desktop/CairoPuzzlePrinter.h"
 #include "platform/desktop/CurlHttpClient.h"
 #include "platform/desktop/DataFolderLock.h"
 #include "platform/desktop/DesktopBrowser.h"
@@ -40,6 +44,7 @@
 #include "platform/desktop/SystemCalendar.h"
 #include "platform/desktop/TcpReachability.h"
 #include "platform/sdl/Frontend.h"
+#include "platform/sdl/SdlClipboard.h"
 #include "platform/sdl/SdlFontCoverage.h"
 #include "platform/sdl/SdlSoundPlayer.h"
 #include "services/Language.h"
@@ -71,6 +76,31 @@ std::string FontPath(const std::string& file) {
     std::filesystem::path system = std::filesystem::path(SUDOKU_SYSTEM_FONTS) / file;
     if (std::filesystem::is_regular_file(system, ec)) return system.string();
     return engine::Resources::RequirePath("fonts/" + file);
+}
+
+// --print: the PDF of some levels, written without a window, a store or a log. The difficulty's
+// name under each board is in the language of --lang, else the system's.
+int RunPrint(const AppOptions& options) {
+    if (!options.assetsDir.empty()) engine::Resources::SetRoot(options.assetsDir);
+    auto& texts = engine::Localization::Current();
+    texts.Load();
+    engine::DesktopDeviceInfo device;
+    if (!texts.SelectLocale(options.launch.lang.value_or(device.SystemLanguageCode())))
+        texts.SelectLocale(engine::Localization::kFallbackLocale);
+    const AppOptions::Print& print = *options.print;
+    std::string error;
+    std::optional<engine::PrintJob> job = LevelsToPrint(print.difficulty, print.first, print.count, print.perPage, error);
+    if (job) {
+        engine::CairoPuzzlePrinter printer(FontPath("DejaVuSans.ttf"), FontPath("DejaVuSans-Bold.ttf"));
+        if (printer.WritePdf(*job, print.file, error)) {
+            int pages = engine::PageCount(*job);
+            std::printf("sudoku: wrote %s (levels %d to %d on %d %s)\n", print.file.c_str(), print.first,
+                        print.first + print.count - 1, pages, pages == 1 ? "page" : "pages");
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "sudoku: --print: %s\n", error.c_str());
+    return 1;
 }
 
 // Everything a normal run needs and owns, set up in order and torn down in reverse.
@@ -208,8 +238,15 @@ int Run(const AppOptions& options, std::chrono::steady_clock::time_point started
     engine::IdentityProvider::SetCurrent(&identity);
     engine::ImageLoader::SetCurrent(&images);
     engine::PhotoPicker::SetCurrent(&picker);
+    engine::CairoPuzzlePrinter printer(front.assets.regularFont, front.assets.boldFont);
+    engine::PuzzlePrinter::SetCurrent(&printer);
+    // SDL's clipboard needs its video, which only the window starts.
+    engine::SdlClipboard clipboard;
+    if (!options.Offscreen()) engine::Clipboard::SetCurrent(&clipboard);
     struct Unwire {
         ~Unwire() {
+            engine::Clipboard::SetCurrent(nullptr);
+            engine::PuzzlePrinter::SetCurrent(nullptr);
             engine::FontCoverage::SetCurrent(nullptr);
             engine::PhotoPicker::SetCurrent(nullptr);
             engine::ImageLoader::SetCurrent(nullptr);
@@ -293,6 +330,7 @@ int RunApp(int argc, const char* const* argv) {
         return 0;
     }
     try {
+        if (options.print) return RunPrint(options);
         return Run(options, started);
     } catch (const engine::MissingAsset& e) {
         std::fprintf(stderr, "sudoku: missing asset: %s\n", AssetPath(e.Asset()).c_str());

@@ -4,12 +4,32 @@
 #include <cmath>
 #include <string_view>
 
+#include "logic/PuzzleLine.h"
+#include "platform/PuzzlePrinter.h"
+
 namespace {
 
 constexpr int kMaxOutputSide = 8192;
 constexpr double kMaxAfterSeconds = 3600;
+// A print run takes at most two pages of six.
+constexpr int kMaxPrinted = 12;
 
 const char* const kModes[] = {"easy", "medium", "hard", "expert"};
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// "easy".."expert" in any case; -1 for anything else.
+int ModeOf(std::string_view s) {
+    std::string m = Lower(s);
+    for (int k = 0; k < 4; ++k)
+        if (m == kModes[k]) return k;
+    return -1;
+}
 
 bool ParseInt(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -28,13 +48,6 @@ bool ParseSize(std::string_view s, int& w, int& h) {
            h <= kMaxOutputSide;
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
 
 const char* UsageText() {
@@ -50,7 +63,9 @@ const char* UsageText() {
            "  --release-feed URL     the release feed the update check reads\n"
            "  --lang en|ru           play in this language (this run only)\n"
            "  --mode MODE            start a game at once: easy, medium, hard or expert\n"
-           "  --level N              with --mode: the level to start (from 0)\n"
+           "  --level N              with --mode: the level to start (from 0); with --print: the first\n"
+           "  --puzzle LINE          a puzzle of your own: 81 cells, digits and 0 or . for empty, maybe\n"
+           "                         followed by its solution or a game's progress (see README)\n"
            "  --print-startup        print the times from start to the first frame and to the home screen\n"
            "  --clock YYYY-MM-DDTHH:MM:SS  start the game's clock at this local time\n"
            "  --verbose              every log line on the terminal too, not only warnings and errors\n"
@@ -61,10 +76,18 @@ const char* UsageText() {
            "  --size WxH             picture size (default 540x960; also the window's first size)\n"
            "  --script FILE          replay an input script, then exit (see README)\n"
            "  --loading-screen       start on the loading screen, as the window does (online\n"
-           "                         check, services, language); otherwise on the home screen, offline\n";
+           "                         check, services, language); otherwise on the home screen, offline\n"
+           "\n"
+           "Printing, without a window:\n"
+           "  --print MODE N FILE    write N (1 to 12) levels of MODE (easy, medium, hard, expert) as a\n"
+           "                         PDF to FILE: levels 0 to N-1, or from --level on\n"
+           "  --per-page K           with --print: 1, 2, 4 or 6 boards a page (default: N on one page,\n"
+           "                         six a page beyond six)\n";
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::string& error) {
+    using OptionPrint = AppOptions::Print;
+    int perPage = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string& out) {
@@ -133,10 +156,7 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
             o.height = h;
         } else if (arg == "--mode") {
             if (!value(v)) return false;
-            std::string m = Lower(v);
-            int found = -1;
-            for (int k = 0; k < 4; ++k)
-                if (m == kModes[k]) found = k;
+            int found = ModeOf(v);
             if (found < 0) {
                 error = "--mode takes easy, medium, hard or expert, got '" + v + "'";
                 return false;
@@ -159,10 +179,66 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
                 return false;
             }
             o.launch.level = n;
+        } else if (arg == "--puzzle") {
+            if (i + 1 >= argc) {
+                error = "--puzzle needs a value";
+                return false;
+            }
+            logic::LineError why;
+            o.launch.puzzle = logic::ReadPuzzleLine(argv[++i], &why);
+            if (!o.launch.puzzle) {
+                error = "--puzzle: " + logic::DescribeLineError(why);
+                return false;
+            }
+        } else if (arg == "--print") {
+            if (i + 3 >= argc) {
+                error = "--print takes MODE N FILE";
+                return false;
+            }
+            OptionPrint print;
+            std::string_view mode = argv[++i], count = argv[++i];
+            print.file = argv[++i];
+            print.difficulty = ModeOf(mode);
+            if (print.difficulty < 0) {
+                error = "--print takes easy, medium, hard or expert, got '" + std::string(mode) + "'";
+                return false;
+            }
+            if (!ParseInt(count, print.count) || print.count < 1 || print.count > kMaxPrinted) {
+                error = "--print prints 1 to 12 puzzles, got '" + std::string(count) + "'";
+                return false;
+            }
+            if (print.file.empty()) {
+                error = "--print needs a file to write";
+                return false;
+            }
+            o.print = print;
+        } else if (arg == "--per-page") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, perPage) || !engine::IsBoardsPerPage(perPage)) {
+                error = "--per-page takes 1, 2, 4 or 6, got '" + v + "'";
+                return false;
+            }
         } else {
             error = "unknown option '" + std::string(arg) + "'";
             return false;
         }
+    }
+    if (perPage && !o.print) {
+        error = "--per-page applies to --print";
+        return false;
+    }
+    if (o.print) {
+        if (o.Offscreen() || o.launch.mode || o.launch.puzzle) {
+            error = "--print writes the PDF and ends: it takes no --screenshot, --script, --mode or --puzzle";
+            return false;
+        }
+        o.print->first = o.launch.level.value_or(0);
+        o.print->perPage = perPage ? perPage : engine::BoardsPerPageFor(o.print->count);
+        o.launch.level.reset();
+    }
+    if (o.launch.puzzle && o.launch.mode) {
+        error = "--puzzle and --mode each start a game: give one of them";
+        return false;
     }
     if (o.after && o.screenshot.empty()) {
         error = "--after applies to --screenshot";
@@ -173,7 +249,7 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& o, std::str
         return false;
     }
     if (o.launch.level && !o.launch.mode) {
-        error = "--level needs --mode";
+        error = "--level needs --mode or --print";
         return false;
     }
     return true;

@@ -27,6 +27,15 @@ struct AppOptions {
     // The local time the game's clock starts at, instead of the system's.
     std::optional<engine::DateTime> clock;
     LaunchOptions launch;
+    // --print: a PDF of shipped levels, written without a window.
+    struct Print {
+        int difficulty = 0;
+        int count = 0;       // 1..12
+        std::string file;
+        int first = 0;       // --level
+        int perPage = 0;     // --per-page; 0 picks from the count
+    };
+    std::optional<Print> print;
 
     // Rendered to PNG files without a window.
     bool Offscreen() const { return !screenshot.empty() || !script.empty(); }

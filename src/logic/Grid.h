@@ -56,6 +56,21 @@ constexpr uint16_t BitOf(int digit) { return static_cast<uint16_t>(1u << (digit 
 Grid ParseGrid(std::string_view text);
 std::string FormatGrid(const Grid& grid);
 
+// Calls f(unit, earlier, later) for every two cells of a unit that hold the same digit, unit by
+// unit (rows, then columns, then boxes) and in reading order within a unit.
+template <class F>
+void ForEachClash(const Grid& grid, F&& f) {
+  for (int u = 0; u < 27; ++u) {
+    const uint8_t* cells = kTables.units[u];
+    for (int i = 1; i < 9; ++i) {
+      if (!grid[cells[i]]) continue;
+      for (int k = 0; k < i; ++k) {
+        if (grid[cells[k]] == grid[cells[i]]) f(u, cells[k], cells[i]);
+      }
+    }
+  }
+}
+
 int CountGivens(const Grid& grid);
 // Givens placed with 180-degree rotational symmetry.
 bool IsSymmetric(const Grid& grid);

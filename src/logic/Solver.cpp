@@ -94,15 +94,43 @@ struct Search {
       if (found++ == 0) std::copy(s.value, s.value + 81, first.begin());
       return;
     }
+    // Where every cell has three candidates or more, a digit with two places left in a unit
+    // splits the search in two as well: on nearly empty grids without a solution, or with
+    // several, this is what keeps the search small. A random fill branches on cells alone, so
+    // that a seed keeps giving the same grids.
+    if (bestCount > 2 && !rng && SplitOnTwoPlaces(s)) return;
     uint16_t digits[9];
     int n = 0;
     for (uint16_t m = s.cand[best]; m; m &= m - 1) digits[n++] = m & -m;
     if (rng) rng->Shuffle(digits, n);
-    for (int i = 0; i < n && found < limit; ++i) {
-      State next = s;
-      Queue q;
-      if (Assign(next, q, best, digits[i]) && Propagate(next, q)) Run(next);
+    for (int i = 0; i < n && found < limit; ++i) Try(s, best, digits[i]);
+  }
+
+  void Try(const State& s, int cell, uint16_t bit) {
+    State next = s;
+    Queue q;
+    if (Assign(next, q, cell, bit) && Propagate(next, q)) Run(next);
+  }
+
+  bool SplitOnTwoPlaces(const State& s) {
+    for (int u = 0; u < 27; ++u) {
+      const uint8_t* cells = kTables.units[u];
+      uint16_t once = 0, twice = 0, thrice = 0;
+      for (int k = 0; k < 9; ++k) {
+        uint16_t m = s.cand[cells[k]];
+        thrice |= twice & m;
+        twice |= once & m;
+        once |= m;
+      }
+      uint16_t two = twice & ~thrice;
+      if (!two) continue;
+      uint16_t bit = two & -two;
+      for (int k = 0; k < 9 && found < limit; ++k) {
+        if (s.cand[cells[k]] & bit) Try(s, cells[k], bit);
+      }
+      return true;
     }
+    return false;
   }
 };
 

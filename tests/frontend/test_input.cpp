@@ -340,6 +340,22 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
         {{"--clock", "2024-03-14T23:59:50"}, ""},
         {{"--clock", "2024-02-30T10:00:00"}, "--clock takes a local time"},
         {{"--clock", "tomorrow"}, "--clock takes a local time"},
+        {{"--puzzle", "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79"}, ""},
+        {{"--puzzle", "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8...9"},
+         "--puzzle: the puzzle has more than one solution"},
+        {{"--puzzle", "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79", "--mode", "easy"},
+         "--puzzle and --mode each start a game"},
+        {{"--puzzle"}, "--puzzle needs a value"},
+        {{"--print", "hard", "12", "out.pdf", "--level", "30", "--per-page", "4"}, ""},
+        {{"--print", "hard", "12"}, "--print takes MODE N FILE"},
+        {{"--print", "hardest", "2", "out.pdf"}, "--print takes easy, medium, hard or expert, got 'hardest'"},
+        {{"--print", "easy", "13", "out.pdf"}, "--print prints 1 to 12 puzzles, got '13'"},
+        {{"--print", "easy", "0", "out.pdf"}, "--print prints 1 to 12 puzzles, got '0'"},
+        {{"--print", "easy", "2", ""}, "--print needs a file to write"},
+        {{"--print", "easy", "2", "out.pdf", "--per-page", "3"}, "--per-page takes 1, 2, 4 or 6, got '3'"},
+        {{"--per-page", "2"}, "--per-page applies to --print"},
+        {{"--print", "easy", "2", "out.pdf", "--screenshot", "a.png"}, "--print writes the PDF and ends"},
+        {{"--print", "easy", "2", "out.pdf", "--mode", "hard"}, "--print writes the PDF and ends"},
     };
     for (auto& c : cases) {
         std::vector<const char*> argv{"sudoku"};
@@ -365,6 +381,32 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     EXPECT_EQ(o.width, 300);
     EXPECT_EQ(o.height, 500);
     EXPECT_TRUE(o.Offscreen());
+    struct Printing {
+        std::vector<const char*> args;
+        int difficulty, count, first, perPage;
+    };
+    for (const Printing& p : {Printing{{"--print", "Expert", "12", "x.pdf"}, 3, 12, 0, 6},
+                              Printing{{"--level", "40", "--print", "medium", "3", "x.pdf"}, 1, 3, 40, 4},
+                              Printing{{"--print", "easy", "1", "x.pdf", "--per-page", "6"}, 0, 1, 0, 6}}) {
+        std::vector<const char*> argv{"sudoku"};
+        argv.insert(argv.end(), p.args.begin(), p.args.end());
+        AppOptions printing;
+        ASSERT_TRUE(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), printing, error)) << error;
+        ASSERT_TRUE(printing.print);
+        EXPECT_EQ(printing.print->difficulty, p.difficulty);
+        EXPECT_EQ(printing.print->count, p.count);
+        EXPECT_EQ(printing.print->first, p.first);
+        EXPECT_EQ(printing.print->perPage, p.perPage);
+        EXPECT_EQ(printing.print->file, "x.pdf");
+        EXPECT_FALSE(printing.launch.level) << "the level is the print's first, not a game to start";
+    }
+    const char* puzzle[] = {"sudoku", "--puzzle",
+                            "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..79"};
+    AppOptions withPuzzle;
+    ASSERT_TRUE(ParseCommandLine(3, puzzle, withPuzzle, error)) << error;
+    ASSERT_TRUE(withPuzzle.launch.puzzle);
+    EXPECT_EQ(logic::FormatGrid(withPuzzle.launch.puzzle->solution),
+              "534678912672195348198342567859761423426853791713924856961537284287419635345286179");
     const char* clock[] = {"sudoku", "--clock", "2024-03-14T23:59:50"};
     ASSERT_TRUE(ParseCommandLine(3, clock, o, error));
     ASSERT_TRUE(o.clock);

@@ -229,6 +229,44 @@ TEST(Program, HelpAndBadOptions) {
     EXPECT_NE(bad.err.find("unknown option '--frobnicate'"), std::string::npos) << bad.err;
 }
 
+TEST(Program, PrintWritesThePdfOfLevelsWithoutAWindow) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils is not installed";
+    TempDir dir;
+    Result r = RunGame(dir, "--print Hard 5 " + (dir / "hard.pdf") + " --level 100 --lang ru");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("levels 100 to 104 on 1 page"), std::string::npos) << r.out;
+    ASSERT_EQ(std::system(("pdftotext -layout " + (dir / "hard.pdf") + " " + (dir / "hard.txt")).c_str()), 0);
+    std::string text = Slurp(dir / "hard.txt");
+    // Each board's caption: "Hard" in Russian, and the level's number.
+    const std::string hard = "\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB6\xD0\xBD\xD1\x8B\xD0\xB9";
+    int captions = 0;
+    for (size_t at = text.find(hard); at != std::string::npos; at = text.find(hard, at + 1)) ++captions;
+    EXPECT_EQ(captions, 5) << text;
+    for (int level = 100; level <= 104; ++level) EXPECT_NE(text.find("#" + std::to_string(level)), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data")) << "a print run keeps no data";
+
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    for (const Case& c : {Case{"--print expert 3 " + (dir / "x.pdf") + " --level 798", "there is no Expert level 800"},
+                          Case{"--print hard 3 " + (dir / "no/x.pdf"), "cannot write " + (dir / "no/x.pdf")}}) {
+        Result bad = RunGame(dir, c.args);
+        EXPECT_EQ(bad.status, 1) << c.args;
+        EXPECT_NE(bad.err.find("sudoku: --print: " + c.error), std::string::npos) << bad.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "x.pdf"));
+    }
+}
+
+TEST(Program, APuzzleLineThatIsNoPuzzleStopsTheStartWithWhatIsWrong) {
+    TempDir dir;
+    Result r = RunGame(dir, "--puzzle 53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8..7 "
+                            "--data-dir " + (dir / "data"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sudoku: --puzzle: the puzzle has 80 cells, not 81"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data")) << "refused before anything is written";
+}
+
 TEST(Program, WindowOpensDrawsAndClosesCleanlyUnderXvfb) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir dir;

@@ -31,6 +31,10 @@ constexpr SolverCase kCases[] = {
     {"one given fewer", "53..7....6..195....98....6.8...6...34..8.3..17...2...6.6....28....419..5....8...9", 2},
     {"clashing givens", "55", 0},
     {"no digit left for a cell", "12345678........9", 0},
+    // Seventeen givens without a solution, and sixteen with several, where no cell is down to two
+    // candidates: a search branching on cells alone takes a second on the first.
+    {"sparse, no solution", ".....5.8....6.1.43..........1.5........1.6...3.......553.....61........4.........", 0},
+    {"sparse, several", "3.47.....8..............1.....8.7....7....9..5.8.........2......9..652...........", 2},
 };
 
 TEST(Solver, CountsKnownCases) {
@@ -71,6 +75,31 @@ TEST(Solver, AgreesWithDancingLinksOnRandomPuzzles) {
       EXPECT_EQ(ToBoard(mine), theirs) << FormatGrid(puzzle);
     }
   }
+}
+
+// Grids as a player starts typing them: few givens, most without a solution or with many.
+TEST(Solver, AgreesWithDancingLinksOnSparseGivens) {
+  Rng rng(11);
+  int none = 0;
+  for (int i = 0; i < 300; ++i) {
+    Grid puzzle{};
+    for (int placed = 0, want = rng.Between(8, 24); placed < want;) {
+      int cell = rng.Between(0, 80), digit = rng.Between(1, 9);
+      bool clashes = false;
+      for (int p : kTables.peers[cell]) clashes |= puzzle[p] == digit;
+      if (puzzle[cell] || clashes) continue;
+      puzzle[cell] = static_cast<uint8_t>(digit);
+      ++placed;
+    }
+    Grid mine{};
+    int count = CountSolutions(puzzle, 2, &mine);
+    ASSERT_EQ(count, CountSolutionsByDancingLinks(ToBoard(puzzle), 2)) << FormatGrid(puzzle);
+    none += count == 0;
+    if (count > 0) {
+      EXPECT_TRUE(IsValidSolution(mine)) << FormatGrid(puzzle);
+    }
+  }
+  EXPECT_GT(none, 10) << "the sample should hold grids without a solution too";
 }
 
 TEST(Solver, OtherSolutionAfterEmptyingCellsAgreesWithCounting) {

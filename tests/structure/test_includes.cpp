@@ -57,7 +57,7 @@ bool IsGameFolder(const std::string& folder) {
 }  // namespace
 
 TEST(Structure, ThirdPartyHeadersStayInTheDesktopServicesAndTheFrontEnd) {
-    const std::regex thirdParty(R"(^(sqlite3|curl/|nlohmann/|SDL|httplib|sodium|libpq|postgresql|stb))");
+    const std::regex thirdParty(R"(^(sqlite3|curl/|nlohmann/|SDL|httplib|sodium|libpq|postgresql|stb|cairo|fontconfig/))");
     auto includes = AllIncludes();
     ASSERT_GT(includes.size(), 100u) << "no sources found under " << kSource;
     for (const auto& inc : includes) {

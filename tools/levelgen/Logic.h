@@ -2,6 +2,7 @@
 
 // The generator digs and grades with the game's own board logic (src/logic), so a hint in the
 // game and a level's grade name the same techniques.
+#include "logic/Difficulty.h"
 #include "logic/Grader.h"
 #include "logic/Grid.h"
 #include "logic/Random.h"
