@@ -12,8 +12,10 @@ struct GameKind {
     int tournament = 0;
     // The themed set being played, or -1.
     int themedSet = -1;
+    // A puzzle the player typed in or brought.
+    bool custom = false;
 
-    bool Ordinary() const { return tournament == 0 && themedSet == -1; }
+    bool Ordinary() const { return tournament == 0 && themedSet == -1 && !custom; }
     friend bool operator==(const GameKind&, const GameKind&) = default;
 };
 

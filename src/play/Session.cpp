@@ -18,11 +18,14 @@ namespace {
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Current(); }
 
 constexpr const char* kThemedPrefix = "Themed_";
+constexpr const char* kCustomPrefix = "Custom_";
+// "custom" while a player's own puzzle is the game a new run resumes.
+constexpr const char* kInFrontKey = "gameInFront";
 constexpr const char* kKindKey = "isTournamentGame";
 // The values a game record keeps, each under its kind's prefix.
 constexpr const char* kRecordKeys[] = {"savedGame", "GameTime",     "GameMode",          "CurrError", "wasError",
                                        "IsGameCompleate", "Hints", "totalNumbers", "startLevelNumbers", "Level",
-                                       "HintsUsed"};
+                                       "HintsUsed", "puzzle"};
 
 int gThemedSet = -1;
 
@@ -58,6 +61,7 @@ void Session::Forget() {
 }
 
 GameKind Session::KindInFront() {
+    if (Store().GetString(kInFrontKey, "") == "custom") return {0, -1, true};
     int stored = Store().GetInt(kKindKey, 0);
     return {TournamentKindOf(stored) ? stored : 0, -1};
 }
@@ -70,7 +74,9 @@ GameKind Session::Kind() const {
         kindKnown_ = true;
         MigrateOldTournamentRecord(kind_.tournament);
     }
-    return {kind_.tournament, gThemedSet};
+    // A themed set's game stands in front of whatever else for its while.
+    if (gThemedSet != -1) return {kind_.tournament, gThemedSet};
+    return kind_;
 }
 
 std::string Session::Key(const std::string& base) const {
@@ -80,6 +86,7 @@ std::string Session::Key(const std::string& base) const {
         prefixOf_ = kind;
         prefix_.clear();
         if (kind.themedSet != -1) prefix_ = kThemedPrefix;
+        else if (kind.custom) prefix_ = kCustomPrefix;
         else if (const TournamentKind* t = kind.tournament != 0 ? TournamentKindOf(kind.tournament) : nullptr)
             prefix_ = t->recordPrefix;
     }
@@ -108,6 +115,7 @@ int Session::Level() const {
 }
 
 int Session::Mode() const {
+    if (Kind().custom) return kCustomMode;
     // Any other stored value plays as Easy, as starting a game already treats it.
     int mode = Store().GetInt(Key("GameMode"), 0);
     return mode >= 0 && mode < kGameModeCount ? mode : 0;
@@ -214,7 +222,16 @@ bool Session::StartNew(GameKind kind, int mode, int level) {
     return Begin(kind, mode, level, *game, GameStarted::How::New);
 }
 
+bool Session::StartCustom(const DataGame& start, const DataGame* progress) {
+    if (!Board::From(start)) return false;
+    return Begin({0, -1, true}, kCustomMode, -1, start, GameStarted::How::New, progress);
+}
+
 bool Session::Restart() {
+    if (Kind().custom) {
+        auto start = ParseBoard(Store().GetString(Key("puzzle"), ""));
+        return start && Begin(Kind(), kCustomMode, -1, *start, GameStarted::How::Restart);
+    }
     int mode = Mode(), level = Level();
     std::optional<DataGame> game = ReadLevelOrFirst(mode, level);
     if (!game) {
@@ -224,8 +241,9 @@ bool Session::Restart() {
     return Begin(Kind(), mode, level, *game, GameStarted::How::Restart);
 }
 
-bool Session::Begin(GameKind kind, int mode, int level, const DataGame& game, GameStarted::How how) {
-    std::optional<Board> board = Board::From(game);
+bool Session::Begin(GameKind kind, int mode, int level, const DataGame& game, GameStarted::How how,
+                    const DataGame* progress) {
+    std::optional<Board> board = Board::From(progress ? *progress : game);
     if (!board) return false;
     kind_ = kind;
     kindKnown_ = true;
@@ -244,13 +262,19 @@ bool Session::Begin(GameKind kind, int mode, int level, const DataGame& game, Ga
     board_ = std::move(board);
     history_.Clear();
     if (!themed) {
-        Store().SetString(Key("savedGame"), engine::EncodeRecord(game));
-        SetLastLoaded(mode, level);
+        Store().SetString(Key("savedGame"), engine::EncodeRecord(board_->Record()));
         // The game a new run resumes; a themed set's game stands in front of it only for a while.
         Store().SetInt(kKindKey, kind.tournament);
+        if (kind.custom) {
+            Store().SetString(kInFrontKey, "custom");
+            Store().SetString(Key("puzzle"), engine::EncodeRecord(game));
+        } else {
+            Store().DeleteKey(kInFrontKey);
+            SetLastLoaded(mode, level);
+        }
     }
     Store().SetInt(Key("totalNumbers"), board_->Filled());
-    Store().SetInt(Key("startLevelNumbers"), board_->Filled());
+    Store().SetInt(Key("startLevelNumbers"), board_->Givens());
 
     GameStarted started{Kind(), mode, level, how, sources.firstGame && sources.firstGame()};
     Raise(BoardChanged{});
@@ -342,6 +366,8 @@ Session::Outcome Session::Moved(bool changed) {
     Outcome o{changed, board_->Solved()};
     if (o.solved && !Recorded()) {
         SetRecorded(true);
+        // Won, a player's puzzle gives the game in front back to the rotation's.
+        if (Kind().custom) Store().DeleteKey(kInFrontKey);
         Raise(BoardSolved{Kind(), Mode(), Seconds(), Mistakes(), std::max(0, Store().GetInt(Key("HintsUsed"), 0)), Clean(),
                           sources.firstGame && sources.firstGame()});
     }

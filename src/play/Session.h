@@ -78,7 +78,11 @@ public:
     // A new level of a difficulty (mode -1: the stored one; level -1: the next of the rotation).
     // False, with the board as it was, when no level of the difficulty can be read.
     bool StartNew(GameKind kind, int mode, int level);
-    // The level on the board again, from its file: entries, notes, undo steps and clock gone.
+    // A player's own puzzle: its cells as they start (givens, and the solution of every cell),
+    // and maybe the progress it was brought with. It keeps its own record and no rotation.
+    bool StartCustom(const DataGame& start, const DataGame* progress = nullptr);
+    // The level on the board again, from its file (a player's puzzle from its start): entries,
+    // notes, undo steps and clock gone.
     bool Restart();
     // The stored game of a kind onto the board: resumed, none stored, or stored but unreadable (a
     // fresh start of its level is then the way on).
@@ -125,7 +129,8 @@ public:
     void Forget();
 
 private:
-    bool Begin(GameKind kind, int mode, int level, const DataGame& game, GameStarted::How how);
+    bool Begin(GameKind kind, int mode, int level, const DataGame& game, GameStarted::How how,
+               const DataGame* progress = nullptr);
     std::optional<DataGame> ReadLevel(int mode, int level) const;
     std::optional<DataGame> ReadLevelOrFirst(int mode, int& level) const;
     void RemoveNoteFromPeers(int cell, int digit, State& step);

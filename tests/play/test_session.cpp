@@ -10,6 +10,7 @@
 #include "platform/KeyValueStore.h"
 #include "play/Board.h"
 #include "play/Events.h"
+#include "play/GameMode.h"
 #include "play/Session.h"
 #include "support/Headless.h"
 
@@ -289,4 +290,41 @@ TEST_F(Play, TheClockCountsOnlyWhilePlayRunsAndLeavingAGameIsAnnounced) {
     SolveAllBut(0);
     Game().Abandon();  // a solved board is not given up
     EXPECT_EQ(std::count(heard.log.begin(), heard.log.end(), "abandoned 1"), 1);
+}
+
+TEST_F(Play, APlayersOwnPuzzleKeepsItsOwnRecordAndNoRotation) {
+    ASSERT_TRUE(Game().StartNew({}, 0, 5));
+    Game().SetSeconds(60);
+    const std::string ordinary = Kv().GetString("savedGame");
+    // A puzzle of a shipped level's givens, brought with two cells of progress.
+    auto start = ParseBoard(*ReadLevel("Hard/Level_3"));
+    ASSERT_TRUE(start);
+    DataGame progress = *start;
+    std::vector<int> open;
+    for (int i = 0; i < 81; ++i)
+        if (start->blocks[std::size_t(i)].canEdit) open.push_back(i);
+    for (int k : {0, 1}) progress.blocks[std::size_t(open[std::size_t(k)])].num = progress.blocks[std::size_t(open[std::size_t(k)])].andNum;
+    ASSERT_TRUE(Game().StartCustom(*start, &progress));
+    EXPECT_TRUE(Game().Kind().custom);
+    EXPECT_EQ(Game().Mode(), kCustomMode);
+    EXPECT_EQ(Game().board().Filled(), start->blocks.size() - open.size() + 2);
+    EXPECT_TRUE(play::Session::KindInFront().custom) << "a new run resumes it";
+    EXPECT_EQ(Kv().GetString("savedGame"), ordinary);
+    EXPECT_EQ(play::Session::LastLoaded(3), -1) << "no rotation";
+    // A restart begins it from its givens again.
+    ASSERT_TRUE(Game().Restart());
+    EXPECT_EQ(Game().board().Filled(), static_cast<int>(start->blocks.size() - open.size()));
+    // A new run finds it, and once won the ordinary game is in front again.
+    play::Session::Current().Forget();
+    ASSERT_EQ(Game().ResumeStored(play::Session::KindInFront()), play::Session::Resume::Resumed);
+    EXPECT_TRUE(Game().Kind().custom);
+    Heard heard;
+    SolveAllBut(0);
+    ASSERT_EQ(heard.solved.size(), 1u);
+    EXPECT_TRUE(heard.solved[0].kind.custom);
+    EXPECT_EQ(heard.solved[0].mode, kCustomMode);
+    EXPECT_TRUE(play::Session::KindInFront().Ordinary());
+    EXPECT_TRUE(Game().ReturnToGameInFront());
+    EXPECT_FLOAT_EQ(Game().Seconds(), 60);
+    EXPECT_EQ(Game().Level(), 5);
 }
