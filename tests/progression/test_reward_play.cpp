@@ -201,3 +201,24 @@ TEST_F(Rewards, TheAchievementsPageOpensFromTheCollectionsTab) {
     PressNode(AchievementsScreen::instance->page->Find("Back"));
     EXPECT_FALSE(AchievementsScreen::instance->page->ActiveInHierarchy());
 }
+
+// A gift taken today is not offered again when raised targets let the tasks complete once more.
+TEST_F(Rewards, AGiftTakenTodayIsNotOfferedASecondTime) {
+    store->SetString("PrevDay", "2024-03-15 00:00:00");
+    store->SetInt("dailyLevelCompleateWithoutMistakes", 1);
+    store->SetInt("dailyLevelCompleate", 1);
+    store->SetInt("dailyExp", 200);
+    store->SetString("giveReward", "True");
+    Targets(1, 2, 200);
+    StartReturning();
+    WinEasy();
+    ToHome();
+    ASSERT_EQ(Text(DailyView()._numberOfActionsText[1]), "");  // 2 of 2: all three done again
+    EXPECT_FALSE(DailyView()._getSticker->ActiveInHierarchy());
+    EXPECT_FALSE(DailyView()._preopenGift->ActiveInHierarchy());
+    EXPECT_EQ(DailyView()._gift->GetImage()->Sprite(), DailyView()._openGift);
+    engine->Tap(DailyView()._gift->WorldRect().Center());
+    Frame();
+    EXPECT_FALSE(Stickers()._giveRewardPanel->ActiveInHierarchy());
+    EXPECT_EQ(LogCount("DailyTaskComplete"), 0);
+}
