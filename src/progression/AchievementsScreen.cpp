@@ -132,8 +132,9 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
         kit::Icon(card, "Emblem", {24, 18, 64, 64}, "rewards/family" + std::to_string(i), kit::Fixed(engine::Color::White()));
         kit::KeyLabel(card, "Name", {104, 12, 650, 50}, kFamilies[i].nameKey, 38, kit::Role::Text, Align::Left, true);
         kit::KeyLabel(card, "About", {104, 60, 650, 36}, kFamilies[i].aboutKey, 28, kit::Role::Subtle, Align::Left);
-        screen->CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50}, "0/" + std::to_string(Achievements::TierCount(i)),
-                                           38, kit::Role::Accent, Align::Right, true);
+        screen->CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50},
+                                                 "0/" + std::to_string(Achievements::TierCount(i)), 38, kit::Role::Accent,
+                                                 Align::Right, true);
         Node* tiers = kit::Row(card, "Tiers", {24, 104, kCardW - 48, kCellH}, {.spacing = 10, .padding = {}});
         std::vector<Node*> cells;
         for (int j = 0; j < Achievements::TierCount(i); ++j) cells.push_back(TierCell(tiers, j, a.Threshold(i, j)));
