@@ -59,9 +59,9 @@ public:
     int Counter(int i) const;
     int Target(int i) const;
 
-    // The player takes the gift.
+    // The player takes the gift: reported and stored.
     void GiveReward();
-    // The gift is taken.
+    // The gift is taken; its view shows it so.
     void RewardWasGived();
 
     DailyTask();
@@ -73,6 +73,7 @@ public:
     void OnApplicationQuit();
 
 private:
+    // Task i is ticked once its count reaches its target.
     void UpdateBackground(int i);
     bool AllComplete() const;
     // The last task done: the gift is offered, unless it was taken today already.
