@@ -28,6 +28,7 @@
 #include "progression/DailyTask.h"
 #include "progression/DailyTaskView.h"
 #include "progression/ExpManager.h"
+#include "progression/Keeper.h"
 #include "progression/LevelBar.h"
 #include "progression/LevelCard.h"
 #include "progression/NewLevelScreen.h"
@@ -35,6 +36,7 @@
 #include "progression/Packs.h"
 #include "progression/ProfileScreen.h"
 #include "progression/StatisticsScreen.h"
+#include "progression/UnlocksView.h"
 #include "services/AnalitycManager.h"
 #include "services/DefaultValues.h"
 #include "services/Language.h"
@@ -44,6 +46,7 @@
 #include "play/Session.h"
 #include "themes/ThemeManager.h"
 #include "ui/KeyboardFocus.h"
+#include "ui/Panels.h"
 
 using engine::Node;
 
@@ -112,6 +115,12 @@ void StartTutorial() {
     if (Achievements::instance) Achievements::instance->StartLearning();
 }
 
+// The tutorial the achievements chose, as a panel over the menu (or alone without one).
+void ShowTutorial(Node* tutorial) {
+    if (kit::HasPanelHost()) kit::OpenPanel(tutorial);
+    else tutorial->SetActive(true);
+}
+
 // What the menu's screens open and show of the other screens.
 MenuLinks MenuActions() {
     MenuLinks l;
@@ -135,8 +144,8 @@ MenuLinks MenuActions() {
     return l;
 }
 
-// What the experience manager opens and shows as the player level rises.
-void WireExperience(ExpManager& e, const HomeMenuScreen& home, const NewGamePanel& newGame,
+// What the screens open and show as the player level rises.
+void WireExperience(UnlocksView& e, const HomeMenuScreen& home, const NewGamePanel& newGame,
                     const NewLevelScreen& notice, const ProfileScreen& profile) {
     e.levelTextMenu = home.levelNumber;
     e.newLevelPanel = notice.panel;
@@ -238,10 +247,11 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     // Progress lives on nodes that are never hidden: they must see every trip to the background.
     Node* progress = home->CreateChild("Progress");
     progress->SetRect(0, 0, 0, 0);
-    auto* exp = progress->AddBehaviour<ExpManager>();
-    auto* achievements = managers->AddBehaviour<Achievements>();
+    ExpManager& exp = Keep<ExpManager>(progress);
+    auto* unlocks = progress->AddBehaviour<UnlocksView>();
+    Achievements& achievements = Keep<Achievements>(managers);
     // After the achievements: their load reads the stored day count before the first day check.
-    auto* daily = progress->AddBehaviour<DailyTask>();
+    DailyTask& daily = Keep<DailyTask>(progress);
 
     LevelCard levelCard = BuildLevelCard(play.dialog);
     const MenuLinks menuLinks = MenuActions();
@@ -255,10 +265,10 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     ThemePanel themes = BuildThemePanel(home, menuLinks);
     ProfileScreen* profile = BuildProfileScreen(home);
     BuildStatisticsScreen(home);
-    BuildDailyTaskView(homeMenu.dailyTasks, *daily);
+    BuildDailyTaskView(homeMenu.dailyTasks, daily);
     CollectionsScreen collections = BuildCollectionsScreen(home, homeMenu.collectionsTab);
-    BuildAchievementsScreen(home, *achievements);
-    const std::array<int, 3> openingLevels{exp->levelMedium(), exp->levelHard(), exp->levelExpert()};
+    BuildAchievementsScreen(home, achievements);
+    const std::array<int, 3> openingLevels{exp.levelMedium(), exp.levelHard(), exp.levelExpert()};
     HowToPlay* tutorial = BuildHowToPlay(home, 1, openingLevels);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2, openingLevels);
     PopUp* popUp = BuildPopUp(home);
@@ -276,11 +286,12 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     links->Hold(tournament::prizeTaken.Subscribe([] {
         if (Packs::instance) Packs::instance->ShowGiveReward();
     }));
-    WireExperience(*exp, homeMenu, newGame, notice, *profile);
+    WireExperience(*unlocks, homeMenu, newGame, notice, *profile);
     play.sm->levelBar = levelCard.bar;
     WireCompletion(*play.sm, *menu);
-    achievements->HowToPlay = tutorial->node();
-    achievements->HowToPlaySecond = tutorialSecond->node();
+    links->Hold(Achievements::learningStarted.Subscribe([tutorial, tutorialSecond](int variant) {
+        ShowTutorial((variant == 1 ? tutorial : tutorialSecond)->node());
+    }));
 
     // The first run: during the first game the pause only pauses, and the window after its win
     // leads back to the normal interface and the menu.

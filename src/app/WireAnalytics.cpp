@@ -54,5 +54,6 @@ void WireAnalytics(SceneLinks& links) {
         Report(&AnalitycManager::PlayerLevelUp)();
         if (level == 3) Report(&AnalitycManager::ThirdPlayerLevel)();
     }));
-    links.Hold(ExpManager::levelApplied.Subscribe([](int) { Report(&AnalitycManager::SetPlayerLevel)(); }));
+    links.Hold(ExpManager::levelApplied.Subscribe(
+        [](const ExpManager::Unlocks&) { Report(&AnalitycManager::SetPlayerLevel)(); }));
 }

@@ -1,22 +1,18 @@
 #include "progression/Achievements.h"
 
-#include "play/Events.h"
-
 #include <climits>
 #include <cmath>
 
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
-#include "platform/Node.h"
 #include "platform/RemoteConfig.h"
 #include "platform/StateRegistry.h"
+#include "play/Events.h"
 #include "play/FirstRun.h"
 #include "progression/CheckDay.h"
 #include "progression/StoredValues.h"
-#include "ui/Panels.h"
 
 using engine::KeyValueStore;
-using engine::Node;
 
 namespace {
 const engine::RegisterReset kCounters{"Achievements counters", [] {
@@ -28,8 +24,6 @@ const engine::RegisterReset kCounters{"Achievements counters", [] {
 }};
 const engine::RegisterReset kVariant{"Achievements tutorial variant", [] { Achievements::variable = 2; },
                                      engine::StateKind::Run};
-
-constexpr const char* kLockedSuffix = "_locked";
 
 struct CounterKey {
     const char* key;
@@ -44,26 +38,6 @@ const CounterKey kCounterKeys[] = {
     {"DayInGame", &Achievements::DayInGame},
 };
 
-engine::Image* FillOf(Node* tier) {
-    Node* bar = tier ? tier->Child(0) : nullptr;
-    return bar ? bar->GetImage() : nullptr;
-}
-
-void SetText(Node* n, const std::string& s) {
-    if (n && n->GetText()) n->GetText()->SetText(s);
-}
-
-// An earned tier's medal loses its locked look; a reset puts it back.
-void ShowMedal(Node* tier, bool earned) {
-    Node* medal = tier ? tier->Find("Medal") : nullptr;
-    engine::Image* img = medal ? medal->GetImage() : nullptr;
-    if (!img) return;
-    std::string sprite = img->Sprite();
-    bool locked = sprite.ends_with(kLockedSuffix);
-    if (earned && locked) img->SetSprite(sprite.substr(0, sprite.size() - std::char_traits<char>::length(kLockedSuffix)));
-    if (!earned && !locked) img->SetSprite(sprite + kLockedSuffix);
-}
-
 }  // namespace
 
 const std::array<const char*, Achievements::kFamilies> Achievements::kFamilyNames = {
@@ -73,11 +47,15 @@ Achievements::~Achievements() {
     if (instance == this) instance = nullptr;
 }
 
-void Achievements::Awake() {
+Achievements::Achievements() {
     instance = this;
     for (int i = 0; i < kFamilies; ++i) CheckAllAchievement(i);
-    // The statics are wiped by their own reset; the screen follows them here.
-    afterWipe_ = engine::ScopedReset("Achievements screen", [this] { ResetView(); });
+    // The flags and counters are wiped by their own reset, which runs first; the counts of the
+    // earned tiers follow them here.
+    afterWipe_ = engine::ScopedReset("Achievements earned counts", [this] {
+        CountAchieve.fill(0);
+        for (int i = 0; i < kFamilies; ++i) changed.Invoke(i);
+    });
     // The first right digit ever.
     onPlaced_ = play::On<play::DigitPlaced>().Subscribe([this](const play::DigitPlaced& e) {
         if (e.conflict || achievements[0][0]) return;
@@ -135,13 +113,6 @@ int Achievements::EarnedCount() {
     return n;
 }
 
-Node* Achievements::Tier(int i, int j) const {
-    const std::vector<Node*>* all[kFamilies] = {&firstStep,  &beginner,     &masterEasy,  &masterNormal,
-                                                &masterHard, &masterExpert, &persistence, &ingenuity};
-    if (i < 0 || i >= kFamilies || j < 0 || j >= static_cast<int>(all[i]->size())) return nullptr;
-    return (*all[i])[j];
-}
-
 int Achievements::Threshold(int i, int j) const {
     const std::vector<int>* all[kFamilies] = {&firstStepCount,    &beginnerCount,   &masterEasyCount,
                                               &masterNormalCount, &masterHardCount, &masterExpertCount,
@@ -155,55 +126,33 @@ void Achievements::StartLearning() {
     // this run has arrived by then.
     double v = RemoteConfig::GetDouble("demonstrable_learning");
     variable = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(std::trunc(v)) : 2;
-    engine::Node* tutorial = variable == 1 ? HowToPlay : HowToPlaySecond;
-    if (!tutorial) return;
-    if (kit::HasPanelHost()) kit::OpenPanel(tutorial);
-    else tutorial->SetActive(true);
+    learningStarted.Invoke(variable);
 }
 
 void Achievements::UpdateAchieve(int i, int j, bool startGame) {
     // The caller has just raised the family's counter: it is kept first, earned tier or not.
     if (Counter(i)) StoreCounters();
     if (j < 0 || j >= TierCount(i) || achievements[i][j]) return;
-    Node* tier = Tier(i, j);
-    int count = 1;
-    if (int* counter = Counter(i)) {
-        int c = *counter, t = Threshold(i, j);
-        if (c < t) {
-            ShowProgress(tier, c, t);
-            return;
-        }
-        count = t;
+    // A counted tier short of its threshold only shows how far it is.
+    if (int* counter = Counter(i); counter && *counter < Threshold(i, j)) {
+        changed.Invoke(i);
+        return;
     }
-    OpenAchieve(tier, count, i, j);
+    OpenAchieve(i, j);
     if (!startGame) earned.Invoke(kFamilyNames[i]);
 }
 
-void Achievements::OpenAchieve(Node* achieve, int count, int i, int j) {
-    if (i >= 0 && j >= 0 && j < TierCount(i)) {
-        achievements[i][j] = true;
-        KeyValueStore::Current().SetString(FlagKey(i, j), "True");
-        ++CountAchieve[i];
-        ShowCount(i);
-    }
-    if (engine::Image* fill = FillOf(achieve)) fill->SetFillAmount(1);
-    if (achieve) SetText(achieve->Find("Progress"), std::to_string(count) + "/" + std::to_string(count));
-    ShowMedal(achieve, true);
+void Achievements::OpenAchieve(int i, int j) {
+    if (i < 0 || j < 0 || j >= TierCount(i)) return;
+    achievements[i][j] = true;
+    KeyValueStore::Current().SetString(FlagKey(i, j), "True");
+    ++CountAchieve[i];
+    changed.Invoke(i);
 }
 
 void Achievements::CheckAllAchievement(int i) {
     for (int j = 0; j < TierCount(i); ++j)
-        if (achievements[i][j]) OpenAchieve(Tier(i, j), Threshold(i, j), i, j);
-}
-
-void Achievements::ShowProgress(Node* tier, int done, int needed) {
-    if (!tier) return;
-    if (engine::Image* fill = FillOf(tier)) fill->SetFillAmount(needed > 0 ? static_cast<float>(done) / needed : 1);
-    SetText(tier->Find("Progress"), std::to_string(done) + "/" + std::to_string(needed));
-}
-
-void Achievements::ShowCount(int i) {
-    SetText(CountAchieveText[i], std::to_string(CountAchieve[i]) + "/" + std::to_string(TierCount(i)));
+        if (achievements[i][j]) OpenAchieve(i, j);
 }
 
 void Achievements::Load() {
@@ -216,8 +165,8 @@ void Achievements::Load() {
                 achievements[i][j] = earned;
             }
             CountAchieve[i] = 0;
-            ShowCount(i);
             CheckAllAchievement(i);
+            changed.Invoke(i);
         }
     }
     for (const auto& c : kCounterKeys) stored::ReadCount(c.key, *c.counter);
@@ -232,15 +181,4 @@ void Achievements::Save() {
     for (int i = 0; i < kFamilies; ++i)
         for (int j = 0; j < TierCount(i); ++j) store.SetString(FlagKey(i, j), achievements[i][j] ? "True" : "False");
     StoreCounters();
-}
-
-void Achievements::ResetView() {
-    for (int i = 0; i < kFamilies; ++i) {
-        CountAchieve[i] = 0;
-        ShowCount(i);
-        for (int j = 0; j < TierCount(i); ++j) {
-            ShowProgress(Tier(i, j), 0, Threshold(i, j));
-            ShowMedal(Tier(i, j), false);
-        }
-    }
 }

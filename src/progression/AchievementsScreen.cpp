@@ -1,6 +1,7 @@
 #include "progression/AchievementsScreen.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Node.h"
 #include "progression/Achievements.h"
@@ -30,8 +31,9 @@ constexpr float kCellW = 150;
 constexpr float kCellH = 80;
 constexpr float kMedal = 56;
 
-// A tier: its bar's fill first (the achievements fill it), then the bar's outline, the medal and
-// the done/needed text.
+constexpr const char* kLockedSuffix = "_locked";
+
+// A tier: its bar's fill first, then the bar's outline, the medal and the done/needed text.
 Node* TierCell(Node* row, int j, int threshold) {
     Node* cell = kit::Group(row, "Tier" + std::to_string(j), {0, 0, kCellW, kCellH});
     Node* fill = kit::Box(cell, "Bar", {0, kCellH - 14, kCellW - 12, 12}, kit::Role::Accent, 6);
@@ -47,10 +49,60 @@ Node* TierCell(Node* row, int j, int threshold) {
     return cell;
 }
 
+void SetText(Node* n, const std::string& s) {
+    if (n && n->GetText()) n->GetText()->SetText(s);
+}
+
+// An earned tier's medal loses its locked look; a wipe puts it back.
+void ShowMedal(Node* tier, bool earned) {
+    Node* medal = tier ? tier->Find("Medal") : nullptr;
+    engine::Image* img = medal ? medal->GetImage() : nullptr;
+    if (!img) return;
+    std::string sprite = img->Sprite();
+    bool locked = sprite.ends_with(kLockedSuffix);
+    if (earned && locked) img->SetSprite(sprite.substr(0, sprite.size() - std::char_traits<char>::length(kLockedSuffix)));
+    if (!earned && !locked) img->SetSprite(sprite + kLockedSuffix);
+}
+
+// A tier's bar and done/needed text.
+void ShowProgress(Node* tier, int done, int needed) {
+    if (!tier) return;
+    Node* bar = tier->Child(0);
+    if (engine::Image* fill = bar ? bar->GetImage() : nullptr)
+        fill->SetFillAmount(needed > 0 ? static_cast<float>(done) / needed : 1);
+    SetText(tier->Find("Progress"), std::to_string(done) + "/" + std::to_string(needed));
+}
+
 }  // namespace
+
+void AchievementsScreen::Awake() {
+    instance = this;
+    onChanged_ = Achievements::changed.Subscribe([this](int family) { DrawFamily(family); });
+}
 
 AchievementsScreen::~AchievementsScreen() {
     if (instance == this) instance = nullptr;
+}
+
+Node* AchievementsScreen::Tier(int i, int j) const {
+    const std::vector<Node*>* all[Achievements::kFamilies] = {&firstStep,  &beginner,     &masterEasy,  &masterNormal,
+                                                              &masterHard, &masterExpert, &persistence, &ingenuity};
+    if (i < 0 || i >= Achievements::kFamilies || j < 0 || j >= static_cast<int>(all[i]->size())) return nullptr;
+    return (*all[i])[j];
+}
+
+void AchievementsScreen::DrawFamily(int i) {
+    if (!achievements || i < 0 || i >= Achievements::kFamilies) return;
+    const Achievements& a = *achievements;
+    SetText(CountAchieveText[i], std::to_string(a.CountAchieve[i]) + "/" + std::to_string(Achievements::TierCount(i)));
+    const int* counter = Achievements::Counter(i);
+    for (int j = 0; j < Achievements::TierCount(i); ++j) {
+        bool earned = Achievements::achievements[i][j];
+        int needed = a.Threshold(i, j);
+        // An earned tier shows full; one still to earn shows its counter's progress.
+        ShowProgress(Tier(i, j), earned ? needed : counter ? *counter : 0, needed);
+        ShowMedal(Tier(i, j), earned);
+    }
 }
 
 void AchievementsScreen::Show() {
@@ -70,6 +122,7 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
     Node* page = kit::Page(parent, "AchievementsScreen", "Achievements", nullptr, &body, &back);
     auto* screen = page->AddBehaviour<AchievementsScreen>();
     screen->page = page;
+    screen->achievements = &a;
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
     kit::RegisterPanel(page, kit::PanelKind::Panel);
 
@@ -79,27 +132,25 @@ AchievementsScreen* BuildAchievementsScreen(Node* parent, Achievements& a) {
         kit::Icon(card, "Emblem", {24, 18, 64, 64}, "rewards/family" + std::to_string(i), kit::Fixed(engine::Color::White()));
         kit::KeyLabel(card, "Name", {104, 12, 650, 50}, kFamilies[i].nameKey, 38, kit::Role::Text, Align::Left, true);
         kit::KeyLabel(card, "About", {104, 60, 650, 36}, kFamilies[i].aboutKey, 28, kit::Role::Subtle, Align::Left);
-        a.CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50}, "0/" + std::to_string(Achievements::TierCount(i)),
-                                           38, kit::Role::Accent, Align::Right, true);
+        screen->CountAchieveText[i] = kit::Label(card, "Count", {kCardW - 240, 12, 216, 50},
+                                                 "0/" + std::to_string(Achievements::TierCount(i)), 38, kit::Role::Accent,
+                                                 Align::Right, true);
         Node* tiers = kit::Row(card, "Tiers", {24, 104, kCardW - 48, kCellH}, {.spacing = 10, .padding = {}});
         std::vector<Node*> cells;
         for (int j = 0; j < Achievements::TierCount(i); ++j) cells.push_back(TierCell(tiers, j, a.Threshold(i, j)));
         switch (i) {
-        case 0: a.firstStep = cells; break;
-        case 1: a.beginner = cells; break;
-        case 2: a.masterEasy = cells; break;
-        case 3: a.masterNormal = cells; break;
-        case 4: a.masterHard = cells; break;
-        case 5: a.masterExpert = cells; break;
-        case 6: a.persistence = cells; break;
-        default: a.ingenuity = cells; break;
+        case 0: screen->firstStep = cells; break;
+        case 1: screen->beginner = cells; break;
+        case 2: screen->masterEasy = cells; break;
+        case 3: screen->masterNormal = cells; break;
+        case 4: screen->masterHard = cells; break;
+        case 5: screen->masterExpert = cells; break;
+        case 6: screen->persistence = cells; break;
+        default: screen->ingenuity = cells; break;
         }
     }
     // Tiers earned before the page existed show as earned.
-    for (int i = 0; i < Achievements::kFamilies; ++i) {
-        a.CountAchieve[i] = 0;
-        a.CheckAllAchievement(i);
-    }
+    for (int i = 0; i < Achievements::kFamilies; ++i) screen->DrawFamily(i);
     page->SetActive(false);
     return screen;
 }

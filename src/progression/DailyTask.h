@@ -1,26 +1,21 @@
 #pragma once
 
 #include <array>
-#include <string>
-#include <vector>
 
-#include "platform/Behaviour.h"
 #include "platform/Event.h"
 #include "platform/StateRegistry.h"
-#include "platform/Types.h"
-#include "platform/Widgets.h"
-
-namespace engine {
-class Node;
-}
 
 // The three tasks of the day: win games without a wrong digit, win games, earn experience. Each
-// counter is written to the store at every change; the day change sets them back to zero.
-class DailyTask : public engine::Behaviour {
+// counter is written to the store at every change; the day change sets them back to zero. When
+// the last of the three completes, the day's gift is offered until the player takes it. The task
+// view draws what this holds.
+class DailyTask {
 public:
     static inline DailyTask* instance = nullptr;
-    // Raised when the day's last task completes and the gift is offered.
+    // Raised when the player takes the day's gift.
     static inline engine::Event<> allCompleted;
+    // Raised when a count, a target, a task's tick or the gift changed.
+    static inline engine::Event<> changed;
 
     // Task 0, 1 and 2: games won today without a wrong digit, games won today, experience today.
     static inline int _dailyLevelCompleateWithoutMistakes = 0;
@@ -38,12 +33,12 @@ public:
     static void AddDailyTask();
     // Experience earned: it counts for today's experience task.
     static void AddDailyExp(int amount);
-    // Refreshes the tasks and shows the gift when the last of them completes; the counters are
+    // Refreshes the tasks and offers the gift when the last of them completes; the counters are
     // written first, whoever changed them.
     static void CheckTask();
     // The three counters and their keys back to zero.
     static void ResetCounters();
-    // A new day found while the game runs: the task view starts over too.
+    // A new day found while the game runs: the ticks and the gift start over too.
     static void NewDay();
 
     // Targets, from remote configuration.
@@ -56,57 +51,39 @@ public:
     std::array<bool, 3> _taskComplete{};
     bool _reward = false;
 
-    // The task view.
-    std::array<engine::Node*, 3> _numberOfActionsText{};
-    std::array<engine::Node*, 3> _checkboxs{};
-    // The empty circle under each check mark.
-    std::array<engine::Node*, 3> _checkRings{};
-    std::array<engine::Node*, 3> _tasksBackground{};
-    // Texts on the task backgrounds, painted with them.
-    std::array<engine::Node*, 3> _taskCaptions{};
-    engine::Node* _taskWindow = nullptr;
-    engine::Node* _tasksRow = nullptr;
-    // Texts on the window, painted with it.
-    std::vector<engine::Node*> _windowTexts;
-    engine::Node* _getSticker = nullptr;
-    engine::Node* _gift = nullptr;
-    std::string _closedGift;
-    std::string _openGift;
-    engine::Node* _preopenGift = nullptr;
-    engine::Node* _preopenGiftMenu = nullptr;
-    std::vector<engine::Node*> _backgroundReward;
+    // The day's gift: waiting for the three tasks, offered, or taken today.
+    enum class Gift { Waiting, Offered, Taken };
+    Gift gift() const { return gift_; }
 
-    // The player takes the gift.
+    // Task i's count and target.
+    int Counter(int i) const;
+    int Target(int i) const;
+
+    // The player takes the gift: reported and stored.
     void GiveReward();
-    // Shows the gift as taken.
+    // The gift is taken; its view shows it so.
     void RewardWasGived();
-    // Colours the view for the current state and theme.
-    void Paint();
 
-    ~DailyTask() override;
-    void Awake() override;
-    void Start() override;
-    void OnApplicationPause(bool paused) override;
-    void OnApplicationQuit() override;
-
-    // The completed colours of the task window and row, and of the task backgrounds.
-    static constexpr engine::Color kCompletedWindow = engine::Color::Bytes(200, 255, 205);
-    static constexpr engine::Color kCompletedTask = engine::Color::Bytes(27, 174, 42);
+    DailyTask();
+    ~DailyTask();
+    DailyTask(const DailyTask&) = delete;
+    DailyTask& operator=(const DailyTask&) = delete;
+    void Start();
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
 
 private:
+    // Task i is ticked once its count reaches its target.
     void UpdateBackground(int i);
     bool AllComplete() const;
-    // The completion display: the completed colours and the gift.
+    // The last task done: the gift is offered, unless it was taken today already.
     void ShowCompleted();
     void LoadCounters();
     void StoreCounters();
     // Back to a day with nothing done.
-    void ResetView();
-    int Counter(int i) const;
-    int Target(int i) const;
+    void StartDayOver();
 
-    bool completedColours_ = false;
-    bool rewardTaken_ = false;
+    Gift gift_ = Gift::Waiting;
     int configListener_ = 0;
     engine::ScopedReset afterWipe_;
     engine::Subscription onSolved_, onExperience_;

@@ -1,25 +1,16 @@
 #pragma once
 
 #include <array>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "platform/Behaviour.h"
 #include "platform/Event.h"
-#include "platform/Types.h"
 #include "platform/StateRegistry.h"
-#include "platform/Types.h"
-#include "platform/Widgets.h"
 #include "play/Player.h"
 
-namespace engine {
-class Node;
-}
-class LevelBar;
-
-// Experience per win, the level threshold table and the unlocking of menu features by level.
-class ExpManager : public engine::Behaviour {
+// Experience per win, the level threshold table and the opening of menu features by level. The
+// screens (the level texts and bars, the new-level notice, the locks of the new-game sheet, the
+// profile's unlock rows, the tournaments tab and the themes button) draw what it announces.
+class ExpManager {
 public:
     static inline ExpManager* instance = nullptr;
 
@@ -32,10 +23,25 @@ public:
     static constexpr int kTopLevel = PlayerStats::kTopLevel;
     static_assert(kTopLevel == _maxLevel - 1);
 
+    // What one pass of LevelUp found at the player level.
+    struct Unlocks {
+        int level = 0;
+        // The level was just reached by experience: the notices show.
+        bool isAddExp = false;
+        // The feature entries this pass opened (Medium, tournaments, Hard, themes, Expert).
+        std::array<bool, 5> opened{};
+        // Every entry is due at this level: no notice of an earlier one stays.
+        bool allDue = false;
+    };
+
     // Raised with the new level for each level the player rises by.
     static inline engine::Event<int> levelReached;
-    // Raised with the player level each time the unlocks are brought in line with it.
-    static inline engine::Event<int> levelApplied;
+    // Raised by each pass of LevelUp, which brings the unlocks in line with the player level.
+    static inline engine::Event<const Unlocks&> levelApplied;
+    // Raised before the unlocks due at the stored level are replayed without notices: when the
+    // object starts (false; the screens keep how they were built) and after all progress was
+    // wiped (true; they go back to it).
+    static inline engine::Event<bool> replaying;
 
     static void ConfigUpdate();
     // The threshold of the given level, read safely: never past the table and never below 1.
@@ -44,38 +50,18 @@ public:
     // Level of each feature entry: Medium, tournaments, Hard, themes, Expert.
     std::array<int, 5> levelsToOpenFunction{3, 5, 10, 15, 20};
     int getExp = 0;
-    std::vector<LevelBar*> _levelsBars;
 
-    // Screen references, set when the scene is built.
-    engine::Node* levelTextMenu = nullptr;
-    engine::Node* newLevelPanel = nullptr;
-    std::array<engine::Node*, 5> _newFeatures{};
-    std::vector<engine::Node*> _unlockOnLevelOne;
-    std::vector<engine::Node*> _unlockedFunctionProfile;
-    engine::Node* _newFunctions = nullptr;
-    // Difficulty slots: 0 Medium, 1 Hard, 2 Expert.
-    std::array<engine::Node*, 3> _newGameButtons{};
-    std::array<engine::Node*, 3> _lockOnLevel{};
-    std::array<engine::Node*, 3> _lockOnLevelText{};
-    std::array<engine::Node*, 3> _textOpenLevel{};
-    std::array<engine::Node*, 3> _imagesLevel{};
-    std::array<std::string, 3> _openSprite{};
-    std::array<engine::Node*, 3> _expForGame{};
-    engine::Node* _tournamentsButton = nullptr;
-    engine::Node* _lockTournaments = nullptr;
-    engine::Node* _openTournaments = nullptr;
-    engine::Node* _lockTournamentsText = nullptr;
-    engine::Node* _openTournamentsText = nullptr;
-    engine::Node* _themeButton = nullptr;
-
-    void Awake() override;
-    void Start() override;
-    ~ExpManager() override;
+    ExpManager();
+    ~ExpManager();
+    ExpManager(const ExpManager&) = delete;
+    ExpManager& operator=(const ExpManager&) = delete;
+    // Replays the unlocks due at the stored level.
+    void Start();
 
     void AddExp(int Experience, float MultiUpExp);
     void LevelUp(bool isAddExp);
-    // After all progress was wiped: puts every lock back as the screen was built, then replays
-    // the unlocks due at the stored level.
+    // After all progress was wiped: the screens go back to how they were built, then the unlocks
+    // due at the stored level are replayed.
     void ResetUnlocks();
 
     // Read-only values for the screens' texts.
@@ -94,25 +80,8 @@ public:
     int ExpForExpertGame() const { return 2 * ExpForWinGame[3]; }
 
 private:
-    void CloseAllNotices();
-    void Notify(int k);
-    void OpenDifficultySlot(int d);
-    void ProfileRow(int r);
-    void EnableTournaments();
-
-    struct Looks {
-        engine::Node* node;
-        std::weak_ptr<void> alive;
-        bool active, interactable;
-        engine::Color textColor;
-        std::string sprite;
-    };
-    void Remember(engine::Node* n);
-    void RefreshLevelDisplays();
-
+    // Whether each entry's unlock was applied in this run.
     std::array<bool, 5> _wasFuncOpen{};
-    // How the screen looked before any unlock was applied to it.
-    std::vector<Looks> setUp_;
     engine::ScopedReset afterWipe_;
     engine::Subscription onSolved_;
 };

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
+#include "play/Events.h"
 #include "play/Player.h"
 #include "progression/ExpManager.h"
 #include "ui/ScreenKit.h"
@@ -26,6 +27,18 @@ void LevelBar::ShowLevel(int level) {
 // dialog's) already holds the level and share from before the grant.
 void LevelBar::Awake() {
     localeChanged_ = engine::Localization::Current().LocaleChanged().Subscribe([this] { RefreshCaption(); });
+    // A grant: the bar sweeps from the level before it, and its fill goes to the new share.
+    onExperience_ = play::On<play::ExperienceGained>().Subscribe([this](const play::ExperienceGained& e) {
+        lvl = e.levelBefore;
+        UpdateMask(false);
+    });
+    // All progress wiped: the bar starts over from the stored level.
+    onReplay_ = ExpManager::replaying.Subscribe([this](bool afterWipe) {
+        if (!afterWipe) return;
+        lvl = PlayerStats::lvl();
+        UpdateMask(false);
+        RefreshCaption();
+    });
     Bar = &node()->AddImage();
     lvl = PlayerStats::lvl();
     ShowLevel(lvl);
@@ -40,10 +53,6 @@ void LevelBar::Start() {
     Bar = &node()->AddImage();
     UpdateMask(false);
     if (CompleteBar) CompleteBar->SetFillAmount(Bar->FillAmount());
-}
-
-LevelBar::~LevelBar() {
-    if (auto* m = ExpManager::instance) std::erase(m->_levelsBars, this);
 }
 
 void LevelBar::UpdateMask(bool) {

@@ -12,7 +12,7 @@ class Node;
 }
 
 // A bar showing the experience share of the player level, with an overlay that sweeps through
-// every level gained after a win.
+// every level gained after a win. It follows each grant of experience by itself.
 class LevelBar : public engine::Behaviour {
 public:
     // The overlay (absent on bars that never sweep) and the caption are given at creation.
@@ -22,14 +22,13 @@ public:
     engine::Image* Bar = nullptr;
     engine::Image* CompleteBar = nullptr;
     engine::Node* Level = nullptr;
-    // The level this bar is showing; set to the level before a grant.
+    // The level this bar is showing; set to the level before each grant.
     int lvl = 0;
     // Fill of Bar before its latest update.
     float expBeforeUp = 0;
 
     void Awake() override;
     void Start() override;
-    ~LevelBar() override;
 
     void UpdateMask(bool start);
     engine::Sequence UpdateMaskSmoothly();
@@ -45,7 +44,7 @@ public:
 private:
     void ShowLevel(int level);
     engine::TaskId sweep_ = 0;
-    engine::Subscription localeChanged_;
+    engine::Subscription localeChanged_, onExperience_, onReplay_;
 };
 
 // A level bar: a track, the bar's own fill and, with sweep, the overlay that the completion

@@ -1,10 +1,21 @@
 #include "progression/StatisticsScreen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
+#include <limits>
+#include <numeric>
 #include <span>
 #include <string>
 
+#include "platform/Localization.h"
 #include "platform/Node.h"
+#include "play/Clock.h"
+#include "play/Session.h"
+#include "progression/Achievements.h"
+#include "progression/Keeper.h"
 #include "progression/Statistics.h"
 #include "ui/Panels.h"
 #include "ui/ScreenKit.h"
@@ -14,10 +25,10 @@ using engine::Node;
 
 namespace {
 
-// A row of a card: its caption and the text of Statistics that shows its figure.
+// A row of a card: its caption and the text that shows its figure.
 struct StatRow {
     const char* captionKey;
-    engine::Text* Statistics::*figure;
+    engine::Text* StatisticsScreen::*figure;
 };
 
 struct StatCardSpec {
@@ -28,18 +39,18 @@ struct StatCardSpec {
 };
 
 constexpr StatRow kGames[] = {
-    {"Games played", &Statistics::_gamesPlayed},
-    {"Games won", &Statistics::_gamesWon},
-    {"Wins without mistakes", &Statistics::_gamesPlayedWithoutMistakes},
-    {"Win rate", &Statistics::_winLoss},
+    {"Games played", &StatisticsScreen::_gamesPlayed},
+    {"Games won", &StatisticsScreen::_gamesWon},
+    {"Wins without mistakes", &StatisticsScreen::_gamesPlayedWithoutMistakes},
+    {"Win rate", &StatisticsScreen::_winLoss},
 };
 constexpr StatRow kTimes[] = {
-    {"Best time", &Statistics::_bestTime},
-    {"Average time", &Statistics::_averageTime},
+    {"Best time", &StatisticsScreen::_bestTime},
+    {"Average time", &StatisticsScreen::_averageTime},
 };
 constexpr StatRow kSeries[] = {
-    {"Current series", &Statistics::_series},
-    {"Best series", &Statistics::_bestSeries},
+    {"Current series", &StatisticsScreen::_series},
+    {"Best series", &StatisticsScreen::_bestSeries},
 };
 constexpr StatCardSpec kCards[] = {
     {"Games", "Games", "icon:chart", kGames},
@@ -58,7 +69,7 @@ void CardHead(Node* card, const char* headerKey, const char* sprite) {
 
 // The table of the difficulties: one row each, its wins and its best time in two columns under
 // their captions, so Easy and Expert read side by side.
-void DifficultyCard(Node* cards, Statistics* stats) {
+void DifficultyCard(Node* cards, StatisticsScreen* screen) {
     static const char* const kNames[] = {"Easy", "Medium", "Hard", "Expert"};
     constexpr float kCaptionsHeight = 56, kNameWidth = 340, kWinsWidth = 220;
     constexpr float kBestWidth = kRowWidth - kNameWidth - kWinsWidth;
@@ -79,14 +90,14 @@ void DifficultyCard(Node* cards, Statistics* stats) {
                                 Align::Right, true);
         Node* best = kit::Label(row, "Best", {kNameWidth + kWinsWidth, 0, kBestWidth, kRowHeight}, "-- : --", 48,
                                 kit::Role::Text, Align::Right, true);
-        stats->_winsByDifficulty[mode] = wins->GetText();
-        stats->_bestByDifficulty[mode] = best->GetText();
+        screen->_winsByDifficulty[mode] = wins->GetText();
+        screen->_bestByDifficulty[mode] = best->GetText();
     }
 }
 
 // A card: a header band with an icon, then one row of caption and figure per entry, each row
 // but the first under a rule. The card is as tall as its rows.
-void StatCard(Node* cards, const StatCardSpec& table, Statistics* stats) {
+void StatCard(Node* cards, const StatCardSpec& table, StatisticsScreen* screen) {
     float h = kHeadHeight + kRowHeight * table.rows.size() + kCardBottom;
     Node* card = kit::Box(cards, table.name, {0, 0, kCardWidth, h}, kit::Role::Card, 48);
     kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
@@ -99,14 +110,81 @@ void StatCard(Node* cards, const StatCardSpec& table, Statistics* stats) {
         caption->GetText()->SetWrap(true);
         Node* figure = kit::Label(row, "Value", {kCaptionWidth, 0, kRowWidth - kCaptionWidth, kRowHeight}, "0", 48,
                                   kit::Role::Text, Align::Right, true);
-        stats->*table.rows[i].figure = figure->GetText();
+        screen->*table.rows[i].figure = figure->GetText();
     }
+}
+
+void Put(engine::Text* t, const std::string& s) {
+    if (t) t->SetText(s);
 }
 
 }  // namespace
 
+void StatisticsScreen::Awake() {
+    instance = this;
+    onChanged_ = Statistics::changed.Subscribe([this] { Draw(); });
+}
+
 StatisticsScreen::~StatisticsScreen() {
     if (instance == this) instance = nullptr;
+}
+
+std::string StatisticsScreen::ClockText(double seconds) {
+    // The board's own clock text, so a time reads the same on the board, in the completion dialog
+    // and here; hours are kept rather than dropped.
+    std::int64_t ms = std::llround(std::max(0.0, seconds) * 1000.0);
+    return play::TimeText(static_cast<float>(ms / 1000));
+}
+
+std::string StatisticsScreen::PercentText(float ratio) {
+    // Halves round away from zero, where printf would round them to even. The product is exact:
+    // a float times 100 fits in a double.
+    double percent = std::round(static_cast<double>(ratio) * 100.0);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", percent);
+    std::string digits = buf;
+    bool ru = engine::Localization::Current().SelectedLocale() == "ru";
+    // Russian groups with a no-break space and sets the sign apart with one too.
+    const std::string group = ru ? "\u00A0" : ",";
+    std::size_t first = digits[0] == '-' ? 1 : 0;
+    std::string text = digits.substr(0, first);
+    for (std::size_t k = first; k < digits.size(); ++k) {
+        if (k > first && (digits.size() - k) % 3 == 0) text += group;
+        text += digits[k];
+    }
+    return text + (ru ? "\u00A0%" : "%");
+}
+
+void StatisticsScreen::Draw() {
+    if (!statistics) return;
+    const auto& s = statistics->StatisticsData;
+    Put(_gamesPlayed, std::to_string(s.Games));
+    Put(_gamesWon, std::to_string(s.Wons));
+    Put(_gamesPlayedWithoutMistakes, std::to_string(s.GamesWonWithoutMistakes));
+
+    std::string ratio = PercentText(s.Games <= 0 ? 0.0f : static_cast<float>(s.Wons) / static_cast<float>(s.Games));
+    Put(_weeklyWinLoss, ratio);
+    Put(_winLoss, ratio);
+
+    // Until the first win the times keep what the page shows.
+    if (!s.Times.empty()) {
+        int best = *std::min_element(s.Times.begin(), s.Times.end());
+        double sum = std::accumulate(s.Times.begin(), s.Times.end(), 0.0);
+        Put(_bestTime, ClockText(best));
+        Put(_averageTime, ClockText(sum / static_cast<double>(s.Times.size())));
+    }
+
+    // The wins the achievements count per difficulty, and the best time the board keeps for each.
+    const int wins[4] = {Achievements::EasyGameComplete, Achievements::NormalGameComplete, Achievements::HardGameComplete,
+                         Achievements::ExpertGameComplete};
+    for (int mode = 0; mode < 4; ++mode) {
+        Put(_winsByDifficulty[mode], std::to_string(wins[mode]));
+        float best = play::Session::BestTime(mode);
+        Put(_bestByDifficulty[mode], best < std::numeric_limits<float>::max() ? ClockText(best) : "-- : --");
+    }
+
+    Put(_series, std::to_string(s.Series));
+    Put(_bestSeries, std::to_string(s.BestSeries));
 }
 
 void StatisticsScreen::Show() {
@@ -115,6 +193,7 @@ void StatisticsScreen::Show() {
 }
 
 void StatisticsScreen::OnEnable() {
+    // The record's change is what draws the page.
     if (statistics) statistics->UpdateStatistics();
 }
 
@@ -130,27 +209,27 @@ void StatisticsScreen::Close() {
 Statistics* BuildStatisticsScreen(Node* parent, StatisticsScreen** screenOut) {
     Node* holder = parent->CreateChild("Statistics");
     holder->SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
-    auto* stats = holder->AddBehaviour<Statistics>();
+    Statistics* record = &Keep<Statistics>(holder);
 
     Node* body = nullptr;
     Node* back = nullptr;
     Node* page = kit::Page(holder, "StatisticsScreen", "Statistics", nullptr, &body, &back);
     auto* screen = page->AddBehaviour<StatisticsScreen>();
     screen->page = page;
-    screen->statistics = stats;
+    screen->statistics = record;
     back->GetButton()->onClick.AddListener([screen] { screen->Close(); });
     kit::RegisterPanel(page, kit::PanelKind::Panel);
 
     // The cards stand in a column: a card that gains a row pushes the ones below it.
     kit::Arrange(body, engine::LayoutKind::Vertical, {.spacing = 20, .padding = {40, 20, 40, 0}});
-    StatCard(body, kCards[0], stats);
-    DifficultyCard(body, stats);
-    for (std::size_t k = 1; k < std::size(kCards); ++k) StatCard(body, kCards[k], stats);
+    StatCard(body, kCards[0], screen);
+    DifficultyCard(body, screen);
+    for (std::size_t k = 1; k < std::size(kCards); ++k) StatCard(body, kCards[k], screen);
     // A time shows a dash until the first win gives it a value.
-    stats->_bestTime->SetText("-- : --");
-    stats->_averageTime->SetText("-- : --");
+    screen->_bestTime->SetText("-- : --");
+    screen->_averageTime->SetText("-- : --");
 
     page->SetActive(false);
     if (screenOut) *screenOut = screen;
-    return stats;
+    return record;
 }

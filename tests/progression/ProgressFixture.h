@@ -16,8 +16,10 @@
 #include "platform/RemoteConfigService.h"
 #include "play/Player.h"
 #include "progression/ExpManager.h"
+#include "progression/Keeper.h"
 #include "progression/NewLevelScreen.h"
 #include "progression/ProfileScreen.h"
+#include "progression/UnlocksView.h"
 #include "services/DefaultValues.h"
 #include "support/Headless.h"
 
@@ -72,9 +74,11 @@ inline Slots BuildSlots(engine::Node* parent) {
     return s;
 }
 
-// An experience manager wired to the real notice panel and profile page, and to a set of slots.
+// An experience manager, and its view wired to the real notice panel and profile page and to a
+// set of slots.
 struct ExpScene {
     ExpManager* exp = nullptr;
+    UnlocksView* view = nullptr;
     NewLevelScreen notice;
     ProfileScreen* profile = nullptr;
     Slots slots;
@@ -98,8 +102,9 @@ inline ExpScene BuildExpScene(engine::Node& root) {
     s.tournaments->AddButton().SetInteractable(false);
     s.tournamentsLock = s.tournaments->CreateChild("Lock");
     engine::Node* holder = root.CreateChild("ExpManager");
-    s.exp = holder->AddBehaviour<ExpManager>();
-    auto* e = s.exp;
+    s.exp = &Keep<ExpManager>(holder);
+    s.view = holder->AddBehaviour<UnlocksView>();
+    auto* e = s.view;
     e->levelTextMenu = s.levelText;
     e->newLevelPanel = s.notice.panel;
     e->_newFeatures = s.notice.features;

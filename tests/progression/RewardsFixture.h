@@ -7,6 +7,7 @@
 #include "progression/AchievementsScreen.h"
 #include "progression/CheckDay.h"
 #include "progression/DailyTask.h"
+#include "progression/DailyTaskView.h"
 #include "progression/Pack.h"
 #include "progression/Packs.h"
 
@@ -56,7 +57,7 @@ protected:
         StartReturning();
         WinEasy();
         ToHome();
-        PressNode(Daily()._getSticker);
+        PressNode(DailyView()._getSticker);
     }
     // On the give-reward panel: one draw, then the sticker taken.
     void DrawAndTake() {
@@ -68,6 +69,8 @@ protected:
     int StoredInt(const std::string& key) { return store->GetInt(key, -1); }
 
     DailyTask& Daily() { return *DailyTask::instance; }
+    DailyTaskView& DailyView() { return *DailyTaskView::instance; }
     Packs& Stickers() { return *Packs::instance; }
     Achievements& Achieve() { return *Achievements::instance; }
+    AchievementsScreen& AchieveScreen() { return *AchievementsScreen::instance; }
 };

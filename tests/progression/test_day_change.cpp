@@ -55,8 +55,8 @@ TEST_F(DayChange, AStartOnTheSameDayChangesNothing) {
     EXPECT_EQ(StoredText("giveReward"), "True");
     EXPECT_EQ(LogCount("new day"), 0);
     // The gift taken today shows as taken.
-    EXPECT_EQ(Daily()._taskWindow->GetImage()->GetColor(), DailyTask::kCompletedWindow);
-    EXPECT_FALSE(Daily()._getSticker->ActiveSelf());
+    EXPECT_EQ(DailyView()._taskWindow->GetImage()->GetColor(), DailyTaskView::kCompletedWindow);
+    EXPECT_FALSE(DailyView()._getSticker->ActiveSelf());
 }
 
 TEST_F(DayChange, AcrossMidnightWithTheTaskViewOpenTheDayChangesOnce) {
@@ -71,7 +71,7 @@ TEST_F(DayChange, AcrossMidnightWithTheTaskViewOpenTheDayChangesOnce) {
     ExpectNewDay(6, "2024-03-16 00:00:00");
     EXPECT_EQ(LogCount("new day"), 1);
     EXPECT_EQ(Text(timer), "23:59:50");
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[1]), "0/3");
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[1]), "0/3");
     // Neither a return to the foreground nor the next start counts it again.
     engine->SetBackground(true);
     engine->SetBackground(false);
@@ -100,7 +100,7 @@ TEST_F(DayChange, ADaySpentInTheBackgroundIsFoundOnTheReturn) {
     calendar.Advance(24 * 3600);
     engine->SetBackground(false);
     ExpectNewDay(6, "2024-03-16 00:00:00");
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[1]), "0/3");
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[1]), "0/3");
 }
 
 TEST_F(DayChange, AKillAtTheLastSecondBeforeMidnightGivesOneDayChange) {

@@ -10,10 +10,10 @@ TEST_F(Rewards, TheFirstCorrectDigitOfANewPlayerEarnsFirstStepOnce) {
     TapDigit(Cell(cell)->andNum);
     EXPECT_TRUE(Achievements::achievements[0][0]);
     EXPECT_EQ(StoredText("achievement[0][0]"), "True");
-    engine::Node* tier = Achieve().firstStep[0];
+    engine::Node* tier = AchieveScreen().firstStep[0];
     EXPECT_EQ(Text(tier->Find("Progress")), "1/1");
     EXPECT_EQ(tier->Child(0)->GetImage()->FillAmount(), 1.0f);
-    EXPECT_EQ(Text(Achieve().CountAchieveText[0]), "1/1");
+    EXPECT_EQ(Text(AchieveScreen().CountAchieveText[0]), "1/1");
     int next = FirstOpenCell();
     TapCell(next);
     TapDigit(Cell(next)->andNum);
@@ -29,7 +29,7 @@ TEST_F(Rewards, WinsMoveTheMasterFamiliesAndTheDailyTasksAndAMistakeCountsOnlyFo
     EXPECT_TRUE(Achievements::achievements[1][0]);  // the first Easy win
     EXPECT_FALSE(Achievements::achievements[1][1]);
     EXPECT_TRUE(Achievements::achievements[2][0]);
-    engine::Node* five = Achieve().masterEasy[1];  // 5 wins
+    engine::Node* five = AchieveScreen().masterEasy[1];  // 5 wins
     EXPECT_FALSE(Achievements::achievements[2][1]);
     EXPECT_FLOAT_EQ(five->Child(0)->GetImage()->FillAmount(), 0.4f);
     EXPECT_EQ(Text(five->Find("Progress")), "2/5");
@@ -40,12 +40,12 @@ TEST_F(Rewards, WinsMoveTheMasterFamiliesAndTheDailyTasksAndAMistakeCountsOnlyFo
     EXPECT_EQ(DailyTask::_dailyLevelCompleateWithoutMistakes, 1);
     EXPECT_EQ(DailyTask::_dailyExp, 2 * 2 * 100);
     ToHome();
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[0]), "");  // 1 of 1: ticked
-    EXPECT_TRUE(Daily()._checkboxs[0]->ActiveSelf());
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[1]), "2/3");
-    EXPECT_FALSE(Daily()._checkboxs[1]->ActiveSelf());
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[2]), "400/5000");
-    EXPECT_FALSE(Daily()._getSticker->ActiveSelf());
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[0]), "");  // 1 of 1: ticked
+    EXPECT_TRUE(DailyView()._checkboxs[0]->ActiveSelf());
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[1]), "2/3");
+    EXPECT_FALSE(DailyView()._checkboxs[1]->ActiveSelf());
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[2]), "400/5000");
+    EXPECT_FALSE(DailyView()._getSticker->ActiveSelf());
 }
 
 TEST_F(Rewards, AllThreeTasksShowTheGiftWhoseStickerFillsItsPack) {
@@ -53,10 +53,10 @@ TEST_F(Rewards, AllThreeTasksShowTheGiftWhoseStickerFillsItsPack) {
     StartReturning();
     WinEasy();
     ToHome();
-    DailyTask& d = Daily();
+    DailyTaskView& d = DailyView();
     ASSERT_TRUE(d._getSticker->ActiveInHierarchy());
-    EXPECT_EQ(d._taskWindow->GetImage()->GetColor(), DailyTask::kCompletedWindow);
-    for (engine::Node* b : d._tasksBackground) EXPECT_EQ(b->GetImage()->GetColor(), DailyTask::kCompletedTask);
+    EXPECT_EQ(d._taskWindow->GetImage()->GetColor(), DailyTaskView::kCompletedWindow);
+    for (engine::Node* b : d._tasksBackground) EXPECT_EQ(b->GetImage()->GetColor(), DailyTaskView::kCompletedTask);
 
     PressNode(d._getSticker);
     EXPECT_EQ(StoredText("giveReward"), "True");
@@ -196,8 +196,29 @@ TEST_F(Rewards, TheAchievementsPageOpensFromTheCollectionsTab) {
     EXPECT_TRUE(AchievementsScreen::instance->page->ActiveInHierarchy());
     EXPECT_EQ(LogCount("OpenAchievementScreen "), 1);
     // Day one counted at the start.
-    EXPECT_EQ(Text(Achieve().CountAchieveText[6]), "1/6");
-    EXPECT_EQ(Text(Achieve().persistence[1]->Find("Progress")), "1/3");
+    EXPECT_EQ(Text(AchieveScreen().CountAchieveText[6]), "1/6");
+    EXPECT_EQ(Text(AchieveScreen().persistence[1]->Find("Progress")), "1/3");
     PressNode(AchievementsScreen::instance->page->Find("Back"));
     EXPECT_FALSE(AchievementsScreen::instance->page->ActiveInHierarchy());
+}
+
+// A gift taken today is not offered again when raised targets let the tasks complete once more.
+TEST_F(Rewards, AGiftTakenTodayIsNotOfferedASecondTime) {
+    store->SetString("PrevDay", "2024-03-15 00:00:00");
+    store->SetInt("dailyLevelCompleateWithoutMistakes", 1);
+    store->SetInt("dailyLevelCompleate", 1);
+    store->SetInt("dailyExp", 200);
+    store->SetString("giveReward", "True");
+    Targets(1, 2, 200);
+    StartReturning();
+    WinEasy();
+    ToHome();
+    ASSERT_EQ(Text(DailyView()._numberOfActionsText[1]), "");  // 2 of 2: all three done again
+    EXPECT_FALSE(DailyView()._getSticker->ActiveInHierarchy());
+    EXPECT_FALSE(DailyView()._preopenGift->ActiveInHierarchy());
+    EXPECT_EQ(DailyView()._gift->GetImage()->Sprite(), DailyView()._openGift);
+    engine->Tap(DailyView()._gift->WorldRect().Center());
+    Frame();
+    EXPECT_FALSE(Stickers()._giveRewardPanel->ActiveInHierarchy());
+    EXPECT_EQ(LogCount("DailyTaskComplete"), 0);
 }

@@ -31,7 +31,7 @@ TEST_F(Rewards, AWinsRewardsAreOnDiskAfterItsFramesSoAKilledGameKeepsThem) {
     engine->AddFrameEndHook([] { engine::KeyValueStore::Current().CommitFrame(); });
     WinEasy();
     ToHome();
-    PressNode(Daily()._getSticker);
+    PressNode(DailyView()._getSticker);
     DrawAndTake();
     int at = Stickers().i * 9 + Stickers().j;
     // The frames handed their changes to the store's writer; a kill from here on loses none of
@@ -77,8 +77,8 @@ TEST_F(Rewards, DoneTasksWithTheGiftNotTakenStillShowTheGiftAfterARestart) {
     WinEasy();
     StartReturning();
     ToHome();
-    EXPECT_TRUE(Daily()._getSticker->ActiveInHierarchy());
-    EXPECT_TRUE(Daily()._getSticker->GetButton()->Interactable());
+    EXPECT_TRUE(DailyView()._getSticker->ActiveInHierarchy());
+    EXPECT_TRUE(DailyView()._getSticker->GetButton()->Interactable());
 }
 
 TEST_F(Rewards, BadStoredValuesAreLoggedAndTheGameKeepsWhatItCan) {
@@ -96,7 +96,7 @@ TEST_F(Rewards, BadStoredValuesAreLoggedAndTheGameKeepsWhatItCan) {
         {"DayInGame", "two", {}, "DayInGame", [] { EXPECT_EQ(Achievements::DayInGame, 0); }},
         {"dailyExp", "x", {}, "dailyExp", [] { EXPECT_EQ(DailyTask::_dailyExp, 0); }},
         {"dailyLevelCompleate", nullptr, -2, "dailyLevelCompleate", [] { EXPECT_EQ(DailyTask::_dailyLevelCompleate, 0); }},
-        {"giveReward", "yes", {}, "giveReward", [] { EXPECT_TRUE(DailyTask::instance->_getSticker->GetButton()->Interactable()); }},
+        {"giveReward", "yes", {}, "giveReward", [] { EXPECT_TRUE(DailyTaskView::instance->_getSticker->GetButton()->Interactable()); }},
         {"PrevDay", "yesterday", {}, "PrevDay", [] { EXPECT_EQ(Achievements::DayInGame, 1); }},
         {"PrevDay", "9999-12-31 00:00:00", {}, "lies in the future", [] { EXPECT_EQ(Achievements::DayInGame, 1); }},
         {"needLearnSticker", nullptr, 3, "needLearnSticker", [] { EXPECT_TRUE(Packs::needLearnSticker()); }},
@@ -162,10 +162,10 @@ TEST_F(Rewards, TheFullResetClearsEveryCounterHeldInMemory) {
     auto owned = OwnedList(StoredText(Packs::kKey));
     EXPECT_EQ(std::count(owned.begin(), owned.end(), true), 0);
     for (Pack* p : Stickers()._packs) EXPECT_EQ(Text(p->_packNameText), "???");
-    EXPECT_EQ(Text(Achieve().masterEasy[0]->Find("Progress")), "0/1");
-    EXPECT_EQ(Text(Achieve().CountAchieveText[2]), "0/5");
-    EXPECT_FALSE(Daily()._getSticker->ActiveSelf());
-    EXPECT_EQ(Text(Daily()._numberOfActionsText[0]), "0/1");
+    EXPECT_EQ(Text(AchieveScreen().masterEasy[0]->Find("Progress")), "0/1");
+    EXPECT_EQ(Text(AchieveScreen().CountAchieveText[2]), "0/5");
+    EXPECT_FALSE(DailyView()._getSticker->ActiveSelf());
+    EXPECT_EQ(Text(DailyView()._numberOfActionsText[0]), "0/1");
 }
 
 TEST_F(Rewards, TheLoadEarnsPassedTiersSilentlyAndTheFirstStartReadsOnlyCounters) {
@@ -177,7 +177,7 @@ TEST_F(Rewards, TheLoadEarnsPassedTiersSilentlyAndTheFirstStartReadsOnlyCounters
     EXPECT_FALSE(Achievements::achievements[2][2]);
     EXPECT_TRUE(Achievements::achievements[7][0]);
     EXPECT_EQ(LogCount("AchievementEarned section masterEasy"), 0);
-    EXPECT_EQ(Text(Achieve().masterEasy[2]->Find("Progress")), "5/10");
+    EXPECT_EQ(Text(AchieveScreen().masterEasy[2]->Find("Progress")), "5/10");
 
     // While the tutorial of the first start is open, no stored flag is read.
     FreshStore();

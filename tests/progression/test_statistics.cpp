@@ -17,7 +17,7 @@ struct Shown {
     }
 };
 
-Shown Read(Statistics* s) {
+Shown Read(StatisticsScreen* s) {
     return {s->_gamesPlayed->Value(), s->_gamesWon->Value(), s->_gamesPlayedWithoutMistakes->Value(),
             s->_winLoss->Value(), s->_bestTime->Value(), s->_averageTime->Value(), s->_series->Value(),
             s->_bestSeries->Value()};
@@ -46,7 +46,7 @@ TEST_F(StatisticsTest, FirstCleanWinOnAnEmptyRecord) {
     EXPECT_EQ(d.Times, std::vector<int>{95});
     EXPECT_EQ(d.Series, 1);
     screen->Open();
-    EXPECT_EQ(Read(stats), (Shown{"1", "1", "1", "100%", "01 : 35", "01 : 35", "1", "1"}));
+    EXPECT_EQ(Read(screen), (Shown{"1", "1", "1", "100%", "01 : 35", "01 : 35", "1", "1"}));
 }
 
 TEST_F(StatisticsTest, AWinWithAMistakeCountsEverythingButTheCleanWins) {
@@ -91,9 +91,9 @@ TEST_F(StatisticsTest, RatioAndTimeTexts) {
         stats->StatisticsData.Wons = c.wons;
         stats->StatisticsData.Times = c.times;
         screen->Open();
-        EXPECT_EQ(stats->_winLoss->Value(), c.ratio) << c.games << "/" << c.wons;
-        EXPECT_EQ(stats->_bestTime->Value(), c.best) << c.games << "/" << c.wons;
-        EXPECT_EQ(stats->_averageTime->Value(), c.average) << c.games << "/" << c.wons;
+        EXPECT_EQ(screen->_winLoss->Value(), c.ratio) << c.games << "/" << c.wons;
+        EXPECT_EQ(screen->_bestTime->Value(), c.best) << c.games << "/" << c.wons;
+        EXPECT_EQ(screen->_averageTime->Value(), c.average) << c.games << "/" << c.wons;
     }
     engine::Localization::Current().SelectLocale("en");
 }
@@ -105,7 +105,7 @@ TEST_F(StatisticsTest, BestSeriesChangesOnlyWhenTheScreenIsRefreshed) {
     EXPECT_EQ(stats->StatisticsData.BestSeries, 0);
     stats->UpdateStatistics();
     EXPECT_EQ(stats->StatisticsData.BestSeries, 2);
-    EXPECT_EQ(stats->_bestSeries->Value(), "2");
+    EXPECT_EQ(screen->_bestSeries->Value(), "2");
     stats->StatisticsData.Series = 0;
     stats->UpdateStatistics();
     EXPECT_EQ(stats->StatisticsData.BestSeries, 2);
@@ -211,8 +211,8 @@ TEST_F(StatisticsTest, EachDifficultyShowsItsWinsAndItsOwnBestTime) {
     screen->Open();
     std::vector<std::string> wins, best;
     for (int mode = 0; mode < 4; ++mode) {
-        wins.push_back(stats->_winsByDifficulty[mode]->Value());
-        best.push_back(stats->_bestByDifficulty[mode]->Value());
+        wins.push_back(screen->_winsByDifficulty[mode]->Value());
+        best.push_back(screen->_bestByDifficulty[mode]->Value());
     }
     EXPECT_EQ(wins, (std::vector<std::string>{"5", "0", "1", "0"}));
     EXPECT_EQ(best, (std::vector<std::string>{"04 : 47", "-- : --", "01 : 02 : 05", "-- : --"}));

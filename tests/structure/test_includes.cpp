@@ -81,30 +81,56 @@ TEST(Structure, TheCoreTheKitAndTheBoardLogicDependOnNothingAboveThem) {
     }
 }
 
-// The game being played knows no screen: the play core includes the board logic, the engine's core
-// headers and itself, and none of them, all the way down, is a header of the scene tree or widgets.
-TEST(Structure, ThePlayCoreKnowsNoScreen) {
-    const std::set<std::string> screen = {"platform/Node.h", "platform/Widgets.h", "platform/Behaviour.h",
-                                          "platform/Engine.h", "platform/Input.h", "platform/Toast.h"};
+namespace {
+
+// The headers of the scene tree and the widgets, which a model never reaches.
+const std::set<std::string> kScreenHeaders = {"platform/Node.h", "platform/Widgets.h", "platform/Behaviour.h",
+                                              "platform/Engine.h", "platform/Input.h", "platform/Toast.h"};
+
+// Walks the quoted includes of every file `start` picks, all the way down: each header reached lies
+// in one of `folders` and is no screen header. Returns how many files it started from.
+int ExpectNoScreenReached(const std::function<bool(const std::string&)>& start, const std::set<std::string>& folders) {
     std::map<std::string, std::vector<std::string>> quoted;
     for (const auto& inc : AllIncludes())
         if (inc.quoted) quoted[inc.file].push_back(inc.header);
     std::function<void(const std::string&, const std::string&, std::set<std::string>&)> walk =
         [&](const std::string& from, const std::string& header, std::set<std::string>& seen) {
             if (!seen.insert(header).second) return;
-            std::string folder = FolderOf(header);
-            EXPECT_TRUE(folder == "play" || folder == "logic" || folder == "platform") << from << " reaches " << header;
-            EXPECT_FALSE(screen.count(header)) << from << " reaches " << header;
+            EXPECT_TRUE(folders.count(FolderOf(header))) << from << " reaches " << header;
+            EXPECT_FALSE(kScreenHeaders.count(header)) << from << " reaches " << header;
             for (const auto& next : quoted[header]) walk(from, next, seen);
         };
     int files = 0;
     for (const auto& [file, headers] : quoted) {
-        if (FolderOf(file) != "play") continue;
+        if (!start(file)) continue;
         ++files;
         std::set<std::string> seen;
         for (const auto& h : headers) walk(file, h, seen);
     }
+    return files;
+}
+
+}  // namespace
+
+// The game being played knows no screen: the play core includes the board logic, the engine's core
+// headers and itself, and none of them, all the way down, is a header of the scene tree or widgets.
+TEST(Structure, ThePlayCoreKnowsNoScreen) {
+    int files = ExpectNoScreenReached([](const std::string& file) { return FolderOf(file) == "play"; },
+                                      {"play", "logic", "platform"});
     EXPECT_GT(files, 0) << "no play core under " << kSource;
+}
+
+// The rules of the player's progress hold no widget: experience, statistics, the daily tasks, the
+// day change and the achievements reach neither the kit nor the scene tree; their screens observe
+// them.
+TEST(Structure, TheProgressRulesKnowNoScreen) {
+    const std::set<std::string> rules = {"ExpManager", "Statistics", "DailyTask", "CheckDay", "Achievements"};
+    auto isRule = [&](const std::string& file) {
+        fs::path p(file);
+        return FolderOf(file) == "progression" && rules.count(p.stem().string());
+    };
+    int files = ExpectNoScreenReached(isRule, {"progression", "play", "logic", "platform"});
+    EXPECT_EQ(files, 2 * static_cast<int>(rules.size())) << "a rule's header or source is missing under " << kSource;
 }
 
 // Board, menus, progression, online and services never include each other: they use the play
