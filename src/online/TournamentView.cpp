@@ -10,10 +10,9 @@
 
 #include <stdexcept>
 
-#include "online/DailyTournaments.h"
 #include "online/Nickname.h"
+#include "online/TournamentScore.h"
 #include "online/TournamentDates.h"
-#include "online/WeeklyTournaments.h"
 #include "platform/Engine.h"
 #include "platform/Identity.h"
 #include "platform/KeyValueStore.h"
@@ -32,7 +31,27 @@ void SetLabel(Node* n, const std::string& text) {
     if (n && n->GetText()) n->GetText()->SetText(text);
 }
 
+// The views alive, one a kind.
+std::vector<TournamentView*>& LiveViews() {
+    static std::vector<TournamentView*> views;
+    return views;
+}
+
 }  // namespace
+
+TournamentView::~TournamentView() { std::erase(LiveViews(), this); }
+
+TournamentView* TournamentView::Of(int kind) {
+    for (TournamentView* v : LiveViews())
+        if (v->Kind() == kind) return v;
+    return nullptr;
+}
+
+const tournament::Rules& TournamentView::KindRules() const {
+    const tournament::Rules* r = tournament::RulesOf(Kind());
+    if (!r) throw std::logic_error("tournament kind " + std::to_string(Kind()) + " is not registered");
+    return *r;
+}
 
 void TournamentView::CloseAll() {
     for (Node* n : {_startButt, _youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult, _newTournament, _waitingForPlayer,
@@ -54,6 +73,8 @@ void TournamentView::StartCountdown(long long remaining) {
 }
 
 void TournamentView::Awake() {
+    std::erase(LiveViews(), this);
+    LiveViews().push_back(this);
     Listen();
     wiped_ = engine::ScopedReset("Tournament table", [this] {
         StopCountdown();
@@ -80,19 +101,20 @@ void TournamentView::Listen() {
     // nobody calls it.
     const int kind = Kind();
     auto rules = [kind] { return tournament::RulesOf(kind); };
-    auto cost = [rules](int* (*which)(const tournament::Rules&)) {
+    using Penalty = tournament::Setting tournament::Rules::*;
+    auto cost = [rules](Penalty which) {
         if (const tournament::Rules* r = rules(); r && r->score)
-            if (int* penalty = which(*r)) *r->score -= *penalty;
+            if (int* penalty = ((*r).*which).value) *r->score -= *penalty;
     };
     listening_.clear();
     listening_.push_back(play::On<play::DigitPlaced>().Subscribe([kind, cost](const play::DigitPlaced& e) {
-        if (e.conflict && tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyError; });
+        if (e.conflict && tournament::Running() == kind) cost(&tournament::Rules::penaltyError);
     }));
     listening_.push_back(play::On<play::HintUsed>().Subscribe([kind, cost](const play::HintUsed&) {
-        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyHint; });
+        if (tournament::Running() == kind) cost(&tournament::Rules::penaltyHint);
     }));
     listening_.push_back(play::On<play::Tick>().Subscribe([kind, cost](const play::Tick&) {
-        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyTime; });
+        if (tournament::Running() == kind) cost(&tournament::Rules::penaltyTime);
     }));
     listening_.push_back(play::On<play::BoardSolved>().Subscribe([kind, rules](const play::BoardSolved&) {
         if (tournament::Running() != kind) return;
@@ -105,7 +127,7 @@ void TournamentView::Listen() {
     }));
     listening_.push_back(play::On<play::PlayResumed>().Subscribe([kind, rules](const play::PlayResumed&) {
         if (tournament::Running() != kind) return;
-        if (const tournament::Rules* r = rules(); r && r->restore) r->restore();
+        if (const tournament::Rules* r = rules()) tournament::RestoreAfterRestart(*r);
     }));
 }
 
@@ -217,7 +239,7 @@ std::size_t TournamentView::Shown(const ::GetList& list) {
 }
 
 void TournamentView::SetStart(bool shown) {
-    const bool running = WeeklyTournaments::isTournamentGame() == Kind();
+    const bool running = tournament::Running() == Kind();
     Show(_startButt, running || (shown && Playable()));
     Node* caption = _startButt ? _startButt->Find("Text") : nullptr;
     if (auto* text = caption ? caption->GetBehaviour<kit::LocalizedText>() : nullptr) {
@@ -227,7 +249,7 @@ void TournamentView::SetStart(bool shown) {
 }
 
 void TournamentView::ShowRunningGame() {
-    if (WeeklyTournaments::isTournamentGame() != Kind()) return;
+    if (tournament::Running() != Kind()) return;
     SetStart(true);
     for (Node* n : {_youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult}) Show(n, false);
 }
@@ -249,6 +271,32 @@ void TournamentView::TakePrize() {
     UpdateControls();
 }
 
+std::string TournamentView::TimeText(long long remaining) const { return tournament::CountdownText(remaining); }
+
+void TournamentView::LoadNewTour() {
+    const tournament::Rules& r = KindRules();
+    tournament::Report(tournament::Event::Refresh);
+    const int period = r.period(ServerController::dateTime);
+    tournament::Join(r, period);
+    const int kind = Kind();
+    ServerController::GetList(tournament::ListVariables(r, period), ServerController::kListLimit,
+                              [kind, period](const ServerResult<::GetList>& list) {
+                                  if (!list.Ok()) {
+                                      engine::Log::Error(list.error);
+                                      return;
+                                  }
+                                  if (TournamentView* view = Of(kind)) view->ShowLoaded(period, period, list.record);
+                              });
+}
+
+void TournamentView::GetPrice() {
+    tournament::Report(tournament::Event::Reward);
+    TakePrize();
+    tournament::prizeTaken.Invoke();
+}
+
+void TournamentView::TryAgain() { tournament::Report(tournament::Event::Replay); }
+
 namespace tournament {
 
 void Report(Event e) { reported.Invoke(e); }
@@ -258,7 +306,7 @@ void LogFailure(const ServerResult<SetResault>& r) {
 }
 
 bool ContinueRunningGame(int kind) {
-    if (WeeklyTournaments::isTournamentGame() != kind) return false;
+    if (Running() != kind) return false;
     kit::ResumePlay();
     return true;
 }

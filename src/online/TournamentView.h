@@ -14,10 +14,15 @@
 #include "platform/Types.h"
 #include "platform/Widgets.h"
 
-// What the daily and the weekly view share: the screen objects of one tournament table, its
-// rows and its countdown.
+namespace tournament {
+struct Rules;
+}
+
+// What every tournament's view shares: the screen objects of one tournament table, its rows, its
+// countdown, its join, replay and prize controls.
 class TournamentView : public engine::Behaviour {
 public:
+    ~TournamentView() override;
     engine::Node* _newTournament = nullptr;
     engine::Node* _parentTable = nullptr;
     engine::Template rowTemplate;
@@ -64,10 +69,24 @@ public:
     // The prize of the table shown is taken: it is not offered again.
     void TakePrize();
 
-    // The tournament kind this view starts: 1 daily, 2 weekly.
+    // The tournament kind this view shows and starts, and its rules.
     virtual int Kind() const = 0;
+    const tournament::Rules& KindRules() const;
+    // The live view of a kind, or null.
+    static TournamentView* Of(int kind);
     // Whether the player may start another game of this tournament now.
     virtual bool Playable() const = 0;
+    // Rebuilds the view from a list just received: the table of the tournament last joined, while
+    // `current` is the period of the server clock.
+    virtual void ShowLoaded(int joined, int current, const ::GetList& list) = 0;
+    // The screen objects of its own in the status card, built with the rest of the view.
+    virtual void AddStatusParts(engine::Node* /*status*/) {}
+
+    // The join control: joins the current tournament and shows its list.
+    void LoadNewTour();
+    // The prize control, and the replay control before it joins again.
+    void GetPrice();
+    static void TryAgain();
 
 protected:
     // The first steps of showing a list: everything hidden, the old rows gone, the countdown
@@ -75,7 +94,7 @@ protected:
     void BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining);
     void BeginList(bool current, const std::string& prizeKey);
     // The countdown's text for a number of seconds.
-    virtual std::string TimeText(long long remaining) const = 0;
+    virtual std::string TimeText(long long remaining) const;
     // The first variable of a list item, the score; throws for an item that has none.
     static long long ScoreOf(const User& item);
     // Whether a list item is the player's own.
@@ -120,6 +139,11 @@ private:
 };
 
 namespace tournament {
+template <class View>
+TournamentView* AddView(engine::Node* node) {
+    return node->AddBehaviour<View>();
+}
+
 // Events of the tournaments, as the analytics reports them.
 enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
 // Raised by Report.
@@ -132,7 +156,7 @@ void LogFailure(const ServerResult<SetResault>& r);
 // A game of that kind in progress is played on from the start control: true when there is one.
 bool ContinueRunningGame(int kind);
 // Gives up the tournament game in progress, if any, as starting any other game does: recorded
-// as given up, the weekly one at its cost.
+// as given up, at its tournament's cost.
 void LeaveRunningGame();
 // Runs `start`, after the player agreed to give up the tournament game in progress when there is
 // one.
