@@ -1,15 +1,10 @@
 #include "online/DailyTournaments.h"
 
-#include <stdexcept>
-
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
 #include "online/TournamentKinds.h"
-#include "online/TournamentResults.h"
-#include "platform/Calendar.h"
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
-#include "play/Player.h"
 #include "ui/Panels.h"
 
 using engine::Log;
@@ -57,6 +52,8 @@ const tournament::Register kDaily{{
     .giveUp = &DailyTournaments::LostTourGame,
 }};
 
+const tournament::Rules& Daily() { return *tournament::RulesOf(DailyTournaments::kKind); }
+
 }  // namespace
 
 DailyTournaments::~DailyTournaments() {
@@ -68,97 +65,20 @@ void DailyTournaments::Awake() {
     instance = this;
 }
 
-int DailyTournaments::GameDay() { return tournament::GamePeriod(*tournament::RulesOf(kKind)); }
-
-bool DailyTournaments::PlayedOn(int day) { return tournament::StoredOr(kGameDayKey, -1) == day; }
-
-bool DailyTournaments::Playable() const { return !PlayedOn(tournament::DayNumber(ServerController::dateTime)); }
+bool DailyTournaments::Playable() const { return !tournament::PlayedIn(Daily(), tournament::DayNumber(ServerController::dateTime)); }
 
 void DailyTournaments::ChoosePuzzles(const engine::DateTime& t) {
     diffTour = tournament::DailyDifficulty(t);
     levelTour = tournament::DailyLevel(t);
 }
 
-void DailyTournaments::ShowLoaded(int joined, int, const ::GetList& list) {
-    ShowList(tournament::Variable(KindRules().scoreVariable, joined), list);
-}
-
-void DailyTournaments::ShowList(const std::string& field, const ::GetList& list) {
-    CloseAll();
-    const engine::DateTime now = ServerController::dateTime;
-    const std::size_t count = Shown(list);
-    BeginShow(tournament::IsToday(now, lastTournament), field, count, engine::SecondsToNextMidnight(now));
-    LoadedList();
-    bool inTable = false;
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            const User& item = list.items[i];
-            const int place = int(i) + 1;
-            const long long score = ScoreOf(item);
-            if (IsMe(item)) {
-                inTable = true;
-                IsPlaingToday();
-                AddUserInList(place, PlayerStats::ShownNickname(), score, true, false);
-                NoteOwnRow(place);
-            } else {
-                AddUserInList(place, item.user_name, score, false, false);
-            }
-        }
-        if (!inTable) {
-            const int generation = generation_;
-            ownRowPending_ = true;
-            ServerController::GetField(field, [generation, count](const ServerResult<GetResault>& r) {
-                auto* self = instance;
-                // A newer list was shown meanwhile: this answer belongs to an old table.
-                if (!self || generation != self->generation_) return;
-                self->ownRowPending_ = false;
-                const FieldNumber score = FieldNumber::Of(r);
-                if (score.found == FieldNumber::Found::Value) {
-                    self->IsPlaingToday();
-                    const int place = PlaceAfter(count);
-                    self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, true, place == -1);
-                    self->NoteOwnRow(place);
-                } else {
-                    self->SetStart(true);
-                    if (!r.Ok()) Log::Error(r.error);
-                }
-                self->ShowRunningGame();
-                self->TableDone();
-            });
-        }
-        Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Daily list: ") + e.what());
-    }
-    if (tournament::Running() == kKind) IsPlaingToday();
-    ShowRunningGame();
-    UpdateControls();
-    TableDone();
-}
-
-void DailyTournaments::LoadedList() {
-    SetStart(true);
-    Show(_youNotAlreadyPlay, true);
-}
-
-void DailyTournaments::IsPlaingToday() {
-    const bool today = tournament::IsToday(ServerController::dateTime, lastTournament);
-    if (today) SetStart(false);
-    Show(_youAlreadyPlay, today);
-    Show(_waitingForResult, today);
-    Show(_youNotAlreadyPlay, false);
-}
-
-void DailyTournaments::AddUserInList(int place, const std::string& name, long long score, bool me, bool undo) {
-    AddRow(place, name, score, me, undo);
-}
-
+bool DailyTournaments::JoinedIsCurrent() const { return tournament::IsToday(ServerController::dateTime, lastTournament); }
 
 void DailyTournaments::TournamentGameStart() {
     if (tournament::ContinueRunningGame(kKind)) return;
     const int day = tournament::DayNumber(ServerController::TournamentClock());
     // One daily game a day: a restart of today's puzzle would start it again at full score.
-    if (PlayedOn(day)) {
+    if (tournament::PlayedIn(Daily(), day)) {
         Log::Info("Today's daily game is played");
         return;
     }
@@ -167,17 +87,17 @@ void DailyTournaments::TournamentGameStart() {
 
 void DailyTournaments::StartToday() {
     const int day = tournament::DayNumber(ServerController::TournamentClock());
-    tournament::BeginGame(*tournament::RulesOf(kKind), day, MaxScore, diffTour, levelTour);
+    tournament::BeginGame(Daily(), day, MaxScore, diffTour, levelTour);
 }
 
 void DailyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
-    TournamentResults::Add({kKind, GameDay(), 1, Score, 0});
+    tournament::AddResult(Daily(), 1, Score);
     tournament::SetRunning(0);
 }
 
 void DailyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
-    TournamentResults::Add({kKind, GameDay(), 2, 0, 0});
+    tournament::AddResult(Daily(), 2, 0);
     kit::ShowMenu();
 }

@@ -36,10 +36,6 @@ public:
     ~DailyTournaments() override;
     void Awake() override;
 
-    // Rebuilds the view from the list just received; field holds the player's own score.
-    void ShowList(const std::string& field, const ::GetList& list);
-    // The table of the day last joined, the player's own score read from that day's variable.
-    void ShowLoaded(int joined, int current, const ::GetList& list) override;
     // The start control.
     static void TournamentGameStart();
     static void EndTourGame();
@@ -47,16 +43,11 @@ public:
 
     // Today's puzzle: the same difficulty and level for everyone, from the date.
     static void ChoosePuzzles(const engine::DateTime& t);
-    // The day of the game in progress.
-    static int GameDay();
-    // A daily game of that day was started on this installation.
-    static bool PlayedOn(int day);
     bool Playable() const override;
     int Kind() const override { return kKind; }
+    bool JoinedIsCurrent() const override;
+    long long SecondsLeft(const engine::DateTime& now) const override { return engine::SecondsToNextMidnight(now); }
 
-    void LoadedList();
     // Starts today's game, giving up another tournament's game in progress.
     static void StartToday();
-    void IsPlaingToday();
-    void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
 };

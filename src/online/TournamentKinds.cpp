@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online/ServerController.h"
+#include "online/TournamentResults.h"
 #include "online/TournamentScore.h"
 #include "online/TournamentView.h"
 #include "platform/KeyValueStore.h"
@@ -70,6 +71,12 @@ void RestoreAfterRestart(const Rules& r) {
 }
 
 int GamePeriod(const Rules& r) { return StoredOr(r.periodKey, r.period(ServerController::TournamentClock())); }
+
+bool PlayedIn(const Rules& r, int period) { return StoredOr(r.periodKey, -1) == period; }
+
+void AddResult(const Rules& r, int outcome, int score, int game) {
+    TournamentResults::Add({r.kind, GamePeriod(r), outcome, score, game});
+}
 
 void Join(const Rules& r, int period) {
     ServerController::SetField(r.lastVariable, period, r.lifetime);

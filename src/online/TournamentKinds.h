@@ -113,6 +113,10 @@ void PenaltyInit(const Rules& r);
 void RestoreAfterRestart(const Rules& r);
 // The period of the game in progress: the stored one, else the tournament clock's.
 int GamePeriod(const Rules& r);
+// A game of that period was started on this installation.
+bool PlayedIn(const Rules& r, int period);
+// Keeps the result of the game in progress for its period (1 finished, 2 given up) and sends it.
+void AddResult(const Rules& r, int outcome, int score, int game = 0);
 // Joins the period's tournament: the server's last joined tournament and the kind's own.
 void Join(const Rules& r, int period);
 // Starts a game of the kind at `score`, giving up the tournament game in progress first.

@@ -1,28 +1,27 @@
 #include "online/TournamentView.h"
 
-#include "online/TournamentKinds.h"
-#include "play/Events.h"
-
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
-#include <cmath>
-
-#include <stdexcept>
-
 #include "online/Nickname.h"
-#include "online/TournamentScore.h"
 #include "online/TournamentDates.h"
+#include "online/TournamentKinds.h"
+#include "online/TournamentScore.h"
 #include "platform/Engine.h"
 #include "platform/Identity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Utf8.h"
-#include "themes/ThemeManager.h"
 #include "platform/Widgets.h"
+#include "play/Events.h"
+#include "play/Player.h"
+#include "themes/ThemeManager.h"
 #include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
+using engine::Log;
 using engine::Node;
 
 namespace {
@@ -163,7 +162,7 @@ void TournamentView::FitTable() {
 
 std::size_t TournamentView::RowCount() const { return _parentTable ? _parentTable->ChildCount() : 0; }
 
-Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo) {
+Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo, long long games) {
     Node* parent = undo ? _waitingAndMore : _parentTable;
     if (!parent || !rowTemplate) return nullptr;
     Node* row = rowTemplate(parent);
@@ -192,6 +191,7 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
         for (Node* t : {nameText, scoreText})
             if (t && t->GetText()) t->GetText()->SetColor(accent);
     }
+    tournament::ColourGameMarks(row->Find("Games"), games);
     return row;
 }
 
@@ -199,7 +199,7 @@ void TournamentView::BeginShow(bool current, const std::string& prizeKey, std::s
     StopCountdown();
     ClearRows();
     BeginList(current, prizeKey);
-    engine::Log::Info("user count: " + std::to_string(count));
+    Log::Info("user count: " + std::to_string(count));
     if (current) {
         SetTime(TimeText(remaining));
         StartCountdown(remaining);
@@ -271,6 +271,80 @@ void TournamentView::TakePrize() {
     UpdateControls();
 }
 
+void TournamentView::ShowLoaded(int joined, int, const ::GetList& list) {
+    ShowList(tournament::Variable(KindRules().scoreVariable, joined), list);
+}
+
+void TournamentView::ShowList(const std::string& field, const ::GetList& list) {
+    CloseAll();
+    const engine::DateTime now = ServerController::dateTime;
+    const std::size_t count = Shown(list);
+    BeginShow(JoinedIsCurrent(), field, count, SecondsLeft(now));
+    LoadedList();
+    bool inTable = false;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const User& item = list.items[i];
+            const int place = int(i) + 1;
+            const long long score = ScoreOf(item);
+            if (IsMe(item)) {
+                inTable = true;
+                IsPlaingToday();
+                AddRow(place, PlayerStats::ShownNickname(), score, true, false);
+                NoteOwnRow(place);
+            } else {
+                AddRow(place, item.user_name, score, false, false);
+            }
+        }
+        if (!inTable) {
+            const int generation = generation_;
+            const int kind = Kind();
+            ownRowPending_ = true;
+            ServerController::GetField(field, [generation, kind, count](const ServerResult<GetResault>& r) {
+                TournamentView* self = Of(kind);
+                // A newer list was shown meanwhile: this answer belongs to an old table.
+                if (self && generation == self->generation_) self->ShowOwnScore(r, count, 0, true);
+            });
+        }
+        Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
+    } catch (const std::exception& e) {
+        Log::Error(KindRules().name + " list: " + e.what());
+    }
+    if (tournament::Running() == Kind()) IsPlaingToday();
+    ShowRunningGame();
+    UpdateControls();
+    TableDone();
+}
+
+void TournamentView::ShowOwnScore(const ServerResult<GetResault>& r, std::size_t count, long long games, bool played) {
+    ownRowPending_ = false;
+    const FieldNumber score = FieldNumber::Of(r);
+    if (score.found == FieldNumber::Found::Value) {
+        if (played) IsPlaingToday();
+        const int place = PlaceAfter(count);
+        AddRow(place, PlayerStats::ShownNickname(), score.value, true, place == -1, games);
+        NoteOwnRow(place);
+    } else {
+        SetStart(true);
+        if (!r.Ok()) Log::Error(r.error);
+    }
+    ShowRunningGame();
+    TableDone();
+}
+
+void TournamentView::LoadedList() {
+    SetStart(true);
+    Show(_youNotAlreadyPlay, true);
+}
+
+void TournamentView::IsPlaingToday() {
+    const bool today = JoinedIsCurrent();
+    if (today) SetStart(false);
+    Show(_youAlreadyPlay, today);
+    Show(_waitingForResult, today);
+    Show(_youNotAlreadyPlay, false);
+}
+
 std::string TournamentView::TimeText(long long remaining) const { return tournament::CountdownText(remaining); }
 
 void TournamentView::LoadNewTour() {
@@ -282,7 +356,7 @@ void TournamentView::LoadNewTour() {
     ServerController::GetList(tournament::ListVariables(r, period), ServerController::kListLimit,
                               [kind, period](const ServerResult<::GetList>& list) {
                                   if (!list.Ok()) {
-                                      engine::Log::Error(list.error);
+                                      Log::Error(list.error);
                                       return;
                                   }
                                   if (TournamentView* view = Of(kind)) view->ShowLoaded(period, period, list.record);
@@ -302,7 +376,7 @@ namespace tournament {
 void Report(Event e) { reported.Invoke(e); }
 
 void LogFailure(const ServerResult<SetResault>& r) {
-    if (!r.Ok()) engine::Log::Error(r.error);
+    if (!r.Ok()) Log::Error(r.error);
 }
 
 bool ContinueRunningGame(int kind) {

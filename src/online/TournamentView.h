@@ -8,6 +8,7 @@
 #include "online/ServerController.h"
 #include "online/ServerRecords.h"
 #include "platform/Behaviour.h"
+#include "platform/Calendar.h"
 #include "platform/Event.h"
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
@@ -57,8 +58,8 @@ public:
     // Every row of the table and every own row under it.
     void ClearRows();
     // A row from the template: the name by place (a cup for 1 to 3), the score, the player's own
-    // in the accent colour. Returns the row.
-    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo);
+    // in the accent colour, the marks of a game history where the row has them. Returns the row.
+    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo, long long games = 0);
     std::size_t RowCount() const;
     // The table's card takes the height of its rows, and hides while it has none.
     void FitTable();
@@ -76,9 +77,20 @@ public:
     static TournamentView* Of(int kind);
     // Whether the player may start another game of this tournament now.
     virtual bool Playable() const = 0;
+    // The tournament last joined is the current one (today's, this week's...), by the server clock.
+    virtual bool JoinedIsCurrent() const = 0;
+    // Seconds from the server clock's `now` to the end of the current tournament.
+    virtual long long SecondsLeft(const engine::DateTime& now) const = 0;
     // Rebuilds the view from a list just received: the table of the tournament last joined, while
-    // `current` is the period of the server clock.
-    virtual void ShowLoaded(int joined, int current, const ::GetList& list) = 0;
+    // `current` is the period of the server clock. A kind with one score a period shows it as
+    // ShowList does, the player's own score read from the joined period's variable.
+    virtual void ShowLoaded(int joined, int current, const ::GetList& list);
+    // The table of a kind with one score a period; field holds the player's own score.
+    void ShowList(const std::string& field, const ::GetList& list);
+    // The list is in: the start control, and the note that the player has not played.
+    virtual void LoadedList();
+    // The player has played the current tournament: no start, the note and the wait for results.
+    virtual void IsPlaingToday();
     // The screen objects of its own in the status card, built with the rest of the view.
     virtual void AddStatusParts(engine::Node* /*status*/) {}
 
@@ -105,6 +117,10 @@ protected:
         if (n) n->SetActive(on);
     }
     void NoteOwnRow(int place);
+    // The answer to the read of the player's own score, for a table of `count` rows the player is
+    // not in: the own row (after marking the tournament played, when `played`), or the start
+    // control when there is no score.
+    void ShowOwnScore(const ServerResult<GetResault>& r, std::size_t count, long long games, bool played);
     // The items of a list that are shown: the top ten, however many the server sent.
     static std::size_t Shown(const ::GetList& list);
     // Shows or hides the start control. A game of this tournament in progress is continued from

@@ -82,8 +82,6 @@ void WeeklyTournaments::Awake() {
     instance = this;
 }
 
-int WeeklyTournaments::GameWeek() { return tournament::GamePeriod(Weekly()); }
-
 void WeeklyTournaments::ChoosePuzzles(const engine::DateTime& t) {
     diffTour = tournament::kWeeklyDifficulty;
     levelTour = tournament::WeeklyLevels(t);
@@ -97,6 +95,8 @@ void WeeklyTournaments::AddStatusParts(engine::Node* status) {
 }
 
 bool WeeklyTournaments::Playable() const { return gamesPlayed < kGamesPerWeek; }
+
+bool WeeklyTournaments::JoinedIsCurrent() const { return tournament::IsThisWeek(ServerController::dateTime, lastTournament); }
 
 void WeeklyTournaments::GetCountGames(int week, std::function<void(bool, long long)> done) {
     ServerController::GetField(GamesName(week), [done = std::move(done)](const ServerResult<GetResault>& r) {
@@ -183,14 +183,14 @@ int WeeklyTournaments::GameIndex() { return tournament::StoredOr(kGameIndexKey, 
 void WeeklyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
     Log::Info("End weekly tournament game. You score: " + std::to_string(int(Score)));
-    TournamentResults::Add({kKind, GameWeek(), 1, Score, GameIndex()});
+    tournament::AddResult(Weekly(), 1, Score, GameIndex());
     SetisTournamentGame(0);
 }
 
 void WeeklyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
     Score -= kAbandonCost;
-    TournamentResults::Add({kKind, GameWeek(), 2, Score, GameIndex()});
+    tournament::AddResult(Weekly(), 2, Score, GameIndex());
     kit::ShowMenu();
 }
 
@@ -200,8 +200,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     Log::Info("Show weekly list for " + std::to_string(week) + " tournaments");
     const engine::DateTime now = ServerController::dateTime;
     const std::size_t count = Shown(list);
-    BeginShow(tournament::IsThisWeek(now, lastTournament), ScoreName(lastTournament), count,
-              tournament::SecondsToNextMonday(now));
+    BeginShow(JoinedIsCurrent(), ScoreName(lastTournament), count, SecondsLeft(now));
     Log::Info("dateTime - lastTournament=  " + std::to_string(tournament::WeekId(now) - lastTournament));
     bool inTable = false;
     try {
@@ -244,19 +243,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                 if (gamesPlayed > 5) self->IsPlaingToday();
                 ServerController::GetField(ScoreName(week), [generation, count, history](const ServerResult<GetResault>& r) {
                     auto* self = instance;
-                    if (!self || generation != self->generation_) return;
-                    self->ownRowPending_ = false;
-                    const FieldNumber score = FieldNumber::Of(r);
-                    if (score.found == FieldNumber::Found::Value) {
-                        const int place = PlaceAfter(count);
-                        self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, history, true, place == -1);
-                        self->NoteOwnRow(place);
-                    } else {
-                        self->SetStart(true);
-                        if (!r.Ok()) Log::Error(r.error);
-                    }
-                    self->ShowRunningGame();
-                    self->TableDone();
+                    if (self && generation == self->generation_) self->ShowOwnScore(r, count, history, false);
                 });
             });
         }
@@ -284,16 +271,11 @@ void WeeklyTournaments::LoadedList() {
 }
 
 void WeeklyTournaments::IsPlaingToday() {
-    const bool current = tournament::IsThisWeek(ServerController::dateTime, lastTournament);
-    if (current) SetStart(false);
-    Show(_youAlreadyPlay, current);
-    Show(_waitingForResult, current);
-    Show(_youNotAlreadyPlay, false);
+    TournamentView::IsPlaingToday();
     Show(_gamesNote, false);
 }
 
 void WeeklyTournaments::AddUserInList(int place, const std::string& name, long long score, long long games, bool me,
                                       bool undo) {
-    engine::Node* row = AddRow(place, name, score, me, undo);
-    if (row) tournament::ColourGameMarks(row->Find("Games"), games);
+    AddRow(place, name, score, me, undo, games);
 }

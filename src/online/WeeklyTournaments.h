@@ -57,11 +57,12 @@ public:
 
     // The six games of the week, rising in difficulty.
     static void ChoosePuzzles(const engine::DateTime& t);
-    // The week of the game in progress, and how many of its games came before it (-1: unknown).
-    static int GameWeek();
+    // How many of the week's games came before the one in progress (-1: unknown).
     static int GameIndex();
     bool Playable() const override;
     int Kind() const override { return kKind; }
+    bool JoinedIsCurrent() const override;
+    long long SecondsLeft(const engine::DateTime& now) const override { return tournament::SecondsToNextMonday(now); }
     // A weekly start is waiting for the week's count and score.
     static inline bool starting = false;
 
@@ -69,8 +70,8 @@ public:
     engine::Node* _gamesNote = nullptr;
     void AddStatusParts(engine::Node* status) override;
 
-    void LoadedList();
-    void IsPlaingToday();
+    void LoadedList() override;
+    void IsPlaingToday() override;
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
 
 private:
