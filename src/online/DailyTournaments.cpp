@@ -1,21 +1,11 @@
 #include "online/DailyTournaments.h"
 
-#include "online/TournamentKinds.h"
-#include "play/Session.h"
-#include "ui/Panels.h"
-
-#include <stdexcept>
-
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
-#include "online/TournamentResults.h"
-#include "online/WeeklyTournaments.h"
-#include "platform/Calendar.h"
-#include "platform/KeyValueStore.h"
+#include "online/TournamentKinds.h"
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
-#include "play/Player.h"
-#include "themes/ThemeManager.h"
+#include "ui/Panels.h"
 
 using engine::Log;
 
@@ -30,20 +20,39 @@ const engine::RegisterReset kStatics{"DailyTournaments", [] {
 }};
 
 const tournament::Register kDaily{{
-    .kind = 1,
+    .kind = DailyTournaments::kKind,
     .recordPrefix = "Daily_",
     .continueFromMenu = true,
+    .name = "Daily",
     .caption = "Daily",
+    .tabClip = "ChangeWeeklyTour",
+    .texts = {"Played today", "Not played today", "Waiting for result", "Day ends in"},
+    .marks = 0,
+    .addView = &tournament::AddView<DailyTournaments>,
+    .period = &tournament::DayNumber,
+    .lastVariable = "last_tournament",
+    .lifetime = 60,
+    .lastTournament = &DailyTournaments::lastTournament,
+    .scoreVariable = "score ",
+    .gamesVariable = "",
+    .openLine = "Open daily tournament",
+    .lastLine = "Last tournament: ",
+    .periodKey = DailyTournaments::kGameDayKey,
+    .maxScore = {.key = "Maximum_coin_in_tournament", .value = &DailyTournaments::MaxScore},
+    .penaltyHint = {.key = "Penalty_hint_tournament", .value = &DailyTournaments::PenaltyHint},
+    .penaltyError = {.key = "Penalty_error_tournament", .value = &DailyTournaments::PenaltyError},
+    .penaltyTime = {.key = "Penalty_time_tournament", .value = &DailyTournaments::PenaltyTime},
+    .choosePuzzles = &DailyTournaments::ChoosePuzzles,
+    .score = &DailyTournaments::Score,
+    .restored = &DailyTournaments::restored,
+    .start = &DailyTournaments::TournamentGameStart,
     .leaveTitle = "Leave daily game?",
     .leaveBody = "Leave daily game body",
-    .score = &DailyTournaments::Score,
-    .penaltyError = &DailyTournaments::PenaltyError,
-    .penaltyHint = &DailyTournaments::PenaltyHint,
-    .penaltyTime = &DailyTournaments::PenaltyTime,
     .finish = &DailyTournaments::EndTourGame,
     .giveUp = &DailyTournaments::LostTourGame,
-    .restore = &DailyTournaments::RestoreAfterRestart,
 }};
+
+const tournament::Rules& Daily() { return *tournament::RulesOf(DailyTournaments::kKind); }
 
 }  // namespace
 
@@ -56,101 +65,20 @@ void DailyTournaments::Awake() {
     instance = this;
 }
 
-int DailyTournaments::GameDay() {
-    return tournament::StoredOr(kGameDayKey, tournament::DayNumber(ServerController::TournamentClock()));
+bool DailyTournaments::Playable() const { return !tournament::PlayedIn(Daily(), tournament::DayNumber(ServerController::dateTime)); }
+
+void DailyTournaments::ChoosePuzzles(const engine::DateTime& t) {
+    diffTour = tournament::DailyDifficulty(t);
+    levelTour = tournament::DailyLevel(t);
 }
 
-bool DailyTournaments::PlayedOn(int day) { return tournament::StoredOr(kGameDayKey, -1) == day; }
-
-bool DailyTournaments::Playable() const { return !PlayedOn(tournament::DayNumber(ServerController::dateTime)); }
-
-void DailyTournaments::RestoreAfterRestart() {
-    if (restored) return;
-    ServerController::DailyPenaltyInit();
-    restored = true;
-}
-
-void DailyTournaments::ShowList(const std::string& field, const ::GetList& list) {
-    CloseAll();
-    const engine::DateTime now = ServerController::dateTime;
-    const std::size_t count = Shown(list);
-    BeginShow(tournament::IsToday(now, lastTournament), field, count, engine::SecondsToNextMidnight(now));
-    LoadedList();
-    bool inTable = false;
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            const User& item = list.items[i];
-            const int place = int(i) + 1;
-            const long long score = ScoreOf(item);
-            if (IsMe(item)) {
-                inTable = true;
-                IsPlaingToday();
-                AddUserInList(place, PlayerStats::ShownNickname(), score, true, false);
-                NoteOwnRow(place);
-            } else {
-                AddUserInList(place, item.user_name, score, false, false);
-            }
-        }
-        if (!inTable) {
-            const int generation = generation_;
-            ownRowPending_ = true;
-            ServerController::GetField(field, [generation, count](const ServerResult<GetResault>& r) {
-                auto* self = instance;
-                // A newer list was shown meanwhile: this answer belongs to an old table.
-                if (!self || generation != self->generation_) return;
-                self->ownRowPending_ = false;
-                const FieldNumber score = FieldNumber::Of(r);
-                if (score.found == FieldNumber::Found::Value) {
-                    self->IsPlaingToday();
-                    const int place = PlaceAfter(count);
-                    self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, true, place == -1);
-                    self->NoteOwnRow(place);
-                } else {
-                    self->SetStart(true);
-                    if (!r.Ok()) Log::Error(r.error);
-                }
-                self->ShowRunningGame();
-                self->TableDone();
-            });
-        }
-        Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Daily list: ") + e.what());
-    }
-    if (WeeklyTournaments::isTournamentGame() == 1) IsPlaingToday();
-    ShowRunningGame();
-    UpdateControls();
-    TableDone();
-}
-
-void DailyTournaments::LoadedList() {
-    SetStart(true);
-    Show(_youNotAlreadyPlay, true);
-}
-
-void DailyTournaments::IsPlaingToday() {
-    const bool today = tournament::IsToday(ServerController::dateTime, lastTournament);
-    if (today) SetStart(false);
-    Show(_youAlreadyPlay, today);
-    Show(_waitingForResult, today);
-    Show(_youNotAlreadyPlay, false);
-}
-
-void DailyTournaments::AddUserInList(int place, const std::string& name, long long score, bool me, bool undo) {
-    AddRow(place, name, score, me, undo);
-}
-
+bool DailyTournaments::JoinedIsCurrent() const { return tournament::IsToday(ServerController::dateTime, lastTournament); }
 
 void DailyTournaments::TournamentGameStart() {
-    if (ServerController::listOpen + 1 == 2) {
-        // The weekly start sets the kind itself, once it knows which game of the week this is.
-        WeeklyTournaments::TournamentGameStart();
-        return;
-    }
-    if (tournament::ContinueRunningGame(1)) return;
+    if (tournament::ContinueRunningGame(kKind)) return;
     const int day = tournament::DayNumber(ServerController::TournamentClock());
     // One daily game a day: a restart of today's puzzle would start it again at full score.
-    if (PlayedOn(day)) {
+    if (tournament::PlayedIn(Daily(), day)) {
         Log::Info("Today's daily game is played");
         return;
     }
@@ -158,55 +86,18 @@ void DailyTournaments::TournamentGameStart() {
 }
 
 void DailyTournaments::StartToday() {
-    tournament::LeaveRunningGame();
-    WeeklyTournaments::SetisTournamentGame(1);
-    ThemeManager::isGameForTheme = -1;
     const int day = tournament::DayNumber(ServerController::TournamentClock());
-    ServerController::SetField("last_tournament", day, 60);
-    tournament::Report(tournament::Event::Start);
-    lastTournament = day;
-    engine::KeyValueStore::Current().SetInt(kGameDayKey, day);
-    Score = MaxScore;
-    restored = true;
-    play::Session::Current().StartNew(play::GameKind{1, -1}, diffTour, levelTour);
-    kit::ResumePlay();
+    tournament::BeginGame(Daily(), day, MaxScore, diffTour, levelTour);
 }
 
 void DailyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
-    TournamentResults::Add({1, GameDay(), 1, Score, 0});
-    WeeklyTournaments::SetisTournamentGame(0);
+    tournament::AddResult(Daily(), 1, Score);
+    tournament::SetRunning(0);
 }
 
 void DailyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
-    TournamentResults::Add({1, GameDay(), 2, 0, 0});
+    tournament::AddResult(Daily(), 2, 0);
     kit::ShowMenu();
 }
-
-void DailyTournaments::LoadNewTour() {
-    if (ServerController::listOpen == 1) {
-        if (WeeklyTournaments::instance) WeeklyTournaments::instance->LoadNewTour();
-        return;
-    }
-    tournament::Report(tournament::Event::Refresh);
-    const int day = tournament::DayNumber(ServerController::dateTime);
-    ServerController::SetField("last_tournament", day, 60);
-    lastTournament = day;
-    const std::string field = "score " + std::to_string(day);
-    ServerController::GetList({field}, ServerController::kListLimit, [field](const ServerResult<::GetList>& r) {
-        if (!r.Ok()) {
-            Log::Error(r.error);
-            return;
-        }
-        if (instance) instance->ShowList(field, r.record);
-    });
-}
-
-void DailyTournaments::GetPrice() {
-    tournament::Report(tournament::Event::Reward);
-    TakePrize();
-    tournament::prizeTaken.Invoke();
-}
-
-void DailyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

@@ -12,6 +12,7 @@
 // for conflicting digits, hints and seconds, and the day's top ten.
 class DailyTournaments : public TournamentView {
 public:
+    static constexpr int kKind = 1;
     static inline DailyTournaments* instance = nullptr;
 
     // Day number of the tournament last joined.
@@ -35,29 +36,18 @@ public:
     ~DailyTournaments() override;
     void Awake() override;
 
-    // Rebuilds the view from the list just received; field holds the player's own score.
-    void ShowList(const std::string& field, const ::GetList& list);
-    // The start control of either list.
+    // The start control.
     static void TournamentGameStart();
     static void EndTourGame();
     static void LostTourGame();
-    void LoadNewTour();
-    void GetPrice();
-    static void TryAgain();
 
-    // The resume of play: after a restart the penalties are set up again.
-    static void RestoreAfterRestart();
-    // The day of the game in progress.
-    static int GameDay();
-    // A daily game of that day was started on this installation.
-    static bool PlayedOn(int day);
+    // Today's puzzle: the same difficulty and level for everyone, from the date.
+    static void ChoosePuzzles(const engine::DateTime& t);
     bool Playable() const override;
-    int Kind() const override { return 1; }
+    int Kind() const override { return kKind; }
+    bool JoinedIsCurrent() const override;
+    long long SecondsLeft(const engine::DateTime& now) const override { return engine::SecondsToNextMidnight(now); }
 
-    void LoadedList();
-    // Starts today's game, giving up a weekly one in progress.
+    // Starts today's game, giving up another tournament's game in progress.
     static void StartToday();
-    void IsPlaingToday();
-    void AddUserInList(int place, const std::string& name, long long score, bool me, bool undo);
-    std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }
 };

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "online/DailyTournaments.h"
-#include "online/TournamentResults.h"
 #include "online/TournamentDates.h"
-#include "online/WeeklyTournaments.h"
+#include "online/TournamentKinds.h"
+#include "online/TournamentResults.h"
+#include "online/TournamentView.h"
 #include "platform/Engine.h"
 #include "platform/HttpClient.h"
 #include "platform/Identity.h"
@@ -104,6 +104,13 @@ void Send(const Request& q, std::string body, T* slot, ServerController::Done<T>
             Log::Info(q.successLine);
             Finish(done, r);
         });
+}
+
+// The rules of the open list, or null for an index no kind has.
+const tournament::Rules* OpenRules() {
+    const auto& kinds = tournament::Kinds();
+    const int i = ServerController::listOpen;
+    return i >= 0 && i < int(kinds.size()) ? &kinds[i] : nullptr;
 }
 
 std::string NameAndPassword(const std::string& login, const std::string& password) {
@@ -293,7 +300,7 @@ engine::Sequence ServerController::Loading() {
     if (_loading) _loading->SetActive(true);
     answersIn_ = false;
     if (SignedIn()) {
-        Log::Info(listOpen != 0 ? "Open weekly tournament" : "Open daily tournament");
+        if (const tournament::Rules* open = OpenRules()) Log::Info(open->openLine);
         LoadList();
     }
     // The content shows once the open view has its answers, or after the wait at the longest
@@ -307,14 +314,14 @@ engine::Sequence ServerController::Loading() {
 }
 
 void ServerController::ShowOpenView() {
-    if (_dailyTournaments && _dailyTournaments->node()) _dailyTournaments->node()->SetActive(listOpen == 0);
-    if (_weeklyTournaments && _weeklyTournaments->node()) _weeklyTournaments->node()->SetActive(listOpen != 0);
+    for (std::size_t i = 0; i < _views.size(); ++i)
+        if (_views[i] && _views[i]->node()) _views[i]->node()->SetActive(int(i) == listOpen);
     if (onListShown) onListShown(listOpen);
 }
 
 void ServerController::ChangeList(int i) {
-    if (i == listOpen) return;
-    if (rowAnim && rowAnim->GetAnimator()) rowAnim->GetAnimator()->Play(i == 0 ? "ChangeWeeklyTour" : "ChangeDailyTour");
+    if (i == listOpen || i < 0 || i >= int(tournament::Kinds().size())) return;
+    if (rowAnim && rowAnim->GetAnimator()) rowAnim->GetAnimator()->Play(tournament::Kinds()[i].tabClip);
     listOpen = i;
     ShowOpenView();
     RestartLoading();
@@ -334,79 +341,39 @@ void ServerController::LoadList() {
             return;
         }
         dateTime = *t;
-        if (!instance) return;
-        if (listOpen != 0) instance->LoadWeekly();
-        else instance->LoadDaily();
+        if (instance) instance->LoadOpen();
     });
 }
 
-void ServerController::DailyPenaltyInit() {
-    DailyTournaments::MaxScore = int(RemoteConfig::GetLong("Maximum_coin_in_tournament"));
-    DailyTournaments::PenaltyHint = int(RemoteConfig::GetLong("Penalty_hint_tournament"));
-    DailyTournaments::PenaltyError = int(RemoteConfig::GetLong("Penalty_error_tournament"));
-    DailyTournaments::PenaltyTime = int(RemoteConfig::GetLong("Penalty_time_tournament"));
-    DailyTournaments::diffTour = tournament::DailyDifficulty(dateTime);
-    DailyTournaments::levelTour = tournament::DailyLevel(dateTime);
-}
-
-void ServerController::WeeklyPenaltyInit() {
-    WeeklyTournaments::MaxScore = int(RemoteConfig::GetLong("Maximum_coin_in_weekly_tournament"));
-    WeeklyTournaments::PenaltyHint = int(RemoteConfig::GetLong("Penalty_hint_weekly_tournament"));
-    WeeklyTournaments::PenaltyError = int(RemoteConfig::GetLong("Penalty_error_weekly_tournament"));
-    WeeklyTournaments::PenaltyTime = int(RemoteConfig::GetLong("Penalty_time_weekly_tournament"));
-    for (int i = 0; i < 6; ++i) WeeklyTournaments::diffTour[i] = tournament::kWeeklyDifficulty[i];
-    auto levels = tournament::WeeklyLevels(dateTime);
-    for (int i = 0; i < 6; ++i) WeeklyTournaments::levelTour[i] = levels[i];
-}
-
-void ServerController::LoadDaily() {
-    DailyPenaltyInit();
+void ServerController::LoadOpen() {
+    const tournament::Rules* open = OpenRules();
+    if (!open) {
+        AnswersIn();
+        return;
+    }
+    tournament::PenaltyInit(*open);
     Log::Info("Server time: " + dateTime.ToText());
-    GetField("last_tournament", [](const ServerResult<GetResault>& r) {
-        std::string field;
+    const int kind = open->kind;
+    GetField(open->lastVariable, [kind](const ServerResult<GetResault>& r) {
+        const tournament::Rules* rules = tournament::RulesOf(kind);
+        if (!rules) return;
         auto last = r.Ok() && r.record.result ? tournament::ParseNumber(r.record.value) : std::nullopt;
+        const int current = rules->period(dateTime);
+        int joined = current;
         if (last) {
-            DailyTournaments::lastTournament = int(*last);
-            Log::Info("Last tournament: " + r.record.value);
-            field = "score " + r.record.value;
+            joined = int(*last);
+            Log::Info(rules->lastLine + r.record.value);
         } else {
-            int day = tournament::DayNumber(dateTime);
-            DailyTournaments::lastTournament = day;
-            Log::Info("Today tournament: " + std::to_string(day));
-            field = "score " + std::to_string(day);
+            Log::Info("Today tournament: " + std::to_string(current));
         }
-        GetList({field}, kListLimit, [field](const ServerResult<::GetList>& list) {
+        if (rules->lastTournament) *rules->lastTournament = joined;
+        GetList(tournament::ListVariables(*rules, joined), kListLimit, [kind, joined, current](const ServerResult<::GetList>& list) {
             if (!list.Ok()) {
                 Log::Error(list.error);
                 if (instance) instance->AnswersIn();
                 return;
             }
-            if (DailyTournaments::instance) DailyTournaments::instance->ShowList(field, list.record);
-        });
-    });
-}
-
-void ServerController::LoadWeekly() {
-    WeeklyPenaltyInit();
-    Log::Info("Server time: " + dateTime.ToText());
-    GetField("last_tournament_weekly", [](const ServerResult<GetResault>& r) {
-        auto last = r.Ok() && r.record.result ? tournament::ParseNumber(r.record.value) : std::nullopt;
-        int week = tournament::WeekId(dateTime);
-        if (last) {
-            WeeklyTournaments::lastTournament = int(*last);
-            Log::Info("Last tournament weekly: " + r.record.value);
-        } else {
-            WeeklyTournaments::lastTournament = week;
-            Log::Info("Today tournament: " + std::to_string(week));
-        }
-        const std::string id = std::to_string(WeeklyTournaments::lastTournament);
-        GetList({"score_weekly " + id, "games_weekly " + id}, kListLimit, [week](const ServerResult<::GetList>& list) {
-            if (!list.Ok()) {
-                Log::Error(list.error);
-                if (instance) instance->AnswersIn();
-                return;
-            }
-            if (WeeklyTournaments::instance) WeeklyTournaments::instance->ShowList(week, list.record);
+            if (TournamentView* view = TournamentView::Of(kind)) view->ShowLoaded(joined, current, list.record);
         });
     });
 }

@@ -13,8 +13,7 @@
 namespace engine {
 class Node;
 }
-class DailyTournaments;
-class WeeklyTournaments;
+class TournamentView;
 
 // How a request to the game server ended.
 enum class ServerFailure {
@@ -49,7 +48,8 @@ struct FieldNumber {
     static FieldNumber Of(const ServerResult<GetResault>& r);
 };
 
-// The game server's client, and the tournaments screen: sign-in, the two tabs, list loading.
+// The game server's client, and the tournaments screen: sign-in, a tab per tournament kind, list
+// loading.
 class ServerController : public engine::Behaviour {
 public:
     template <class T>
@@ -92,11 +92,11 @@ public:
     engine::Node* _googlePlayButt = nullptr;
     engine::Node* _loading = nullptr;
     engine::Node* _loadComplete = nullptr;
-    DailyTournaments* _dailyTournaments = nullptr;
-    WeeklyTournaments* _weeklyTournaments = nullptr;
+    // A view per tournament kind, in the order of tournament::Kinds().
+    std::vector<TournamentView*> _views;
     // The tab switch; its animator plays the clip of the tab being opened.
     engine::Node* rowAnim = nullptr;
-    // 0 daily, 1 weekly.
+    // The open list: its kind's place in tournament::Kinds() (0 daily, 1 weekly).
     static inline int listOpen = 0;
     // The screen's tab buttons follow the open list.
     std::function<void(int)> onListShown;
@@ -120,8 +120,6 @@ public:
     void ChangeList(int i);
     // Loads the open tab's list; its display runs on the main thread.
     void LoadList();
-    static void DailyPenaltyInit();
-    static void WeeklyPenaltyInit();
 
     // Starts the loading sequence again, as if the screen had just been shown.
     void RestartLoading();
@@ -134,8 +132,8 @@ private:
     engine::Sequence Loading();
     void NicknameStep();
     void ShowOpenView();
-    void LoadDaily();
-    void LoadWeekly();
+    // The open list's kind: its settings, its last joined tournament, then its table.
+    void LoadOpen();
     void SignInWith(const std::string& playerId, const std::string& authCode);
     void SignedInStep();
     engine::TaskId loading_ = 0;

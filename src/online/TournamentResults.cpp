@@ -5,6 +5,7 @@
 
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
+#include "online/TournamentKinds.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -71,9 +72,12 @@ void Write(std::shared_ptr<Writes> w, std::size_t i) {
     });
 }
 
-void SendWeekly(const TournamentResult& result) {
-    const std::string week = std::to_string(result.period);
-    ServerController::GetField("games_weekly " + week, [result, week](const ServerResult<GetResault>& r) {
+// A kind that keeps a game history: the history is read first, and written with the score.
+void SendWithHistory(const tournament::Rules& kind, const TournamentResult& result) {
+    const std::string games = tournament::Variable(kind.gamesVariable, result.period);
+    const std::string score = tournament::Variable(kind.scoreVariable, result.period);
+    const int lifetime = kind.lifetime;
+    ServerController::GetField(games, [result, games, score, lifetime](const ServerResult<GetResault>& r) {
         const FieldNumber history = FieldNumber::Of(r);
         if (!history.Known() || history.OrZero() < 0) {
             Log::Error("Weekly result kept to send later: the week's games could not be read" +
@@ -88,10 +92,10 @@ void SendWeekly(const TournamentResult& result) {
         const long long after = recorded ? before : before * 10 + result.outcome;
         auto w = std::make_shared<Writes>();
         w->result = result;
-        w->lifetime = 120;
+        w->lifetime = lifetime;
         Log::Info("Weekly games before this one: " + std::to_string(before));
-        if (result.outcome == 1) w->fields = {{"games_weekly " + week, after}, {"score_weekly " + week, result.score}};
-        else w->fields = {{"score_weekly " + week, result.score}, {"games_weekly " + week, after}};
+        if (result.outcome == 1) w->fields = {{games, after}, {score, result.score}};
+        else w->fields = {{score, result.score}, {games, after}};
         Write(w, 0);
     });
 }
@@ -101,11 +105,18 @@ void SendNext() {
     if (results.empty()) return Finish(true);
     if (!ServerController::SignedIn()) return Finish(false);
     const TournamentResult& next = results.front();
-    if (next.kind == 2) return SendWeekly(next);
+    const tournament::Rules* kind = tournament::RulesOf(next.kind);
+    if (!kind) {
+        // Nothing could ever send it, and it would hold back every result after it.
+        Log::Error("Tournament result of unknown kind " + std::to_string(next.kind) + " dropped");
+        DropFront(next);
+        return SendNext();
+    }
+    if (!kind->gamesVariable.empty()) return SendWithHistory(*kind, next);
     auto w = std::make_shared<Writes>();
     w->result = next;
-    w->lifetime = 60;
-    w->fields = {{"score " + std::to_string(next.period), next.score}};
+    w->lifetime = kind->lifetime;
+    w->fields = {{tournament::Variable(kind->scoreVariable, next.period), next.score}};
     Write(w, 0);
 }
 

@@ -7,11 +7,11 @@
 
 // The result of one finished or given-up tournament game, as the game server is to get it.
 struct TournamentResult {
-    int kind = 0;     // 1 daily, 2 weekly
-    int period = 0;   // the day number, or the week id
-    int outcome = 1;  // 1 finished, 2 given up: the digit the weekly history takes
-    int score = 0;    // the day's score, or the week's total after this game
-    int game = 0;     // weekly: how many of the week's games came before this one
+    int kind = 0;     // the tournament kind (1 daily, 2 weekly)
+    int period = 0;   // its period: the day number, the week id
+    int outcome = 1;  // 1 finished, 2 given up: the digit a game history takes
+    int score = 0;    // the period's score, or its total after this game
+    int game = 0;     // with a game history: how many of the period's games came before this one
     friend bool operator==(const TournamentResult&, const TournamentResult&) = default;
 };
 ENGINE_RECORD(TournamentResult, kind, period, outcome, score, game)
@@ -23,9 +23,10 @@ ENGINE_RECORD(TournamentResultList, results)
 
 // The results the game server has not confirmed yet, kept in the store: a game that ends while
 // the player is signed out, offline or while the server stumbles is recorded once it answers,
-// after any number of restarts, and exactly once. A daily score is written whole; a weekly result
-// appends its digit to the week's history only while the history is still as long as it was when
-// the game started, so sending one again after a lost answer changes nothing.
+// after any number of restarts, and exactly once. A score is written whole; a result of a kind that
+// keeps a game history (the weekly) appends its digit to the history only while the history is
+// still as long as it was when the game started, so sending one again after a lost answer changes
+// nothing.
 class TournamentResults {
 public:
     static constexpr const char* kKey = "tournamentResults";

@@ -1,29 +1,27 @@
 #include "online/TournamentView.h"
 
-#include "online/TournamentKinds.h"
-#include "play/Events.h"
-
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
-#include <cmath>
-
-#include <stdexcept>
-
-#include "online/DailyTournaments.h"
 #include "online/Nickname.h"
 #include "online/TournamentDates.h"
-#include "online/WeeklyTournaments.h"
+#include "online/TournamentKinds.h"
+#include "online/TournamentScore.h"
 #include "platform/Engine.h"
 #include "platform/Identity.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Utf8.h"
-#include "themes/ThemeManager.h"
 #include "platform/Widgets.h"
+#include "play/Events.h"
+#include "play/Player.h"
+#include "themes/ThemeManager.h"
 #include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
+using engine::Log;
 using engine::Node;
 
 namespace {
@@ -32,7 +30,27 @@ void SetLabel(Node* n, const std::string& text) {
     if (n && n->GetText()) n->GetText()->SetText(text);
 }
 
+// The views alive, one a kind.
+std::vector<TournamentView*>& LiveViews() {
+    static std::vector<TournamentView*> views;
+    return views;
+}
+
 }  // namespace
+
+TournamentView::~TournamentView() { std::erase(LiveViews(), this); }
+
+TournamentView* TournamentView::Of(int kind) {
+    for (TournamentView* v : LiveViews())
+        if (v->Kind() == kind) return v;
+    return nullptr;
+}
+
+const tournament::Rules& TournamentView::KindRules() const {
+    const tournament::Rules* r = tournament::RulesOf(Kind());
+    if (!r) throw std::logic_error("tournament kind " + std::to_string(Kind()) + " is not registered");
+    return *r;
+}
 
 void TournamentView::CloseAll() {
     for (Node* n : {_startButt, _youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult, _newTournament, _waitingForPlayer,
@@ -54,6 +72,8 @@ void TournamentView::StartCountdown(long long remaining) {
 }
 
 void TournamentView::Awake() {
+    std::erase(LiveViews(), this);
+    LiveViews().push_back(this);
     Listen();
     wiped_ = engine::ScopedReset("Tournament table", [this] {
         StopCountdown();
@@ -80,19 +100,20 @@ void TournamentView::Listen() {
     // nobody calls it.
     const int kind = Kind();
     auto rules = [kind] { return tournament::RulesOf(kind); };
-    auto cost = [rules](int* (*which)(const tournament::Rules&)) {
+    using Penalty = tournament::Setting tournament::Rules::*;
+    auto cost = [rules](Penalty which) {
         if (const tournament::Rules* r = rules(); r && r->score)
-            if (int* penalty = which(*r)) *r->score -= *penalty;
+            if (int* penalty = ((*r).*which).value) *r->score -= *penalty;
     };
     listening_.clear();
     listening_.push_back(play::On<play::DigitPlaced>().Subscribe([kind, cost](const play::DigitPlaced& e) {
-        if (e.conflict && tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyError; });
+        if (e.conflict && tournament::Running() == kind) cost(&tournament::Rules::penaltyError);
     }));
     listening_.push_back(play::On<play::HintUsed>().Subscribe([kind, cost](const play::HintUsed&) {
-        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyHint; });
+        if (tournament::Running() == kind) cost(&tournament::Rules::penaltyHint);
     }));
     listening_.push_back(play::On<play::Tick>().Subscribe([kind, cost](const play::Tick&) {
-        if (tournament::Running() == kind) cost([](const tournament::Rules& r) { return r.penaltyTime; });
+        if (tournament::Running() == kind) cost(&tournament::Rules::penaltyTime);
     }));
     listening_.push_back(play::On<play::BoardSolved>().Subscribe([kind, rules](const play::BoardSolved&) {
         if (tournament::Running() != kind) return;
@@ -105,7 +126,7 @@ void TournamentView::Listen() {
     }));
     listening_.push_back(play::On<play::PlayResumed>().Subscribe([kind, rules](const play::PlayResumed&) {
         if (tournament::Running() != kind) return;
-        if (const tournament::Rules* r = rules(); r && r->restore) r->restore();
+        if (const tournament::Rules* r = rules()) tournament::RestoreAfterRestart(*r);
     }));
 }
 
@@ -141,7 +162,7 @@ void TournamentView::FitTable() {
 
 std::size_t TournamentView::RowCount() const { return _parentTable ? _parentTable->ChildCount() : 0; }
 
-Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo) {
+Node* TournamentView::AddRow(int place, const std::string& name, long long score, bool me, bool undo, long long games) {
     Node* parent = undo ? _waitingAndMore : _parentTable;
     if (!parent || !rowTemplate) return nullptr;
     Node* row = rowTemplate(parent);
@@ -170,6 +191,7 @@ Node* TournamentView::AddRow(int place, const std::string& name, long long score
         for (Node* t : {nameText, scoreText})
             if (t && t->GetText()) t->GetText()->SetColor(accent);
     }
+    tournament::ColourGameMarks(row->Find("Games"), games);
     return row;
 }
 
@@ -177,7 +199,7 @@ void TournamentView::BeginShow(bool current, const std::string& prizeKey, std::s
     StopCountdown();
     ClearRows();
     BeginList(current, prizeKey);
-    engine::Log::Info("user count: " + std::to_string(count));
+    Log::Info("user count: " + std::to_string(count));
     if (current) {
         SetTime(TimeText(remaining));
         StartCountdown(remaining);
@@ -217,7 +239,7 @@ std::size_t TournamentView::Shown(const ::GetList& list) {
 }
 
 void TournamentView::SetStart(bool shown) {
-    const bool running = WeeklyTournaments::isTournamentGame() == Kind();
+    const bool running = tournament::Running() == Kind();
     Show(_startButt, running || (shown && Playable()));
     Node* caption = _startButt ? _startButt->Find("Text") : nullptr;
     if (auto* text = caption ? caption->GetBehaviour<kit::LocalizedText>() : nullptr) {
@@ -227,7 +249,7 @@ void TournamentView::SetStart(bool shown) {
 }
 
 void TournamentView::ShowRunningGame() {
-    if (WeeklyTournaments::isTournamentGame() != Kind()) return;
+    if (tournament::Running() != Kind()) return;
     SetStart(true);
     for (Node* n : {_youAlreadyPlay, _youNotAlreadyPlay, _waitingForResult}) Show(n, false);
 }
@@ -249,16 +271,116 @@ void TournamentView::TakePrize() {
     UpdateControls();
 }
 
+void TournamentView::ShowLoaded(int joined, int, const ::GetList& list) {
+    ShowList(tournament::Variable(KindRules().scoreVariable, joined), list);
+}
+
+void TournamentView::ShowList(const std::string& field, const ::GetList& list) {
+    CloseAll();
+    const engine::DateTime now = ServerController::dateTime;
+    const std::size_t count = Shown(list);
+    BeginShow(JoinedIsCurrent(), field, count, SecondsLeft(now));
+    LoadedList();
+    bool inTable = false;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const User& item = list.items[i];
+            const int place = int(i) + 1;
+            const long long score = ScoreOf(item);
+            if (IsMe(item)) {
+                inTable = true;
+                IsPlaingToday();
+                AddRow(place, PlayerStats::ShownNickname(), score, true, false);
+                NoteOwnRow(place);
+            } else {
+                AddRow(place, item.user_name, score, false, false);
+            }
+        }
+        if (!inTable) {
+            const int generation = generation_;
+            const int kind = Kind();
+            ownRowPending_ = true;
+            ServerController::GetField(field, [generation, kind, count](const ServerResult<GetResault>& r) {
+                TournamentView* self = Of(kind);
+                // A newer list was shown meanwhile: this answer belongs to an old table.
+                if (self && generation == self->generation_) self->ShowOwnScore(r, count, 0, true);
+            });
+        }
+        Log::Info(std::string("You in Table? ") + (inTable ? "True" : "False"));
+    } catch (const std::exception& e) {
+        Log::Error(KindRules().name + " list: " + e.what());
+    }
+    if (tournament::Running() == Kind()) IsPlaingToday();
+    ShowRunningGame();
+    UpdateControls();
+    TableDone();
+}
+
+void TournamentView::ShowOwnScore(const ServerResult<GetResault>& r, std::size_t count, long long games, bool played) {
+    ownRowPending_ = false;
+    const FieldNumber score = FieldNumber::Of(r);
+    if (score.found == FieldNumber::Found::Value) {
+        if (played) IsPlaingToday();
+        const int place = PlaceAfter(count);
+        AddRow(place, PlayerStats::ShownNickname(), score.value, true, place == -1, games);
+        NoteOwnRow(place);
+    } else {
+        SetStart(true);
+        if (!r.Ok()) Log::Error(r.error);
+    }
+    ShowRunningGame();
+    TableDone();
+}
+
+void TournamentView::LoadedList() {
+    SetStart(true);
+    Show(_youNotAlreadyPlay, true);
+}
+
+void TournamentView::IsPlaingToday() {
+    const bool today = JoinedIsCurrent();
+    if (today) SetStart(false);
+    Show(_youAlreadyPlay, today);
+    Show(_waitingForResult, today);
+    Show(_youNotAlreadyPlay, false);
+}
+
+std::string TournamentView::TimeText(long long remaining) const { return tournament::CountdownText(remaining); }
+
+void TournamentView::LoadNewTour() {
+    const tournament::Rules& r = KindRules();
+    tournament::Report(tournament::Event::Refresh);
+    const int period = r.period(ServerController::dateTime);
+    tournament::Join(r, period);
+    const int kind = Kind();
+    ServerController::GetList(tournament::ListVariables(r, period), ServerController::kListLimit,
+                              [kind, period](const ServerResult<::GetList>& list) {
+                                  if (!list.Ok()) {
+                                      Log::Error(list.error);
+                                      return;
+                                  }
+                                  if (TournamentView* view = Of(kind)) view->ShowLoaded(period, period, list.record);
+                              });
+}
+
+void TournamentView::GetPrice() {
+    tournament::Report(tournament::Event::Reward);
+    TakePrize();
+    tournament::prizeTaken.Invoke();
+}
+
+void TournamentView::TryAgain() { tournament::Report(tournament::Event::Replay); }
+
 namespace tournament {
 
 void Report(Event e) { reported.Invoke(e); }
 
 void LogFailure(const ServerResult<SetResault>& r) {
-    if (!r.Ok()) engine::Log::Error(r.error);
+    if (!r.Ok()) Log::Error(r.error);
 }
 
 bool ContinueRunningGame(int kind) {
-    if (WeeklyTournaments::isTournamentGame() != kind) return false;
+    if (Running() != kind) return false;
     kit::ResumePlay();
     return true;
 }

@@ -8,16 +8,22 @@
 #include "online/ServerController.h"
 #include "online/ServerRecords.h"
 #include "platform/Behaviour.h"
+#include "platform/Calendar.h"
 #include "platform/Event.h"
 #include "platform/Node.h"
 #include "platform/StateRegistry.h"
 #include "platform/Types.h"
 #include "platform/Widgets.h"
 
-// What the daily and the weekly view share: the screen objects of one tournament table, its
-// rows and its countdown.
+namespace tournament {
+struct Rules;
+}
+
+// What every tournament's view shares: the screen objects of one tournament table, its rows, its
+// countdown, its join, replay and prize controls.
 class TournamentView : public engine::Behaviour {
 public:
+    ~TournamentView() override;
     engine::Node* _newTournament = nullptr;
     engine::Node* _parentTable = nullptr;
     engine::Template rowTemplate;
@@ -52,8 +58,8 @@ public:
     // Every row of the table and every own row under it.
     void ClearRows();
     // A row from the template: the name by place (a cup for 1 to 3), the score, the player's own
-    // in the accent colour. Returns the row.
-    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo);
+    // in the accent colour, the marks of a game history where the row has them. Returns the row.
+    engine::Node* AddRow(int place, const std::string& name, long long score, bool me, bool undo, long long games = 0);
     std::size_t RowCount() const;
     // The table's card takes the height of its rows, and hides while it has none.
     void FitTable();
@@ -64,10 +70,35 @@ public:
     // The prize of the table shown is taken: it is not offered again.
     void TakePrize();
 
-    // The tournament kind this view starts: 1 daily, 2 weekly.
+    // The tournament kind this view shows and starts, and its rules.
     virtual int Kind() const = 0;
+    const tournament::Rules& KindRules() const;
+    // The live view of a kind, or null.
+    static TournamentView* Of(int kind);
     // Whether the player may start another game of this tournament now.
     virtual bool Playable() const = 0;
+    // The tournament last joined is the current one (today's, this week's...), by the server clock.
+    virtual bool JoinedIsCurrent() const = 0;
+    // Seconds from the server clock's `now` to the end of the current tournament.
+    virtual long long SecondsLeft(const engine::DateTime& now) const = 0;
+    // Rebuilds the view from a list just received: the table of the tournament last joined, while
+    // `current` is the period of the server clock. A kind with one score a period shows it as
+    // ShowList does, the player's own score read from the joined period's variable.
+    virtual void ShowLoaded(int joined, int current, const ::GetList& list);
+    // The table of a kind with one score a period; field holds the player's own score.
+    void ShowList(const std::string& field, const ::GetList& list);
+    // The list is in: the start control, and the note that the player has not played.
+    virtual void LoadedList();
+    // The player has played the current tournament: no start, the note and the wait for results.
+    virtual void IsPlaingToday();
+    // The screen objects of its own in the status card, built with the rest of the view.
+    virtual void AddStatusParts(engine::Node* /*status*/) {}
+
+    // The join control: joins the current tournament and shows its list.
+    void LoadNewTour();
+    // The prize control, and the replay control before it joins again.
+    void GetPrice();
+    static void TryAgain();
 
 protected:
     // The first steps of showing a list: everything hidden, the old rows gone, the countdown
@@ -75,7 +106,7 @@ protected:
     void BeginShow(bool current, const std::string& prizeKey, std::size_t count, long long remaining);
     void BeginList(bool current, const std::string& prizeKey);
     // The countdown's text for a number of seconds.
-    virtual std::string TimeText(long long remaining) const = 0;
+    virtual std::string TimeText(long long remaining) const;
     // The first variable of a list item, the score; throws for an item that has none.
     static long long ScoreOf(const User& item);
     // Whether a list item is the player's own.
@@ -86,6 +117,10 @@ protected:
         if (n) n->SetActive(on);
     }
     void NoteOwnRow(int place);
+    // The answer to the read of the player's own score, for a table of `count` rows the player is
+    // not in: the own row (after marking the tournament played, when `played`), or the start
+    // control when there is no score.
+    void ShowOwnScore(const ServerResult<GetResault>& r, std::size_t count, long long games, bool played);
     // The items of a list that are shown: the top ten, however many the server sent.
     static std::size_t Shown(const ::GetList& list);
     // Shows or hides the start control. A game of this tournament in progress is continued from
@@ -120,6 +155,11 @@ private:
 };
 
 namespace tournament {
+template <class View>
+TournamentView* AddView(engine::Node* node) {
+    return node->AddBehaviour<View>();
+}
+
 // Events of the tournaments, as the analytics reports them.
 enum class Event { Start, Finish, Lost, Refresh, Replay, Reward };
 // Raised by Report.
@@ -132,7 +172,7 @@ void LogFailure(const ServerResult<SetResault>& r);
 // A game of that kind in progress is played on from the start control: true when there is one.
 bool ContinueRunningGame(int kind);
 // Gives up the tournament game in progress, if any, as starting any other game does: recorded
-// as given up, the weekly one at its cost.
+// as given up, at its tournament's cost.
 void LeaveRunningGame();
 // Runs `start`, after the player agreed to give up the tournament game in progress when there is
 // one.

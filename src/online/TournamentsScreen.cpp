@@ -3,10 +3,10 @@
 #include <string>
 
 #include "online/ChangeAvatar.h"
-#include "online/DailyTournaments.h"
 #include "online/Nickname.h"
 #include "online/ServerController.h"
-#include "online/WeeklyTournaments.h"
+#include "online/TournamentKinds.h"
+#include "online/TournamentView.h"
 #include "platform/Node.h"
 #include "ui/Panels.h"
 #include "ui/ScreenKit.h"
@@ -22,7 +22,6 @@ constexpr float W = engine::kCanvasWidth;
 constexpr float kContentW = 1000;
 constexpr float kRowH = 64;
 constexpr int kTableRows = 10;
-constexpr int kGames = WeeklyTournaments::kGamesPerWeek;
 
 const std::array<Color, 3> kCups{Color::Bytes(240, 180, 20), Color::Bytes(160, 172, 184), Color::Bytes(200, 120, 60)};
 
@@ -40,86 +39,70 @@ Node* Hidden(Node* n) {
     return n;
 }
 
-// The texts a view shows in its states; the weekly one speaks of the week.
-struct ViewTexts {
-    const char* played;
-    const char* notPlayed;
-    const char* waiting;
-};
-constexpr ViewTexts kDailyTexts{"Played today", "Not played today", "Waiting for result"};
-constexpr ViewTexts kWeeklyTexts{"Played this week", "Not played this week", "Waiting for weekly result"};
-
-// One line of a table: the cup or the place and name, the weekly games' marks, the score.
-engine::Template RowTemplate(bool weekly) {
-    return [weekly](Node* parent) {
+// One line of a table: the cup or the place and name, the marks of the player's games when the
+// kind keeps them, the score.
+engine::Template RowTemplate(int marks) {
+    return [marks](Node* parent) {
         Node* row = kit::Group(parent, "Row", {0, 0, kContentW - 24, kRowH});
         Node* cup = kit::Icon(row, "cup", {12, 7, 50, 50}, "icon:trophy", kit::Fixed(kCups[0]));
         cup->SetActive(false);
-        const float nameW = weekly ? 560 : 760;
+        const float nameW = marks > 0 ? 560 : 760;
         kit::Label(row, "user_name", {16, 0, nameW, kRowH}, "", 38, Role::Text, Align::Left)->GetText()->SetEllipsis(true);
-        // A mark per game: a tick for a win, a cross for a game given up, so colour is not all
-        // that tells them apart.
-        constexpr float kMark = 32, kSymbol = 22;
-        Node* games = kit::Row(row, "Games", {584, 16, kGames * (kMark + 6), kMark}, Spaced(6));
-        for (int k = 0; k < kGames; ++k) {
-            Node* mark = kit::Box(games, "Game" + std::to_string(k), {0, 0, kMark, kMark}, Role::CardAlt, kMark / 2);
-            Node* symbol = kit::Anchor(kit::Icon(mark, "Symbol", {}, "icon:check", Role::OnAccent),
-                                       engine::Anchors::Centered({kSymbol, kSymbol}));
-            symbol->SetActive(false);
+        if (marks > 0) {
+            // A mark per game: a tick for a win, a cross for a game given up, so colour is not all
+            // that tells them apart.
+            constexpr float kMark = 32, kSymbol = 22;
+            Node* games = kit::Row(row, "Games", {584, 16, marks * (kMark + 6), kMark}, Spaced(6));
+            for (int k = 0; k < marks; ++k) {
+                Node* mark = kit::Box(games, "Game" + std::to_string(k), {0, 0, kMark, kMark}, Role::CardAlt, kMark / 2);
+                Node* symbol = kit::Anchor(kit::Icon(mark, "Symbol", {}, "icon:check", Role::OnAccent),
+                                           engine::Anchors::Centered({kSymbol, kSymbol}));
+                symbol->SetActive(false);
+            }
+            games->SetActive(false);
         }
-        games->SetActive(false);
         kit::Label(row, "score", {800, 0, 150, kRowH}, "", 38, Role::Text, Align::Right, true);
         return row;
     };
 }
 
-// The nodes of one tournament's view, set on its component.
-Node* BuildView(Node* parent, const char* name, bool weekly, TournamentView*& out) {
-    Node* view = kit::Column(parent, name, {0, 0, kContentW, 1250}, Spaced(16));
-    TournamentView* v = weekly ? static_cast<TournamentView*>(view->AddBehaviour<WeeklyTournaments>())
-                               : static_cast<TournamentView*>(view->AddBehaviour<DailyTournaments>());
-    out = v;
-    const ViewTexts& texts = weekly ? kWeeklyTexts : kDailyTexts;
+// The nodes of one tournament's view, set on the component its kind puts there.
+TournamentView* BuildView(Node* parent, const tournament::Rules& rules) {
+    Node* view = kit::Column(parent, rules.name, {0, 0, kContentW, 1250}, Spaced(16));
+    TournamentView* v = rules.addView(view);
+    const tournament::ViewTexts& texts = rules.texts;
 
     v->_newTournament = Hidden(kit::Box(view, "NewTournament", {0, 0, kContentW, 190}, Role::CardAlt, 44));
     Node* about = kit::KeyLabel(v->_newTournament, "Text", {40, 16, 920, 60}, "New tournament", 40, Role::Text, Align::Left, true);
     about->GetText()->SetWrap(true);
-    // The daily join hands over to the weekly one while the weekly list is open.
     v->_joinButt = kit::TextButton(v->_newTournament, "Join", {40, 86, 450, 90}, "Join", Role::Accent, Role::OnAccent,
-                                   [] { DailyTournaments::instance->LoadNewTour(); }, 40);
+                                   [v] { v->LoadNewTour(); }, 40);
     v->_tryAgainButt = Hidden(kit::TextButton(v->_newTournament, "TryAgain", {40, 86, 450, 90}, "Try again", Role::Accent,
-                                              Role::OnAccent, [] {
-                                                  DailyTournaments::TryAgain();
-                                                  DailyTournaments::instance->LoadNewTour();
+                                              Role::OnAccent, [v] {
+                                                  TournamentView::TryAgain();
+                                                  v->LoadNewTour();
                                               },
                                               40));
     v->_prizeButt = Hidden(kit::TextButton(v->_newTournament, "Prize", {510, 86, 450, 90}, "Prize", Role::Card, Role::Accent,
-                                           weekly ? std::function<void()>([] { WeeklyTournaments::instance->GetPrice(); })
-                                                  : std::function<void()>([] { DailyTournaments::instance->GetPrice(); }),
-                                           40));
+                                           [v] { v->GetPrice(); }, 40));
 
     Node* status = kit::Box(view, "Status", {0, 0, kContentW, 226}, Role::Card, 48);
-    v->_timeCaption = Hidden(kit::KeyLabel(status, "TimeCaption", {40, 24, 520, 44}, weekly ? "Week ends in" : "Day ends in",
-                                           32, Role::Subtle, Align::Left));
+    v->_timeCaption = Hidden(kit::KeyLabel(status, "TimeCaption", {40, 24, 520, 44}, texts.endsIn, 32, Role::Subtle, Align::Left));
     v->_time = kit::Label(status, "Time", {40, 64, 520, 70}, "", 56, Role::Text, Align::Left, true);
-    v->_startButt = Hidden(kit::TextButton(status, "Start", {620, 28, 340, 100}, "Play", Role::Accent, Role::OnAccent,
-                                           [] { DailyTournaments::TournamentGameStart(); }));
+    v->_startButt = Hidden(kit::TextButton(status, "Start", {620, 28, 340, 100}, "Play", Role::Accent, Role::OnAccent, rules.start));
     v->_youAlreadyPlay = Hidden(kit::KeyLabel(status, "Played", {40, 136, 920, 40}, texts.played, 32, Role::Text, Align::Left));
     v->_youNotAlreadyPlay =
         Hidden(kit::KeyLabel(status, "NotPlayed", {40, 136, 920, 40}, texts.notPlayed, 32, Role::Subtle, Align::Left));
     v->_waitingForResult =
         Hidden(kit::KeyLabel(status, "WaitingForResult", {40, 178, 920, 34}, texts.waiting, 28, Role::Subtle, Align::Left));
-    if (weekly) {
-        auto* w = static_cast<WeeklyTournaments*>(v);
-        w->_gamesNote = Hidden(kit::Label(status, "GamesNote", {40, 136, 920, 40}, "", 32, Role::Subtle, Align::Left));
-    }
+    v->AddStatusParts(status);
     v->_notLoaded = kit::KeyLabel(status, "NotLoaded", {40, 20, 920, 160}, "Not loaded", 36, Role::Subtle, Align::Left);
     v->_notLoaded->GetText()->SetWrap(true);
 
     Node* table = kit::Box(view, "Table", {0, 0, kContentW, kRowH * kTableRows + 24}, Role::Card, 40);
     v->_parentTable = kit::Column(table, "Rows", {12, 12, kContentW - 24, kRowH * kTableRows}, {});
     v->FitTable();
-    v->rowTemplate = RowTemplate(weekly);
+    v->rowTemplate = RowTemplate(rules.marks);
     v->colors = kCups;
 
     v->_waitingAndMore = kit::Column(view, "WaitingAndMore", {0, 0, kContentW, 50 + kRowH}, Spaced(0, {12, 0, 12, 0}));
@@ -127,7 +110,7 @@ Node* BuildView(Node* parent, const char* name, bool weekly, TournamentView*& ou
                                                 "Waiting for players", 32, Role::Subtle));
     v->_manyPlayer = Hidden(kit::KeyLabel(v->_waitingAndMore, "ManyPlayer", {0, 0, kContentW - 24, 50}, "Many players", 32,
                                           Role::Subtle));
-    return view;
+    return v;
 }
 
 void BuildNicknamePanel(Node* parent, TournamentsScreen& s) {
@@ -235,15 +218,17 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     kit::KeyLabel(strip, "Hint", {175, 88, 680, 44}, "Nickname hint", 30, Role::Subtle, Align::Left);
     s.editNicknameButton = kit::IconButton(strip, "Edit", {870, 25, 100, 100}, "icon:pencil", Role::Accent, nullptr);
 
+    // A tab per tournament kind, side by side.
+    const auto& kinds = tournament::Kinds();
+    const float tabW = kinds.empty() ? kContentW : kContentW / float(kinds.size());
     Node* tabs = kit::Box(tab, "Lists", {40, 370, kContentW, 100}, Role::CardAlt, 50);
-    Node* highlight = kit::Box(tabs, "Highlight", {8, 8, kContentW / 2 - 16, 84}, Role::Accent, 42);
+    Node* highlight = kit::Box(tabs, "Highlight", {8, 8, tabW - 16, 84}, Role::Accent, 42);
     highlight->AddAnimator();
-    std::array<Node*, 2> captions{};
-    const char* keys[2] = {"Daily", "Weekly"};
-    for (int i = 0; i < 2; ++i) {
-        s.tabButtons[i] = kit::Group(tabs, keys[i], {i * kContentW / 2, 0, kContentW / 2, 100});
-        captions[i] = kit::KeyLabel(s.tabButtons[i], "Text", {0, 0, kContentW / 2, 100}, keys[i], 42,
-                                    kit::Fixed(kit::Colors().text), Align::Center, true);
+    std::vector<Node*> captions;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        s.tabButtons.push_back(kit::Group(tabs, kinds[i].name, {float(i) * tabW, 0, tabW, 100}));
+        captions.push_back(kit::KeyLabel(s.tabButtons[i], "Text", {0, 0, tabW, 100}, kinds[i].caption, 42,
+                                         kit::Fixed(kit::Colors().text), Align::Center, true));
     }
 
     Node* content = kit::Column(tab, "Content", {40, 490, kContentW, 1240}, Spaced(16));
@@ -256,12 +241,10 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     kit::KeyLabel(loading, "Text", {0, 0, kContentW, 160}, "Loading", 44, Role::Subtle);
     Node* complete = Hidden(kit::Group(content, "LoadComplete", {0, 0, kContentW, 1250}));
 
-    TournamentView* daily = nullptr;
-    TournamentView* weekly = nullptr;
-    BuildView(complete, "Daily", false, daily);
-    BuildView(complete, "Weekly", true, weekly)->SetActive(false);
-    s.daily = static_cast<DailyTournaments*>(daily);
-    s.weekly = static_cast<WeeklyTournaments*>(weekly);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        s.views.push_back(BuildView(complete, kinds[i]));
+        if (i > 0) s.views.back()->node()->SetActive(false);
+    }
 
     s.controller = tab->AddBehaviour<ServerController>();
     kit::Group(panels, "OnlineStart", {0, 0, 0, 0})->AddBehaviour<SignInAtStart>();
@@ -269,17 +252,18 @@ TournamentsScreen BuildTournamentsScreen(Node* tab, Node* panels) {
     sc->_googlePlayButt = s.connectButton;
     sc->_loading = loading;
     sc->_loadComplete = complete;
-    sc->_dailyTournaments = s.daily;
-    sc->_weeklyTournaments = s.weekly;
+    sc->_views = s.views;
     sc->rowAnim = highlight;
-    sc->onListShown = [highlight, captions](int open) {
-        highlight->SetPosition({open == 0 ? 8.0f : kContentW / 2 + 8, 8});
+    sc->onListShown = [highlight, captions, tabW](int open) {
+        highlight->SetPosition({float(open) * tabW + 8, 8});
         auto pal = kit::Colors();
-        for (int i = 0; i < 2; ++i) captions[i]->GetText()->SetColor(i == open ? pal.onAccent : pal.text);
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i]->GetText()->SetColor(int(i) == open ? pal.onAccent : pal.text);
     };
     sc->onListShown(ServerController::listOpen);
     kit::OnRepaint(tabs, [sc] { sc->onListShown(ServerController::listOpen); });
-    for (int i = 0; i < 2; ++i) OnClick(s.tabButtons[i], [sc, i] { sc->ChangeList(i); });
+    for (std::size_t i = 0; i < s.tabButtons.size(); ++i)
+        OnClick(s.tabButtons[i], [sc, i] { sc->ChangeList(int(i)); });
     connect->GetButton()->onClick.AddListener([sc] { sc->ConnectGooglePlay(); });
 
     BuildNicknamePanel(panels, s);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -8,20 +7,19 @@ namespace engine {
 class Node;
 }
 class ChangeAvatar;
-class DailyTournaments;
 class Nickname;
 class ServerController;
-class WeeklyTournaments;
+class TournamentView;
 
-// The tournaments tab: the player's avatar and nickname, the daily and weekly tables, the connect
-// button; and the nickname editor and avatar picker panels that open from it.
+// The tournaments tab: the player's avatar and nickname, a tab and a table per tournament kind,
+// the connect button; and the nickname editor and avatar picker panels that open from it.
 struct TournamentsScreen {
     ServerController* controller = nullptr;
-    DailyTournaments* daily = nullptr;
-    WeeklyTournaments* weekly = nullptr;
+    // In the order of tournament::Kinds().
+    std::vector<TournamentView*> views;
     Nickname* nickname = nullptr;
     ChangeAvatar* avatar = nullptr;
-    std::array<engine::Node*, 2> tabButtons{};
+    std::vector<engine::Node*> tabButtons;
     engine::Node* connectButton = nullptr;
     engine::Node* avatarButton = nullptr;
     engine::Node* editNicknameButton = nullptr;

@@ -1,21 +1,18 @@
 #include "online/WeeklyTournaments.h"
 
-#include "online/TournamentKinds.h"
-#include "play/Session.h"
-#include "ui/Panels.h"
-
 #include <memory>
 #include <stdexcept>
 
 #include "online/ServerController.h"
 #include "online/TournamentDates.h"
+#include "online/TournamentKinds.h"
 #include "online/TournamentResults.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/StateRegistry.h"
 #include "platform/Toast.h"
 #include "play/Player.h"
-#include "themes/ThemeManager.h"
+#include "ui/Panels.h"
 #include "ui/ScreenKit.h"
 
 using engine::Log;
@@ -35,23 +32,41 @@ const engine::RegisterReset kStatics{"WeeklyTournaments", [] {
 
 // The weekly game charges for leaving it: the way back to it is its own tab, not the menu.
 const tournament::Register kWeekly{{
-    .kind = 2,
+    .kind = WeeklyTournaments::kKind,
     .recordPrefix = "Weekly_",
     .continueFromMenu = false,
+    .name = "Weekly",
     .caption = "Weekly",
+    .tabClip = "ChangeDailyTour",
+    .texts = {"Played this week", "Not played this week", "Waiting for weekly result", "Week ends in"},
+    .marks = WeeklyTournaments::kGamesPerWeek,
+    .addView = &tournament::AddView<WeeklyTournaments>,
+    .period = &tournament::WeekId,
+    .lastVariable = "last_tournament_weekly",
+    .lifetime = 120,
+    .lastTournament = &WeeklyTournaments::lastTournament,
+    .scoreVariable = "score_weekly ",
+    .gamesVariable = "games_weekly ",
+    .openLine = "Open weekly tournament",
+    .lastLine = "Last tournament weekly: ",
+    .periodKey = WeeklyTournaments::kGameWeekKey,
+    .maxScore = {.key = "Maximum_coin_in_weekly_tournament", .value = &WeeklyTournaments::MaxScore},
+    .penaltyHint = {.key = "Penalty_hint_weekly_tournament", .value = &WeeklyTournaments::PenaltyHint},
+    .penaltyError = {.key = "Penalty_error_weekly_tournament", .value = &WeeklyTournaments::PenaltyError},
+    .penaltyTime = {.key = "Penalty_time_weekly_tournament", .value = &WeeklyTournaments::PenaltyTime},
+    .choosePuzzles = &WeeklyTournaments::ChoosePuzzles,
+    .score = &WeeklyTournaments::Score,
+    .restored = &WeeklyTournaments::restored,
+    .start = &WeeklyTournaments::TournamentGameStart,
     .leaveTitle = "Leave weekly game?",
     .leaveBody = "Leave weekly game body",
-    .score = &WeeklyTournaments::Score,
-    .penaltyError = &WeeklyTournaments::PenaltyError,
-    .penaltyHint = &WeeklyTournaments::PenaltyHint,
-    .penaltyTime = &WeeklyTournaments::PenaltyTime,
     .finish = &WeeklyTournaments::EndTourGame,
     .giveUp = &WeeklyTournaments::LostTourGame,
-    .restore = &WeeklyTournaments::RestoreAfterRestart,
 }};
 
-std::string ScoreName(int week) { return "score_weekly " + std::to_string(week); }
-std::string GamesName(int week) { return "games_weekly " + std::to_string(week); }
+const tournament::Rules& Weekly() { return *tournament::RulesOf(WeeklyTournaments::kKind); }
+std::string ScoreName(int week) { return tournament::Variable(Weekly().scoreVariable, week); }
+std::string GamesName(int week) { return tournament::Variable(Weekly().gamesVariable, week); }
 
 }  // namespace
 
@@ -67,17 +82,21 @@ void WeeklyTournaments::Awake() {
     instance = this;
 }
 
-int WeeklyTournaments::GameWeek() {
-    return tournament::StoredOr(kGameWeekKey, tournament::WeekId(ServerController::TournamentClock()));
+void WeeklyTournaments::ChoosePuzzles(const engine::DateTime& t) {
+    diffTour = tournament::kWeeklyDifficulty;
+    levelTour = tournament::WeeklyLevels(t);
 }
 
-void WeeklyTournaments::RestoreAfterRestart() {
-    if (restored) return;
-    ServerController::WeeklyPenaltyInit();
-    restored = true;
+void WeeklyTournaments::ShowLoaded(int, int current, const ::GetList& list) { ShowList(current, list); }
+
+void WeeklyTournaments::AddStatusParts(engine::Node* status) {
+    _gamesNote = kit::Label(status, "GamesNote", {40, 136, 920, 40}, "", 32, kit::Role::Subtle, engine::Align::Left);
+    _gamesNote->SetActive(false);
 }
 
 bool WeeklyTournaments::Playable() const { return gamesPlayed < kGamesPerWeek; }
+
+bool WeeklyTournaments::JoinedIsCurrent() const { return tournament::IsThisWeek(ServerController::dateTime, lastTournament); }
 
 void WeeklyTournaments::GetCountGames(int week, std::function<void(bool, long long)> done) {
     ServerController::GetField(GamesName(week), [done = std::move(done)](const ServerResult<GetResault>& r) {
@@ -95,12 +114,12 @@ void WeeklyTournaments::GetCountGames(int week, std::function<void(bool, long lo
 }
 
 void WeeklyTournaments::TournamentGameStart() {
-    if (tournament::ContinueRunningGame(2) || starting) return;
+    if (tournament::ContinueRunningGame(kKind) || starting) return;
     if (gamesPlayed >= kGamesPerWeek) {
         Log::Info("All six weekly games are played");
         return;
     }
-    // A daily game in progress is given up only once this one can start.
+    // Another tournament's game in progress is given up only once this one can start.
     tournament::ConfirmLeavingRunningGame([] { StartNext(); });
 }
 
@@ -144,21 +163,10 @@ void WeeklyTournaments::ReadWeekAndStart() {
             Log::Info("All six weekly games are played");
             return;
         }
-        tournament::LeaveRunningGame();
-        ServerController::SetField("last_tournament_weekly", week, 120);
-        tournament::Report(tournament::Event::Start);
-        lastTournament = week;
-        SetisTournamentGame(2);
-        ThemeManager::isGameForTheme = -1;
-        auto& store = engine::KeyValueStore::Current();
-        store.SetInt(kGameWeekKey, week);
         const int game = gamesPlayed;
-        store.SetInt(kGameIndexKey, game);
-        Score = int(carried.OrZero()) + MaxScore;
-        restored = true;
-        play::Session::Current().StartNew(play::GameKind{2, -1}, diffTour[game], levelTour[game]);
+        engine::KeyValueStore::Current().SetInt(kGameIndexKey, game);
+        tournament::BeginGame(Weekly(), week, int(carried.OrZero()) + MaxScore, diffTour[game], levelTour[game]);
         ++gamesPlayed;
-        kit::ResumePlay();
     };
     GetCountGames(week, [join, go](bool ok, long long) {
         join->countOk = ok;
@@ -175,14 +183,14 @@ int WeeklyTournaments::GameIndex() { return tournament::StoredOr(kGameIndexKey, 
 void WeeklyTournaments::EndTourGame() {
     tournament::Report(tournament::Event::Finish);
     Log::Info("End weekly tournament game. You score: " + std::to_string(int(Score)));
-    TournamentResults::Add({2, GameWeek(), 1, Score, GameIndex()});
+    tournament::AddResult(Weekly(), 1, Score, GameIndex());
     SetisTournamentGame(0);
 }
 
 void WeeklyTournaments::LostTourGame() {
     tournament::Report(tournament::Event::Lost);
     Score -= kAbandonCost;
-    TournamentResults::Add({2, GameWeek(), 2, Score, GameIndex()});
+    tournament::AddResult(Weekly(), 2, Score, GameIndex());
     kit::ShowMenu();
 }
 
@@ -192,8 +200,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
     Log::Info("Show weekly list for " + std::to_string(week) + " tournaments");
     const engine::DateTime now = ServerController::dateTime;
     const std::size_t count = Shown(list);
-    BeginShow(tournament::IsThisWeek(now, lastTournament), ScoreName(lastTournament), count,
-              tournament::SecondsToNextMonday(now));
+    BeginShow(JoinedIsCurrent(), ScoreName(lastTournament), count, SecondsLeft(now));
     Log::Info("dateTime - lastTournament=  " + std::to_string(tournament::WeekId(now) - lastTournament));
     bool inTable = false;
     try {
@@ -236,19 +243,7 @@ void WeeklyTournaments::ShowList(int week, const ::GetList& list) {
                 if (gamesPlayed > 5) self->IsPlaingToday();
                 ServerController::GetField(ScoreName(week), [generation, count, history](const ServerResult<GetResault>& r) {
                     auto* self = instance;
-                    if (!self || generation != self->generation_) return;
-                    self->ownRowPending_ = false;
-                    const FieldNumber score = FieldNumber::Of(r);
-                    if (score.found == FieldNumber::Found::Value) {
-                        const int place = PlaceAfter(count);
-                        self->AddUserInList(place, PlayerStats::ShownNickname(), score.value, history, true, place == -1);
-                        self->NoteOwnRow(place);
-                    } else {
-                        self->SetStart(true);
-                        if (!r.Ok()) Log::Error(r.error);
-                    }
-                    self->ShowRunningGame();
-                    self->TableDone();
+                    if (self && generation == self->generation_) self->ShowOwnScore(r, count, history, false);
                 });
             });
         }
@@ -276,39 +271,11 @@ void WeeklyTournaments::LoadedList() {
 }
 
 void WeeklyTournaments::IsPlaingToday() {
-    const bool current = tournament::IsThisWeek(ServerController::dateTime, lastTournament);
-    if (current) SetStart(false);
-    Show(_youAlreadyPlay, current);
-    Show(_waitingForResult, current);
-    Show(_youNotAlreadyPlay, false);
+    TournamentView::IsPlaingToday();
     Show(_gamesNote, false);
 }
 
 void WeeklyTournaments::AddUserInList(int place, const std::string& name, long long score, long long games, bool me,
                                       bool undo) {
-    engine::Node* row = AddRow(place, name, score, me, undo);
-    if (row) tournament::ColourGameMarks(row->Find("Games"), games);
+    AddRow(place, name, score, me, undo, games);
 }
-
-
-void WeeklyTournaments::LoadNewTour() {
-    tournament::Report(tournament::Event::Refresh);
-    const int week = tournament::WeekId(ServerController::dateTime);
-    ServerController::SetField("last_tournament_weekly", week, 120);
-    lastTournament = week;
-    ServerController::GetList({ScoreName(week), GamesName(week)}, ServerController::kListLimit, [week](const ServerResult<::GetList>& r) {
-        if (!r.Ok()) {
-            Log::Error(r.error);
-            return;
-        }
-        if (instance) instance->ShowList(week, r.record);
-    });
-}
-
-void WeeklyTournaments::GetPrice() {
-    tournament::Report(tournament::Event::Reward);
-    TakePrize();
-    tournament::prizeTaken.Invoke();
-}
-
-void WeeklyTournaments::TryAgain() { tournament::Report(tournament::Event::Replay); }

@@ -10,13 +10,14 @@
 #include "platform/Calendar.h"
 
 // The weekly tournament: up to six games an ISO week, rising in difficulty, their scores adding
-// up; and the tournament kind the whole game reads.
+// up, each row marking the player's games.
 class WeeklyTournaments : public TournamentView {
 public:
+    static constexpr int kKind = 2;
     static inline WeeklyTournaments* instance = nullptr;
 
-    // The tournament kind: 0 ordinary game, 1 daily, 2 weekly. Stored, so a tournament game is
-    // still one after a restart.
+    // The tournament kind: 0 ordinary game, else the kind of the tournament game in progress.
+    // Stored, so a tournament game is still one after a restart.
     static int isTournamentGame();
     static void SetisTournamentGame(int kind);
 
@@ -42,35 +43,36 @@ public:
     void Awake() override;
 
     void ShowList(int week, const ::GetList& list);
+    // The table of the week last joined, the player's own row read from the current week.
+    void ShowLoaded(int joined, int current, const ::GetList& list) override;
     // Reads the week's game history; sets gamesPlayed to its number of games. `done` gets false
     // when the server could not be asked, and gamesPlayed is left as it was.
     static void GetCountGames(int week, std::function<void(bool ok, long long history)> done);
     static void TournamentGameStart();
-    // The weekly start once a daily game in progress may be given up: the results still to be
-    // sent first, then the week's count and score.
+    // The weekly start once another tournament's game in progress may be given up: the results
+    // still to be sent first, then the week's count and score.
     static void StartNext();
     static void EndTourGame();
     static void LostTourGame();
-    void LoadNewTour();
-    void GetPrice();
-    static void TryAgain();
 
-    static void RestoreAfterRestart();
-    // The week of the game in progress, and how many of its games came before it (-1: unknown).
-    static int GameWeek();
+    // The six games of the week, rising in difficulty.
+    static void ChoosePuzzles(const engine::DateTime& t);
+    // How many of the week's games came before the one in progress (-1: unknown).
     static int GameIndex();
     bool Playable() const override;
-    int Kind() const override { return 2; }
+    int Kind() const override { return kKind; }
+    bool JoinedIsCurrent() const override;
+    long long SecondsLeft(const engine::DateTime& now) const override { return tournament::SecondsToNextMonday(now); }
     // A weekly start is waiting for the week's count and score.
     static inline bool starting = false;
 
     // The screen's own: how many of the week's games are played.
     engine::Node* _gamesNote = nullptr;
+    void AddStatusParts(engine::Node* status) override;
 
-    void LoadedList();
-    void IsPlaingToday();
+    void LoadedList() override;
+    void IsPlaingToday() override;
     void AddUserInList(int place, const std::string& name, long long score, long long games, bool me, bool undo);
-    std::string TimeText(long long remaining) const override { return tournament::CountdownText(remaining); }
 
 private:
     static void ReadWeekAndStart();

@@ -96,10 +96,33 @@ constexpr Range kRanges[] = {
     {"hint_first_game", 0, 1000},
 };
 
+// The keys components declared, with their defaults.
+struct Declared {
+    std::string key, builtIn;
+    Range range;
+};
+std::vector<Declared>& DeclaredKeys() {
+    static std::vector<Declared> keys;
+    return keys;
+}
+
+const Declared* DeclaredOf(const std::string& key) {
+    for (const Declared& d : DeclaredKeys())
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
 const Range* RangeOf(const std::string& key) {
     for (const Range& r : kRanges)
         if (key == r.key) return &r;
-    return nullptr;
+    const Declared* d = DeclaredOf(key);
+    return d ? &d->range : nullptr;
+}
+
+std::optional<std::string> DefaultOf(const std::string& key) {
+    if (auto text = g_defaults ? g_defaults(key) : std::nullopt) return text;
+    if (const Declared* d = DeclaredOf(key)) return d->builtIn;
+    return std::nullopt;
 }
 
 std::string NumberText(double v) {
@@ -151,7 +174,7 @@ T Read(const std::string& key, const char* typeName, bool withTrace, Convert con
     if (withTrace) line += "..RemoteConfig.Get " + std::string(typeName) + "(" + key + ")";
     engine::Log::Error(line);
 
-    auto text = g_defaults ? g_defaults(key) : std::nullopt;
+    auto text = DefaultOf(key);
     if (!text) {
         engine::Log::Error("Remote config error. no default for " + key);
         return zero;
@@ -164,6 +187,12 @@ T Read(const std::string& key, const char* typeName, bool withTrace, Convert con
 }  // namespace
 
 void RemoteConfig::SetDefaults(Defaults defaults) { g_defaults = std::move(defaults); }
+
+void RemoteConfig::DeclareKey(const std::string& key, const std::string& builtIn, double lowest, double highest) {
+    auto& keys = DeclaredKeys();
+    std::erase_if(keys, [&](const Declared& d) { return d.key == key; });
+    keys.push_back({key, builtIn, {nullptr, lowest, highest}});
+}
 
 std::int64_t RemoteConfig::GetLong(const std::string& configName) {
     return Read<std::int64_t>(configName, "long", true, ToLong, 0);

@@ -22,6 +22,10 @@ public:
     // without one. The game installs its table of defaults before anything reads a value.
     using Defaults = std::function<std::optional<std::string>(const std::string& key)>;
     static void SetDefaults(Defaults defaults);
+    // A key a component owns outside the game's table, with its built-in default and the range a
+    // remote value must keep; the game's table wins for a key in both. Declared once, for the
+    // whole program (at start-up, by the component's registration).
+    static void DeclareKey(const std::string& key, const std::string& builtIn, double lowest, double highest);
 
     static std::int64_t GetLong(const std::string& configName);
     static bool GetBool(const std::string& configName);

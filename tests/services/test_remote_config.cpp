@@ -97,6 +97,28 @@ TEST_F(RemoteConfigTest, OnlineValuesAreUsedAndBadOnesFallBack) {
     EXPECT_EQ(RemoteConfig::GetLong("hint_first_game"), 7);
 }
 
+// A component's own key outside the game's table: its default offline and for a refused value,
+// its range against a remote typo; a key of the table keeps the table's default.
+TEST_F(RemoteConfigTest, AKeyDeclaredByItsOwnerHasItsOwnDefaultAndRange) {
+    RemoteConfig::DeclareKey("test_declared_penalty", "40", 0, 100);
+    RemoteConfig::DeclareKey("numb_of_expert_level_theme", "9", 0, 9);
+    struct Case {
+        const char* remote;
+        std::int64_t expected;
+        int errors;
+    } cases[] = {{nullptr, 40, 1}, {"70", 70, 0}, {"500", 40, 1}, {"-1", 40, 1}, {"abc", 40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote ? c.remote : "no remote value");
+        if (c.remote) service.SetActive("test_declared_penalty", c.remote);
+        engine::LogCapture cap;
+        EXPECT_EQ(RemoteConfig::GetLong("test_declared_penalty"), c.expected);
+        EXPECT_EQ(ErrorLines(cap), c.errors);
+    }
+    DefaultValues::isOffline = true;
+    EXPECT_EQ(RemoteConfig::GetLong("test_declared_penalty"), 40);
+    EXPECT_EQ(RemoteConfig::GetLong("numb_of_expert_level_theme"), 2);
+}
+
 TEST_F(RemoteConfigTest, UpdateConfigCallsCallbacksInRegistrationOrder) {
     RemoteConfig::UpdateConfig();  // nothing registered by this test: harmless
     std::vector<int> calls;
