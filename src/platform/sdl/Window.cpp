@@ -13,7 +13,11 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <unistd.h>
 
 #include "platform/Engine.h"
@@ -29,6 +33,25 @@
 namespace engine {
 
 namespace {
+
+// A quit asked by a signal must wake the loop at once: the signal may land on any of the
+// program's threads, while the loop sleeps on the display connection until its next deadline
+// and SDL hears of the signal only when it next reads its events.
+std::atomic<int> g_signalWake{-1};
+struct sigaction g_previousTerm {}, g_previousInt {};
+
+void WakeOnSignal(int sig) {
+    int saved = errno;
+    if (int fd = g_signalWake.load(); fd >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto w = write(fd, &one, sizeof one);
+    }
+    // SDL's own handler turns it into its quit event.
+    const struct sigaction& previous = sig == SIGTERM ? g_previousTerm : g_previousInt;
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) previous.sa_handler(sig);
+    errno = saved;
+}
+
 
 constexpr int kDefaultWidth = 450, kDefaultHeight = 800;  // when no display tells its size
 constexpr int kMinWidth = 270, kMinHeight = 480;
@@ -151,6 +174,16 @@ public:
             int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
             if (fd >= 0) wake_ = std::make_shared<WakeFd>(fd);
         }
+        if (wake_) {
+            g_signalWake.store(wake_->fd);
+            struct sigaction sa {};
+            sa.sa_handler = WakeOnSignal;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_RESTART;
+            sigaction(SIGTERM, &sa, &g_previousTerm);
+            sigaction(SIGINT, &sa, &g_previousInt);
+            wakesOnSignal_ = true;
+        }
         if (wakeEvent_ != static_cast<Uint32>(-1)) {
             Uint32 type = wakeEvent_;
             // A worker may still hold the hook after the window is gone: it keeps the descriptor
@@ -168,6 +201,11 @@ public:
     }
 
     ~Window() {
+        if (wakesOnSignal_) {
+            sigaction(SIGTERM, &g_previousTerm, nullptr);
+            sigaction(SIGINT, &g_previousInt, nullptr);
+            g_signalWake.store(-1);
+        }
         MainThread::SetWakeHook(nullptr);
         compose_.reset();
         x11_.reset();
@@ -472,7 +510,8 @@ private:
         WakeFd(const WakeFd&) = delete;
         WakeFd& operator=(const WakeFd&) = delete;
     };
-    std::shared_ptr<WakeFd> wake_;  // with x11_: written by the workers' wake-up
+    std::shared_ptr<WakeFd> wake_;  // with x11_: written by the workers' wake-up and by signals
+    bool wakesOnSignal_ = false;
     Uint64 pumped_ = 0;             // when SDL last read the connection, in SDL's milliseconds
     std::uint64_t drawnRevision_ = 0;
     bool dirty_ = true;
