@@ -173,12 +173,12 @@ Node* Tile(Node* row, const TileItem& item) {
     return tile;
 }
 
-// A button of the game on the board, beside Continue: its icon over its caption, as Restart.
-Node* GameTool(Node* row, const char* name, const char* sprite, const char* key, Vec2 size) {
-    Node* tool = kit::Box(row, name, Sized(size), kit::Role::Card, 56);
+// A small button of the game on the board, beside Continue: its icon, then its caption.
+Node* GameTool(Node* column, const char* name, const char* sprite, const char* key, Vec2 size) {
+    Node* tool = kit::Box(column, name, Sized(size), kit::Role::Card, 40);
     tool->AddButton();
-    Tie(kit::Icon(tool, "Icon", {}, sprite, kit::Role::Accent), Anchors::TopCentered(30, {92, 92}));
-    Tie(kit::KeyLabel(tool, "Text", {}, key, 32, kit::Role::Text, Align::Center, true), Anchors::Top(56, 128));
+    Tie(kit::Icon(tool, "Icon", {}, sprite, kit::Role::Accent), MiddleLeft(18, {48, 48}));
+    Tie(kit::KeyLabel(tool, "Text", {}, key, 30, kit::Role::Text, Align::Left, true), Anchors::Fill({74, 0, 4, 0}));
     return tool;
 }
 
@@ -322,21 +322,24 @@ HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
     Gap(s.homeTab, kBlockGap);
 
-    // Continue, with what else the game on the board offers beside it (Copy, Print, Restart),
-    // and the gap under them. Without Continue (a weekly game, which the menu never continues)
-    // Restart takes the rest of the row.
-    constexpr float kResumeHeight = 200, kResumeGap = 20, kToolWidth = 160;
+    // Continue, with what else the game on the board offers beside it: Copy over Print, and
+    // Restart; and the gap under them. Without Continue (a weekly game, which the menu never
+    // continues) Restart takes the rest of the row.
+    constexpr float kResumeHeight = 200, kResumeGap = 20, kToolGap = 20;
     Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight + kButtonGap},
                                {.spacing = kResumeGap, .padding = {}, .lastFills = true});
-    const float continueWidth = W - 2 * kHomeEdge - 3 * (kResumeGap + kToolWidth);
+    const float continueWidth = W - 2 * kHomeEdge - 2 * (kResumeGap + kResumeHeight);
     s.continueButton = kit::Box(resumeRow, "Continue", {0, 0, continueWidth, kResumeHeight}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
-    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 54, kit::Role::OnAccent, Align::Center, true),
+    Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
         Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
-    s.copyButton = GameTool(resumeRow, "Copy", "icon:copy", "Copy", {kToolWidth, kResumeHeight});
-    s.printButton = GameTool(resumeRow, "Print", "icon:print", "Print", {kToolWidth, kResumeHeight});
+    Node* tools = kit::Column(resumeRow, "PuzzleTools", {0, 0, kResumeHeight, kResumeHeight},
+                              {.spacing = kToolGap, .padding = {}, .across = engine::Place::Stretch});
+    const Vec2 tool{kResumeHeight, (kResumeHeight - kToolGap) / 2};
+    s.copyButton = GameTool(tools, "Copy", "icon:copy", "Copy", tool);
+    s.printButton = GameTool(tools, "Print", "icon:print", "Print", tool);
     s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
     // Neither is offered before the clock of a board passes 0 (a pause in its first second, a
     // won board): the row closes up rather than leave a hole above New game.

@@ -173,6 +173,8 @@ void PrintPanel::Redraw() {
     if (auto p = board ? CurrentPuzzleToPrint() : std::nullopt) currentAbout->GetText()->SetText(p->difficulty + " · " + p->id);
     for (int d = 0; d < kGameModeCount; ++d) Paint(difficulties[std::size_t(d)], choice_ == 1 && d == difficulty_);
     for (std::size_t i = 0; i < perPageChips.size(); ++i) Paint(perPageChips[i], choice_ == 1 && kPerPage[i] == perPage_);
+    Paint(fewer, false);
+    Paint(more, false);
     count->GetText()->SetText(std::to_string(count_));
     fewer->GetButton()->SetInteractable(count_ > 1);
     more->GetButton()->SetInteractable(count_ < kMostPuzzles);

@@ -21,7 +21,7 @@ Node* BuildRestartButton(Node* parent, float side) {
                         });
     });
     kit::Anchor(kit::Icon(button, "Icon", {}, "icon:restart", kit::Role::Accent), Anchors::TopCentered(30, {92, 92}));
-    Node* caption = kit::Anchor(kit::KeyLabel(button, "Text", {}, "Restart", 32, kit::Role::Text, engine::Align::Center, true),
+    Node* caption = kit::Anchor(kit::KeyLabel(button, "Text", {}, "Restart", 34, kit::Role::Text, engine::Align::Center, true),
                                 Anchors::Top(56, 128));
     caption->GetText()->SetWrap(true);
     return button;
