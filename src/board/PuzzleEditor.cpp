@@ -38,16 +38,10 @@ std::string UnitText(int unit) {
     return kit::Format(kit::T(key), {std::to_string(unit % 9 + 1)});
 }
 
-int CountGivens(const logic::Grid& g) {
-    int n = 0;
-    for (auto v : g) n += v != 0;
-    return n;
-}
-
 }  // namespace
 
 std::string VerdictTitle(const logic::Verdict& verdict, const logic::Grid& givens) {
-    if (CountGivens(givens) == 0) return kit::T("Type the givens");
+    if (logic::CountGivens(givens) == 0) return kit::T("Type the givens");
     switch (verdict.solutions) {
     case logic::Solutions::None: return kit::T("No solution");
     case logic::Solutions::Several: return kit::T("Several solutions");
@@ -57,7 +51,7 @@ std::string VerdictTitle(const logic::Verdict& verdict, const logic::Grid& given
 }
 
 std::string VerdictDetail(const logic::Verdict& verdict, const logic::Grid& givens) {
-    if (CountGivens(givens) == 0) return kit::T("Editor start");
+    if (logic::CountGivens(givens) == 0) return kit::T("Editor start");
     switch (verdict.solutions) {
     case logic::Solutions::None: {
         std::string clash;
@@ -164,6 +158,7 @@ void PuzzleEditor::HandleKeys() {
         if (k.key >= Key::Digit1 && k.key <= Key::Digit9) {
             Enter(static_cast<int>(k.key) - static_cast<int>(Key::Digit0));
         } else if (k.key == Key::Digit0 || k.key == Key::Backspace || k.key == Key::Delete) {
+            // 0 is an empty cell in the puzzle line too.
             Enter(0);
         } else if (k.key == Key::Left || k.key == Key::Right || k.key == Key::Up || k.key == Key::Down) {
             int row = selected_ / 9, col = selected_ % 9;
@@ -174,8 +169,6 @@ void PuzzleEditor::HandleKeys() {
             Select(row * 9 + col);
         }
     }
-    // '.' stands for an empty cell in the puzzle line, so it empties one here too.
-    if (engine::Input::TextEntered().find('.') != std::string::npos) Enter(0);
 }
 
 void PuzzleEditor::Judge() {
@@ -191,7 +184,7 @@ void PuzzleEditor::ShowVerdict() {
     // Until the next verdict is in, the last one stays with the givens it was taken on.
     verdictTitle->GetText()->SetText(VerdictTitle(verdict_, judged_));
     verdictDetail->GetText()->SetText(VerdictDetail(verdict_, judged_));
-    givensCount->GetText()->SetText(kit::Format(kit::T("Givens count"), {std::to_string(CountGivens(givens_))}));
+    givensCount->GetText()->SetText(kit::Format(kit::T("Givens count"), {std::to_string(logic::CountGivens(givens_))}));
     // Play judges a pending edit first, so the button need not blink off for a frame.
     const bool playable = verdict_.solutions == logic::Solutions::One;
     playButton->GetButton()->SetInteractable(playable);

@@ -22,8 +22,8 @@ struct PuzzleEditorActions {
     std::function<void()> back;
 };
 
-// A board to type a puzzle's givens into, with the keyboard (arrows, digits, Backspace or Delete,
-// 0 or '.' as in the puzzle line) or the pointer and a number strip. Under the board the grader's
+// A board to type a puzzle's givens into, with the keyboard (arrows, digits, Backspace, Delete or
+// 0 to empty a cell) or the pointer and a number strip. Under the board the grader's
 // verdict: no solution (the clashing givens marked), several, or exactly one with its difficulty
 // and hardest technique; Play starts it only then.
 //
