@@ -15,6 +15,7 @@
 #include "platform/PuzzlePrinter.h"
 #include "platform/Settings.h"
 #include "platform/Toast.h"
+#include "ui/KeyboardFocus.h"
 
 using namespace menutest;
 namespace fs = std::filesystem;
@@ -210,6 +211,27 @@ TEST_F(OwnPuzzles, TheDigitShowsWithItsKeyAndTheVerdictFollowsOnceTheKeysStop) {
     Keys({engine::Key::Left, engine::Key::Backspace});
     Frame();
     EXPECT_EQ(Title(), "Type the givens");
+}
+
+TEST_F(OwnPuzzles, WithoutAPointerTabWalksTheEditorsControlsAndEscapeGoesBack) {
+    HomeOverAGame();
+    OpenEditor();
+    std::set<std::string> reached;
+    for (int k = 0; k < 20; ++k) {
+        Keys({engine::Key::Tab});
+        if (engine::Node* n = kit::KeyboardFocus::instance->Focused()) reached.insert(n->Name());
+    }
+    for (const char* name : {"Back", "Key1", "Key9", "Erase", "Clear"}) EXPECT_TRUE(reached.count(name)) << name;
+    EXPECT_FALSE(reached.count("Play")) << "not before there is one solution";
+    for (const std::string& name : reached) EXPECT_NE(name.rfind("Cell", 0), 0u) << "the arrows walk the cells, not Tab";
+    // The arrows stay the board's while the focus shows.
+    const int before = Editor().Selected();
+    Keys({engine::Key::Down});
+    EXPECT_EQ(Editor().Selected(), before + 9);
+    Keys({engine::Key::Escape});
+    Frame();
+    EXPECT_FALSE(Shown("PuzzleEditor"));
+    EXPECT_TRUE(Shown("NewGamePanel"));
 }
 
 TEST_F(OwnPuzzles, WithThePointerTheStripAndPlayTheEditorStartsACustomGame) {
