@@ -1,12 +1,16 @@
 #include "app/HomeScene.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
+#include "app/PrintLevels.h"
 #include "app/WireAnalytics.h"
 #include "board/GameManager.h"
 #include "board/OrdinaryGame.h"
 #include "board/PlayScreen.h"
+#include "board/PuzzleEditor.h"
 #include "board/SudokuManager.h"
 #include "menus/FirstExperience.h"
 #include "menus/HowToPlay.h"
@@ -14,11 +18,13 @@
 #include "menus/MenuScreens.h"
 #include "menus/Navigation.h"
 #include "menus/PopUp.h"
+#include "menus/PrintPanel.h"
 #include "online/ChangeAvatar.h"
 #include "online/TournamentView.h"
 #include "online/TournamentsScreen.h"
 #include "platform/Localization.h"
 #include "platform/Node.h"
+#include "platform/Random.h"
 #include "platform/RemoteConfig.h"
 #include "progression/Achievements.h"
 #include "progression/AchievementsScreen.h"
@@ -40,6 +46,7 @@
 #include "services/Language.h"
 #include "services/LeaveReview.h"
 #include "services/Notification.h"
+#include "play/DataGame.h"
 #include "play/GameMode.h"
 #include "play/Session.h"
 #include "themes/ThemeManager.h"
@@ -75,6 +82,7 @@ void WireMainMenu(MainMenu& m, const PlayScreen& play, const HomeMenuScreen& hom
     m.newGameMenu = newGame.menu;
     m._warning = newGame.warning;
     m._notWarningText = newGame.notWarning;
+    m._pasteError = newGame.pasteError;
     m._pauseDialog = pause.panel;
     m.soundToggle = settings.soundToggle;
     m.duplicateToggle = settings.duplicateToggle;
@@ -139,7 +147,58 @@ MenuLinks MenuActions() {
         if (SudokuManager::intance) SudokuManager::intance->UpdateUI();
     };
     l.moreSettings = [](Node* cards) { BuildLanguageSelector(cards); };
+    l.openEditor = [](const std::optional<logic::Grid>& givens) {
+        if (!PuzzleEditor::instance) return;
+        if (givens) PuzzleEditor::instance->Open(*givens);
+        else PuzzleEditor::instance->Open();
+    };
+    l.printLevels = [](int difficulty, int count, int perPage, std::string& error) {
+        // Levels picked at random, so that every sheet brings new ones; the number under each
+        // board plays it again with --mode and --level.
+        std::vector<int> levels;
+        const int n = SudokuManager::intance ? SudokuManager::intance->LevelCount(difficulty) : kLevelsPerDifficulty;
+        while (static_cast<int>(levels.size()) < std::min(count, n)) {
+            int level = engine::Random::Current().Range(0, n);
+            if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+        }
+        std::sort(levels.begin(), levels.end());
+        return LevelsToPrint(difficulty, levels, perPage, error);
+    };
     return l;
+}
+
+// What the editor's Play and its way back do.
+PuzzleEditorActions EditorActions() {
+    PuzzleEditorActions a;
+    a.play = [](const logic::Grid& givens, const logic::Grid& solution) {
+        if (MainMenu::intance) MainMenu::intance->StartCustomGame(BoardOfGrids(givens, solution));
+    };
+    a.back = [] {
+        if (MainMenu::intance) MainMenu::intance->OpenNewMenu();
+    };
+    return a;
+}
+
+// --puzzle: the player's own puzzle on the board. The same puzzle already being played (the
+// line given again on a later start) carries on where it stands instead of starting over.
+void StartLaunchPuzzle(const logic::PuzzleLine& line) {
+    play::Session& game = play::Session::Current();
+    if (!line.progress && game.Kind().custom && game.HasBoard() && !game.board().Solved()) {
+        bool same = true;
+        for (int c = 0; c < play::Board::kCells && same; ++c)
+            same = (game.board().Given(c) ? game.board().Digit(c) : 0) == line.givens[std::size_t(c)];
+        if (same) {
+            if (MainMenu::intance) MainMenu::intance->ResumeGame();
+            return;
+        }
+    }
+    DataGame start = BoardOfGrids(line.givens, line.solution);
+    if (line.progress) {
+        DataGame progress = BoardOfGrids(line.givens, line.solution, &*line.progress);
+        if (MainMenu::intance) MainMenu::intance->StartCustomGame(start, &progress);
+    } else if (MainMenu::intance) {
+        MainMenu::intance->StartCustomGame(start);
+    }
 }
 
 // What the screens open and show as the player level rises.
@@ -236,7 +295,8 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     auto* menu = managers->AddBehaviour<MainMenu>();
     // The arrows are the board's while it takes input; elsewhere they move the keyboard focus.
     managers->AddBehaviour<kit::KeyboardFocus>()->arrowsTaken = [] {
-        return SudokuManager::intance && SudokuManager::intance->AcceptsPlayerInput();
+        return (SudokuManager::intance && SudokuManager::intance->AcceptsPlayerInput()) ||
+               (PuzzleEditor::instance && PuzzleEditor::instance->TakesKeys());
     };
 
     // Drawn in this order, the play screen at the bottom.
@@ -269,6 +329,8 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     const std::array<int, 3> openingLevels{exp.levelMedium(), exp.levelHard(), exp.levelExpert()};
     HowToPlay* tutorial = BuildHowToPlay(home, 1, openingLevels);
     HowToPlay* tutorialSecond = BuildHowToPlay(home, 2, openingLevels);
+    BuildPuzzleEditor(home, EditorActions());
+    BuildPrintPanel(home, menuLinks);
     PopUp* popUp = BuildPopUp(home);
     BuildLeaveReview(home)->completionDialog = play.dialog;
     TournamentsScreen tournaments = BuildTournamentsScreen(homeMenu.tournamentsTab, home);
@@ -299,7 +361,18 @@ Node* BuildHomeScene(Node& root, const LaunchOptions& options, bool active) {
     first->_close = play.sm->firstGameContinueButton;
     first->startTutorial = StartTutorial;
 
-    if (options.mode) {
+    if (options.puzzle) {
+        // As a launch into a level: no first-run flow brings a game over it.
+        first->skipFirstRun = true;
+        play.sm->launchedIntoLevel = true;
+        auto launch = [line = *options.puzzle] {
+            FirstExperience::SetisEnterFirst(false);
+            FirstExperience::SetisFirstGame(false);
+            StartLaunchPuzzle(line);
+        };
+        if (active) menu->Invoke(0.2f, launch);
+        else managers->AddBehaviour<InvokeOnStart>(0.2f, launch);
+    } else if (options.mode) {
         // Straight into a level, for looking at the play screen: an ordinary game, not a new
         // player's first one.
         first->skipFirstRun = true;

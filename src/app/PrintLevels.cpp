@@ -6,11 +6,17 @@
 #include "platform/Resources.h"
 
 std::optional<engine::PrintJob> LevelsToPrint(int difficulty, int first, int count, int perPage, std::string& error) {
+    std::vector<int> levels;
+    for (int level = first; level < first + count; ++level) levels.push_back(level);
+    return LevelsToPrint(difficulty, levels, perPage, error);
+}
+
+std::optional<engine::PrintJob> LevelsToPrint(int difficulty, const std::vector<int>& levels, int perPage, std::string& error) {
     engine::PrintJob job;
     job.perPage = perPage;
     std::string name = GameModeName(difficulty);
     std::string shown = engine::Localization::Current().Get(engine::Localization::kUiText, name);
-    for (int level = first; level < first + count; ++level) {
+    for (int level : levels) {
         std::string path = name + "/Level_" + std::to_string(level);
         std::optional<std::string> text;
         if (engine::Resources::Exists("levels/" + path)) text = engine::Resources::ReadText("levels/" + path);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/PuzzlePrinter.h"
 
@@ -10,3 +11,5 @@
 // number, the one --level takes to play it. nullopt with `error` naming the first level that
 // cannot be read.
 std::optional<engine::PrintJob> LevelsToPrint(int difficulty, int first, int count, int perPage, std::string& error);
+// The same for any shipped levels of the difficulty, in the order given.
+std::optional<engine::PrintJob> LevelsToPrint(int difficulty, const std::vector<int>& levels, int perPage, std::string& error);

@@ -84,7 +84,8 @@ engine::Sequence SudokuManager::StartSequenceBody() {
     SetupSudokuObjects();
     UpdateUI();
     co_await engine::WaitSeconds{0.1f};
-    if (GameManager::LastLoaded() != -1) {
+    // A player's own puzzle in front has no rotation: its stored record is what there is to resume.
+    if (GameManager::LastLoaded() != -1 || Game().HasStoredGame()) {
         LoadLastSave();
         co_return;
     }
@@ -258,6 +259,13 @@ void SudokuManager::LoadLastSave() {
     play::GameKind front = play::Session::KindInFront();
     DataGame saved = game.SavedGame();
     std::string why;
+    if (!IsCompleteBoard(saved, &why) && front.custom) {
+        // A player's own puzzle has no level file: it starts again from its givens, or the menu
+        // offers a new game.
+        engine::Log::Error("the saved custom game cannot be resumed (" + why + "); restarting it from its givens");
+        if (!game.Restart() && kit::HasPanelHost()) kit::ShowMenu();
+        return;
+    }
     if (!IsCompleteBoard(saved, &why)) {
         // Nothing to resume: the stored level starts afresh, in play, as a new level does (behind
         // the menu it could not be reached: Continue is only offered for a clock above 0).

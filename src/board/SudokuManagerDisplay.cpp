@@ -5,6 +5,7 @@
 #include "board/ErrorSettings.h"
 #include "board/GameManager.h"
 #include "board/SudokuManager.h"
+#include "logic/Verdict.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
 #include "themes/ThemeManager.h"
@@ -52,6 +53,14 @@ void SudokuManager::UpdateProgressUI() {
 
 void SudokuManager::ChangeDiffIcon() {
     int mode = GameManager::GameMode();
+    // A player's own puzzle has no difficulty of the rotation: its stars are its grade.
+    if (play::Session::Current().Kind().custom && play::Session::Current().HasBoard()) {
+        const play::Board& board = play::Session::Current().board();
+        logic::Grid givens{};
+        for (int c = 0; c < play::Board::kCells; ++c)
+            if (board.Given(c)) givens[std::size_t(c)] = static_cast<std::uint8_t>(board.Digit(c));
+        mode = logic::JudgeGivens(givens).difficulty;
+    }
     for (std::size_t k = 0; k < _difficultImages.size(); ++k) {
         engine::Node* icon = _difficultImages[k];
         if (!icon || !icon->GetImage()) continue;

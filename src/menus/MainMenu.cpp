@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "play/GameKind.h"
 #include "play/Clock.h"
+#include "play/Board.h"
 #include "play/Events.h"
 #include "play/Session.h"
 #include "play/Settings.h"
@@ -96,7 +97,8 @@ void MainMenu::UpdateTimeUI() { SetText(timeLable, play::TimeText(Game().Seconds
 
 void MainMenu::UpdateModeUI() {
     int mode = Game().Mode();
-    std::string name = kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0));
+    // Session::Mode() gives a difficulty or kCustomMode, each with its name in the table.
+    std::string name = kit::T(GameModeName(mode));
     SetText(modeLable, name);
     SetText(modeMenuLable, name + " - " + play::TimeText(Game().Seconds()));
 }
@@ -199,9 +201,27 @@ void MainMenu::StartGame(int mode) {
 }
 
 void MainMenu::StartNewGame() {
+    // After a player's own puzzle there is no difficulty to carry on with: the home screen, with
+    // the game it set aside in front again, and the choice of the next game over it.
+    if (Game().Kind().custom) {
+        PauseGame();
+        OpenNewMenu();
+        return;
+    }
     int mode = Game().Mode();
     StartGame(mode >= 1 && mode <= 3 ? mode : 0);
     ResumeGame();
+}
+
+bool MainMenu::StartCustomGame(const DataGame& start, const DataGame* progress) {
+    if (!play::Board::From(start) || (progress && !play::Board::From(*progress))) return false;
+    // A tournament game given up here is charged by its tournament.
+    play::Session::Current().Abandon();
+    ThemeManager::isGameForTheme = -1;
+    if (!Game().StartCustom(start, progress)) return false;
+    HideCompletionWindow();
+    ResumeGame();
+    return true;
 }
 
 void MainMenu::RestartGame() {
@@ -220,6 +240,7 @@ void MainMenu::OpenNewMenu() {
     bool inProgress = Game().InProgress();
     if (_warning) _warning->SetActive(inProgress);
     if (_notWarningText) _notWarningText->SetActive(!inProgress);
+    if (_pasteError) _pasteError->SetActive(false);
     OpenPanel(newGameBG);
     if (newGameMenu) newGameMenu->SetActive(true);
 }

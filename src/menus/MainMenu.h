@@ -8,6 +8,7 @@
 #include "platform/Sound.h"
 #include "platform/StateRegistry.h"
 #include "platform/Widgets.h"
+#include "play/DataGame.h"
 #include "ui/Panels.h"
 
 namespace engine {
@@ -34,6 +35,8 @@ public:
     engine::Node* newGameMenu = nullptr;
     engine::Node* _warning = nullptr;
     engine::Node* _notWarningText = nullptr;
+    // Where the sheet says what is wrong with a paste; hidden each time the sheet opens.
+    engine::Node* _pasteError = nullptr;
     engine::Node* _gameComlete = nullptr;
     engine::Node* soundToggle = nullptr;
     engine::Node* duplicateToggle = nullptr;
@@ -68,6 +71,10 @@ public:
     void StartHardGame() { StartGame(2); }
     void StartExpertGame() { StartGame(3); }
     void StartNewGame();
+    // A puzzle of the player's own, maybe with the progress it was brought with, in place of
+    // the game on the board (a tournament's is given up; an ordinary game waits behind it).
+    // False, with nothing changed, when the boards are not complete.
+    bool StartCustomGame(const DataGame& start, const DataGame* progress = nullptr);
     void RestartGame();
     void HideCompletionWindow();
     void OpenNewMenu();

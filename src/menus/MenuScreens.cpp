@@ -9,7 +9,10 @@
 #include "menus/KeysHelp.h"
 #include "menus/MainMenu.h"
 #include "menus/Navigation.h"
+#include "menus/OwnPuzzles.h"
+#include "menus/PrintPanel.h"
 #include "menus/RestartButton.h"
+#include "play/DataGame.h"
 #include "platform/Node.h"
 #include "play/GameMode.h"
 #include "themes/ClosedTheme.h"
@@ -170,6 +173,15 @@ Node* Tile(Node* row, const TileItem& item) {
     return tile;
 }
 
+// A small button of the game on the board, beside Continue: its icon, then its caption.
+Node* GameTool(Node* column, const char* name, const char* sprite, const char* key, Vec2 size) {
+    Node* tool = kit::Box(column, name, Sized(size), kit::Role::Card, 40);
+    tool->AddButton();
+    Tie(kit::Icon(tool, "Icon", {}, sprite, kit::Role::Accent), MiddleLeft(18, {48, 48}));
+    Tie(kit::KeyLabel(tool, "Text", {}, key, 30, kit::Role::Text, Align::Left, true), Anchors::Fill({74, 0, 4, 0}));
+    return tool;
+}
+
 Node* Tab(Node* bar, int i, float width, Node** icon, Node** text) {
     auto pal = kit::Colors();
     Node* tab = kit::Group(bar, "Tab" + std::to_string(i), {0, 0, width, kNavHeight});
@@ -233,6 +245,47 @@ Node* LinkRow(Node* rows, const LinkItem& item) {
     return row;
 }
 
+// Under the difficulties: a puzzle typed into the editor, or one from the clipboard. A pasted
+// game in progress starts at once; a puzzle alone opens in the editor, to be looked at first.
+void BuildOwnPuzzleRow(Node* content, NewGamePanel& s, const MenuLinks& links) {
+    Gap(content, 20);
+    constexpr float kHeight = 150, kSpacing = 20;
+    Node* row = kit::Row(content, "OwnPuzzle", {0, 0, 0, kHeight}, {.spacing = kSpacing, .padding = {}, .lastFills = true});
+    const float half = (W - 80 - kSpacing) / 2;
+    auto button = [row, half](const char* name, const char* sprite, const char* key) {
+        Node* b = kit::Box(row, name, {0, 0, half, kHeight}, kit::Fixed(kSheetRow), 40);
+        b->AddButton();
+        Tie(kit::Icon(b, "Icon", {}, sprite, kit::Fixed(SheetAccent())), MiddleLeft(36, {72, 72}));
+        Node* caption = Tie(kit::KeyLabel(b, "Caption", {}, key, 36, kit::Fixed(kOpenText), Align::Left, true),
+                            Anchors::Fill({136, 0, 20, 0}));
+        caption->GetText()->SetWrap(true);
+        return b;
+    };
+    s.createButton = button("Create", "icon:grid", "Create your own");
+    s.pasteButton = button("Paste", "icon:paste", "Paste a puzzle");
+    OnClick(s.createButton, [open = links.openEditor] {
+        if (open) open(std::nullopt);
+    });
+    Node* error = s.pasteError;
+    std::array<Node*, 2> message{s.warning, s.notWarning};
+    OnClick(s.pasteButton, [open = links.openEditor, error, message] {
+        PastedPuzzle pasted = ReadPastedPuzzle();
+        if (!pasted.line) {
+            for (Node* n : message) n->SetActive(false);
+            error->GetText()->SetText(pasted.error);
+            error->SetActive(true);
+            return;
+        }
+        const logic::PuzzleLine& line = *pasted.line;
+        if (line.progress) {
+            DataGame progress = BoardOfGrids(line.givens, line.solution, &*line.progress);
+            Menu()->StartCustomGame(BoardOfGrids(line.givens, line.solution), &progress);
+        } else if (open) {
+            open(line.givens);
+        }
+    });
+}
+
 }  // namespace
 
 HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
@@ -269,18 +322,24 @@ HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
     s.levelBarHolder = kit::Group(s.playerCard, "LevelBarHolder", {300, 140, 650, 130});
     Gap(s.homeTab, kBlockGap);
 
-    // Continue, with Restart beside it, and the gap under them. Restart alone (a weekly game,
-    // which the menu never continues) takes the whole row.
-    constexpr float kResumeHeight = 200, kResumeGap = 30;
+    // Continue, with what else the game on the board offers beside it: Copy over Print, and
+    // Restart; and the gap under them. Without Continue (a weekly game, which the menu never
+    // continues) Restart takes the rest of the row.
+    constexpr float kResumeHeight = 200, kResumeGap = 20, kToolGap = 20;
     Node* resumeRow = kit::Row(s.homeTab, "ContinueRow", {0, 0, 0, kResumeHeight + kButtonGap},
                                {.spacing = kResumeGap, .padding = {}, .lastFills = true});
-    const float continueWidth = W - 2 * kHomeEdge - kResumeGap - kResumeHeight;
+    const float continueWidth = W - 2 * kHomeEdge - 2 * (kResumeGap + kResumeHeight);
     s.continueButton = kit::Box(resumeRow, "Continue", {0, 0, continueWidth, kResumeHeight}, kit::Role::Accent, 56);
     s.continueButton->AddButton();
     Tie(kit::KeyLabel(s.continueButton, "Text", {}, "Continue", 58, kit::Role::OnAccent, Align::Center, true),
         Anchors::Top(80, 30));
     kit::Tint soft(kit::Role::OnAccent, 0.85f);
     s.continueCaption = Tie(kit::Label(s.continueButton, "Mode", {}, "", 40, soft), Anchors::Top(55, 115));
+    Node* tools = kit::Column(resumeRow, "PuzzleTools", {0, 0, kResumeHeight, kResumeHeight},
+                              {.spacing = kToolGap, .padding = {}, .across = engine::Place::Stretch});
+    const Vec2 tool{kResumeHeight, (kResumeHeight - kToolGap) / 2};
+    s.copyButton = GameTool(tools, "Copy", "icon:copy", "Copy", tool);
+    s.printButton = GameTool(tools, "Print", "icon:print", "Print", tool);
     s.restartButton = BuildRestartButton(resumeRow, kResumeHeight);
     // Neither is offered before the clock of a board passes 0 (a pause in its first second, a
     // won board): the row closes up rather than leave a hole above New game.
@@ -352,6 +411,10 @@ HomeMenuScreen BuildHomeMenu(Node* parent, const MenuLinks& links) {
     OnClick(s.statisticsButton, links.showStatistics);
     OnClick(s.themeButton, [] { Menu()->ToggleThemeMenu(true); });
     OnClick(s.tutorialButton, links.startTutorial);
+    OnClick(s.copyButton, [] { CopyCurrentPuzzle(); });
+    OnClick(s.printButton, [] {
+        if (PrintPanel::instance) PrintPanel::instance->Open();
+    });
 
     s.dialog->SetActive(false);
     return s;
@@ -380,7 +443,7 @@ NewGamePanel BuildNewGamePanel(Node* parent, const MenuLinks& links) {
     s.background = Tie(kit::Group(parent, "NewGamePanel", {}), Anchors::Fill());
     kit::Backdrop(s.background, kit::Fixed(pal.scrim));
     // The sheet reaches below the screen's edge, so only its top corners are round.
-    constexpr float kSheetHeight = 1220, kTucked = 60;
+    constexpr float kSheetHeight = 1240, kTucked = 60;
     s.menu = Tie(kit::Box(s.background, "Sheet", {}, kit::Fixed(kSheet), 56), Anchors::Bottom(kSheetHeight + kTucked, -kTucked));
     s.menu->AddButton();  // taps on the sheet stay on it instead of closing it
     Node* content = Tie(kit::Column(s.menu, "Content", {}, {.padding = {40, 40, 40, 0}, .across = engine::Place::Stretch}),
@@ -391,13 +454,17 @@ NewGamePanel BuildNewGamePanel(Node* parent, const MenuLinks& links) {
                         RightBand(0, 100));
     Gap(content, 10);
     // One of the two lines shows, in the same place.
-    Node* message = kit::Group(content, "Message", {0, 0, 0, 80});
+    Node* message = kit::Group(content, "Message", {0, 0, 0, 100});
     const Anchors line = Anchors::Fill({20, 0, 20, 0});
     Color warn = Color::Bytes(214, 69, 65);
     s.warning = Tie(kit::KeyLabel(message, "Warning", {}, "Progress will be lost", 40, kit::Fixed(warn), Align::Left), line);
     s.warning->GetText()->SetWrap(true);
     s.notWarning =
         Tie(kit::KeyLabel(message, "Choose", {}, "Choose a difficulty", 40, kit::Fixed(kLockedText), Align::Left), line);
+    // What is wrong with a paste takes the message's place until the sheet opens again.
+    s.pasteError = Tie(kit::Label(message, "PasteError", {}, "", 36, kit::Fixed(warn), Align::Left), line);
+    s.pasteError->GetText()->SetWrap(true);
+    s.pasteError->SetActive(false);
     Gap(content, 20);
 
     const kit::Flow rowsFlow{.spacing = 20, .padding = {}, .across = engine::Place::Stretch};
@@ -429,6 +496,7 @@ NewGamePanel BuildNewGamePanel(Node* parent, const MenuLinks& links) {
         s.expLabels[d]->SetActive(open);
         OnClick(row, [d] { Menu()->StartGame(d); });
     }
+    BuildOwnPuzzleRow(content, s, links);
     OnClick(s.closeButton, [] { Menu()->CloseNewMenu(); });
     kit::BackButtons(s.background, {s.closeButton});
     OnClick(s.background, [] { Menu()->CloseNewMenu(); });
@@ -462,7 +530,7 @@ PauseDialog BuildPauseDialog(Node* parent) {
     Node* status = s.status;
     kit::OnShow(s.panel, [status] {
         int mode = play::Session::Current().Mode();
-        status->GetText()->SetText(kit::T(GameModeName(mode >= 0 && mode <= 3 ? mode : 0)) + " - " +
+        status->GetText()->SetText(kit::T(GameModeName(mode)) + " - " +
                                    play::TimeText(play::Session::Current().Seconds()));
     });
     s.panel->SetActive(false);

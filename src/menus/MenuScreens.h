@@ -3,7 +3,11 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "logic/Grid.h"
+#include "platform/PuzzlePrinter.h"
 
 namespace engine {
 class Node;
@@ -32,6 +36,9 @@ struct HomeMenuScreen {
     engine::Node* continueButton = nullptr;
     engine::Node* continueCaption = nullptr;  // difficulty and clock
     engine::Node* restartButton = nullptr;
+    // The game on the board as a puzzle line on the clipboard, and on paper.
+    engine::Node* copyButton = nullptr;
+    engine::Node* printButton = nullptr;
     engine::Node* newGameButton = nullptr;
     engine::Node* statisticsButton = nullptr;
     engine::Node* themeButton = nullptr;
@@ -46,6 +53,11 @@ struct NewGamePanel {
     engine::Node* warning = nullptr;
     engine::Node* notWarning = nullptr;
     engine::Node* closeButton = nullptr;
+    // A puzzle of the player's own: typed into the editor, or pasted; what is wrong with a paste
+    // shows in the message's place.
+    engine::Node* createButton = nullptr;
+    engine::Node* pasteButton = nullptr;
+    engine::Node* pasteError = nullptr;
     // Easy, Medium, Hard, Expert; entries 1 to 3 are the locked slots 0 to 2.
     std::array<engine::Node*, 4> startButtons{};
     std::array<engine::Node*, 4> captions{};
@@ -101,6 +113,10 @@ struct MenuLinks {
     std::function<void()> themePicked;
     // Builds the settings' cards that other screens own (the language) at the end of their column.
     std::function<void(engine::Node* cards)> moreSettings;
+    // The puzzle editor, with these givens or with what it held last.
+    std::function<void(const std::optional<logic::Grid>& givens)> openEditor;
+    // Shipped levels to print: `count` of a difficulty, `perPage` a page.
+    std::function<std::optional<engine::PrintJob>(int difficulty, int count, int perPage, std::string& error)> printLevels;
 };
 
 HomeMenuScreen BuildHomeMenu(engine::Node* parent, const MenuLinks& links);

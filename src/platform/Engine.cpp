@@ -310,7 +310,9 @@ Node* ClickTargetOf(Node* n) {
 }  // namespace
 
 Node* Engine::HitTest(Vec2 p) const {
-    if (Node* hit = HitIn(*overlay_, p, {})) return hit;
+    // What floats above the screens (a toast, the focus ring) shows and takes no taps: a button
+    // under a toast still answers.
+    if (Node* hit = HitIn(*overlay_, p, {}); hit && ClickTargetOf(hit)) return hit;
     return HitIn(*root_, p, {});
 }
 

@@ -84,11 +84,13 @@ bool RecordingPuzzlePrinter::WritePdf(const PrintJob& job, const std::string& pa
     return true;
 }
 
-bool PrintAndOpen(const PrintJob& job, const std::string& path, std::string& error) {
+bool PrintAndOpen(const PrintJob& job, const std::string& path, std::string& error, bool* written) {
+    if (written) *written = false;
     if (!PuzzlePrinter::Current().WritePdf(job, path, error)) {
         Log::Error("Print: could not write " + path + ": " + error);
         return false;
     }
+    if (written) *written = true;
     Log::Info("Print: wrote " + std::to_string(job.puzzles.size()) + " puzzles to " + path);
     if (!Browser::Current().Open(FileUrl(path))) {
         error = "no program opened " + path;

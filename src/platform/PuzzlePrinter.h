@@ -67,8 +67,9 @@ public:
 };
 
 // The job written at `path` by the current printer, then opened with the desktop's viewer (the
-// Browser service), from which the player prints. False with `error` when either fails.
-bool PrintAndOpen(const PrintJob& job, const std::string& path, std::string& error);
+// Browser service), from which the player prints. False with `error` when either fails;
+// `written` tells which.
+bool PrintAndOpen(const PrintJob& job, const std::string& path, std::string& error, bool* written = nullptr);
 
 // "file:///tmp/My%20puzzles.pdf": an absolute path as an address the opener takes.
 std::string FileUrl(const std::string& path);

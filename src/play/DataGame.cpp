@@ -43,3 +43,15 @@ std::optional<DataGame> ParseBoard(const std::string& text, std::string* why) {
     if (!IsCompleteBoard(*game, why)) return std::nullopt;
     return game;
 }
+
+DataGame BoardOfGrids(const logic::Grid& givens, const logic::Grid& solution, const logic::Grid* digits) {
+    DataGame game;
+    game.blocks.resize(81);
+    for (std::size_t c = 0; c < 81; ++c) {
+        DataBlock& b = game.blocks[c];
+        b.canEdit = givens[c] == 0;
+        b.num = digits ? (*digits)[c] : givens[c];
+        b.andNum = solution[c];
+    }
+    return game;
+}

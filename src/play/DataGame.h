@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "logic/Grid.h"
 #include "platform/Record.h"
 
 // The stored form of one cell.
@@ -27,3 +28,7 @@ std::optional<DataGame> ParseBoard(const std::string& text, std::string* why = n
 // True when the record holds 81 cells with digits, solutions and notes in range, givens that are
 // their solution digits, and solutions that make a solved grid.
 bool IsCompleteBoard(const DataGame& game, std::string* why = nullptr);
+
+// A puzzle of the player's own as a board: its givens, every cell's solution, and the digits on
+// the board (the givens and whatever the player entered, wrong ones too) when `digits` is given.
+DataGame BoardOfGrids(const logic::Grid& givens, const logic::Grid& solution, const logic::Grid* digits = nullptr);

@@ -295,9 +295,7 @@ Session::Resume Session::ResumeStored(GameKind kind) {
     MigrateOldTournamentRecord(kind.tournament);
     board_.reset();
     history_.Clear();
-    // The ordinary record has a game once the rotation has a level; another kind once it stored one.
-    bool stored = kind.Ordinary() ? LastLoaded(Mode()) != -1 : Store().HasKey(Key("savedGame")) || Store().HasKey(Key("Level"));
-    if (!stored) return Resume::Nothing;
+    if (!HasStoredGame()) return Resume::Nothing;
     std::optional<Board> board = Board::From(SavedGame());
     if (!board) return Resume::Unreadable;
     board_ = std::move(board);
@@ -312,6 +310,11 @@ Session::Resume Session::ResumeStored(GameKind kind) {
     Raise(BoardChanged{});
     Raise(GameStarted{Kind(), Mode(), Level(), GameStarted::How::Resumed, sources.firstGame && sources.firstGame()});
     return Resume::Resumed;
+}
+
+bool Session::HasStoredGame() const {
+    if (Kind().Ordinary()) return LastLoaded(Mode()) != -1;
+    return Store().HasKey(Key("savedGame")) || Store().HasKey(Key("Level"));
 }
 
 bool Session::ReturnToGameInFront() {

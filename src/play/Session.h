@@ -88,6 +88,9 @@ public:
     // fresh start of its level is then the way on).
     enum class Resume { Resumed, Nothing, Unreadable };
     Resume ResumeStored(GameKind kind);
+    // The record in force holds a game to resume: the ordinary one once the rotation has a level,
+    // any other once it stored one.
+    bool HasStoredGame() const;
     // The game on the board is left for another.
     void Abandon();
     // Once the game on the board is over (a themed set's or a tournament's game solved), the game

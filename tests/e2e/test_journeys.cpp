@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -71,6 +72,24 @@ int ConflictingDigit(const DataGame& level, int cell) {
         if (!b.canEdit) return b.num;
     }
     return 0;
+}
+
+// A stored text value, read as another program reads the store while the game runs.
+std::string StoredText(const fs::path& db, const std::string& key) {
+    sqlite3* handle = nullptr;
+    std::string value;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 200);
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(handle, "SELECT value FROM kv WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_TEXT)
+                value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(handle);
+    return value;
 }
 
 // An input script, step by step, with the few moves the journeys are made of.
@@ -569,4 +588,58 @@ TEST_F(Journey, TheFirstEveningInAWindow) {
     EXPECT_EQ(kv->GetInt("isGamePause"), 1);
     EXPECT_EQ(Logged("GameComplete difficult"), 1);
     EXPECT_EQ(Logged("home screen shown"), 2);
+}
+
+// A puzzle of the player's own from the command line, three digits in, killed while its clock
+// runs; the next start, without the puzzle on its command line, has it in front with its digits
+// and the clock where the kill left it, and Continue carries it on.
+TEST_F(Journey, APlayersOwnPuzzleFromTheCommandLineSurvivesAKill) {
+    const DataGame level = Level("Medium/Level_0");
+    std::string line;
+    for (const DataBlock& b : level.blocks) line += b.canEdit ? '.' : static_cast<char>('0' + b.num);
+    const std::vector<int> open = OpenCells(level);
+    Script play;
+    play.Wait(1.5);
+    for (int k = 0; k < 3; ++k) play.TapCell(open[std::size_t(k)]).Key(std::to_string(level.blocks[std::size_t(open[std::size_t(k)])].andNum));
+    play.Wait(3600);
+    auto entered = [&](const DataGame& board) {
+        for (int k = 0; k < 3; ++k) {
+            const DataBlock& b = board.blocks[std::size_t(open[std::size_t(k)])];
+            if (b.num != b.andNum) return false;
+        }
+        return true;
+    };
+
+    pid_t pid = Spawn(Arguments(play, "2027-01-04T19:00:00", {"--puzzle", line}));
+    ASSERT_GT(pid, 0);
+    {
+        ChildProcess child(pid);
+        // Killed once the digits are stored and the clock has run on a little.
+        auto until = std::chrono::steady_clock::now() + 60s;
+        bool stored = false;
+        while (!stored && std::chrono::steady_clock::now() < until) {
+            auto board = ParseBoard(StoredText(data_ / "save.db", "Custom_savedGame"));
+            stored = board && board->blocks.size() == 81 && entered(*board);
+            if (!stored) std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(stored) << "the digits never reached the store";
+        std::this_thread::sleep_for(300ms);
+    }
+    float killedAt = 0;
+    {
+        auto kv = Stored();
+        EXPECT_EQ(kv->GetString("gameInFront"), "custom");
+        killedAt = kv->GetFloat("Custom_GameTime", -1);
+        EXPECT_GE(killedAt, 3) << "the clock ran while the digits went in";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Start(Script{}.Wait(2).Key("Return").Wait(5), "2027-01-04T19:30:00"));
+    auto kv = Stored();
+    EXPECT_EQ(kv->GetString("gameInFront"), "custom");
+    auto board = ParseBoard(kv->GetString("Custom_savedGame"));
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(entered(*board));
+    for (int c = 0; c < 81; ++c) EXPECT_EQ(board->blocks[std::size_t(c)].canEdit, level.blocks[std::size_t(c)].canEdit) << c;
+    EXPECT_GE(kv->GetFloat("Custom_GameTime", -1), killedAt + 4) << "Continue carried the clock on from where it was";
+    EXPECT_FALSE(kv->HasKey("savedGame")) << "no ordinary game was made up meanwhile";
 }

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "platform/sdl/Script.h"
 #include "platform/sdl/ScriptPlayer.h"
 
@@ -104,6 +105,7 @@ TEST(ScriptParser, GoodLines) {
         {"key Backspace", key(Key::Backspace)},
         {"key enter", key(Key::Return)},
         {"text Привет, мир # not a comment", text(Kind::Text, "Привет, мир # not a comment")},
+        {"clipboard 4..3, 5 # as copied", text(Kind::Clipboard, "4..3, 5 # as copied")},
         {"shot out/frame-1.png", text(Kind::Shot, "out/frame-1.png")},
         {"background", step(Kind::Background)},
         {"foreground\r", step(Kind::Foreground)},
@@ -149,6 +151,7 @@ TEST(ScriptParser, BadLinesSayWhatIsWrong) {
         {"key ctrl+", "unknown key"},
         {"key 5 6", "takes a key NAME"},
         {"text", "needs the text"},
+        {"clipboard", "needs the text"},
         {"shot", "takes a FILE"},
         {"shot a.png b.png", "takes a FILE"},
         {"shot my frame.png", "takes a FILE"},
@@ -252,6 +255,18 @@ TEST(ScriptPlayer, StepsReachTheGameAsAPlayersInputWould) {
                                           "key " + std::to_string(static_cast<int>(Key::Z)) + " ctrl", "text ёж",
                                           "pause",        "resume"};
     EXPECT_EQ(rec->log, expect);
+}
+
+TEST(ScriptPlayer, PutsTextOnTheClipboardAsAnotherProgramWould) {
+    Engine engine;
+    FakeClipboard clipboard;
+    Clipboard::SetCurrent(&clipboard);
+    ScriptPlayer player(engine, nullptr);
+    std::string error;
+    EXPECT_TRUE(player.Play(Steps("clipboard 1...5,  \n"), error)) << error;
+    Clipboard::SetCurrent(nullptr);
+    EXPECT_EQ(clipboard.text, "1...5,");
+    EXPECT_EQ(engine.FrameCount(), 0) << "nothing on the screen moved";
 }
 
 TEST(ScriptPlayer, WaitsInSimulatedTimeAndStopsAtQuit) {

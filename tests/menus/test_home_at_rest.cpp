@@ -93,16 +93,19 @@ TEST_F(HomeAtRest, TheHomeScreenNeverShowsAnEmptySlotWhereContinueAndRestartStan
     EXPECT_NEAR(restart.w, restart.h, 0.5) << "Restart is a square beside Continue";
     EXPECT_LT(cont.x + cont.w, restart.x);
 
-    // A weekly game, which the menu never continues: Restart alone takes the whole row.
+    // A weekly game, which the menu never continues: Copy and Print from the row's start, and
+    // Restart takes the rest of it.
     WeeklyTournaments::SetisTournamentGame(2);
     menu->ResumeGame();
     engine->RunFor(1.5);
     menu->PauseGame();
     Frame();
     EXPECT_FALSE(Shown(std::string(kRow) + "/Continue"));
+    engine::Rect tools = Find(std::string(kRow) + "/PuzzleTools")->WorldRect();
     restart = Find(std::string(kRow) + "/Restart")->WorldRect();
-    EXPECT_NEAR(restart.x, row.x, 0.5);
-    EXPECT_NEAR(restart.w, row.w, 0.5);
+    EXPECT_NEAR(tools.x, row.x, 0.5);
+    EXPECT_NEAR(restart.x + restart.w, row.x + row.w, 0.5);
+    EXPECT_NEAR(restart.x - (tools.x + tools.w), 20, 0.5) << "one gap between the tools and Restart";
     // Back to a tab that shows Continue again: it comes back beside a square Restart.
     Press("MenuDialog/NavBar/Tab1");
     Press("MenuDialog/NavBar/Tab0");

@@ -253,6 +253,22 @@ TEST(Toast, ShowsForItsTimeInRealTime) {
     EXPECT_EQ(Toast::Current(), "");
 }
 
+TEST(Toast, TakesNoTapFromWhatLiesUnderIt) {
+    Engine e;
+    e.Step(0.016f);
+    Node* button = e.Root().CreateChild("Paste");
+    button->SetRect(0, 1700, kCanvasWidth, 220);
+    int taps = 0;
+    button->AddButton().onClick.AddListener([&] { ++taps; });
+    Toast::Show("Puzzle copied", 2.5f);
+    e.Step(0.016f);
+    const Rect toast = e.Overlay().Find("Toast")->WorldRect();
+    ASSERT_TRUE(button->WorldRect().Contains(toast.Center()));
+    e.Tap(toast.Center());
+    e.Step(0.016f);
+    EXPECT_EQ(taps, 1);
+}
+
 TEST(Input, AFocusedFieldTakesTypedTextAndItsEditingKeys) {
     Engine e;
     Node* name = e.Root().CreateChild("nickname");

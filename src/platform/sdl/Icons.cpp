@@ -200,6 +200,42 @@ float Calendar(P p) {
                   Box(p, {8.5f, 15.5f}, {1.5f, 1.5f}, 0.3f)});
 }
 
+// A stroked outline of a shape given by its distance.
+float Outline(float d, float width = kStroke) { return std::fabs(d) - width / 2; }
+
+// Two sheets, the front one whole, the back one showing round its top left.
+float Copy(P p) {
+    float front = Box(p, {14.5f, 14.5f}, {5.5f, 6.5f}, 1.5f);
+    float back = Outline(Box(p, {9.5f, 9.5f}, {5.5f, 6.5f}, 1.5f));
+    return Union({Outline(front), Cut(back, front - 1.6f)});
+}
+
+// A clipboard: the board, its clip, two lines of text.
+float Paste(P p) {
+    float board = Outline(Box(p, {12, 13.5f}, {7, 8}, 1.5f));
+    float clip = Box(p, {12, 5.5f}, {3.6f, 2}, 0.8f);
+    return Union({Cut(board, clip - 1.2f), clip, Segment(p, {8.5f, 12}, {15.5f, 12}, kStroke),
+                  Segment(p, {8.5f, 16.5f}, {13.5f, 16.5f}, kStroke)});
+}
+
+// A printer: the paper going in at the top, the body, the printed sheet coming out.
+float Printer(P p) {
+    float paperIn = Outline(Box(p, {12, 5}, {5, 2.8f}, 0.6f));
+    float body = Box(p, {12, 12.5f}, {9.5f, 4.5f}, 1.5f);
+    float slot = Box(p, {12, 17.5f}, {6.8f, 4}, 0.5f);
+    float sheet = Outline(Box(p, {12, 18}, {5, 3.5f}, 0.6f));
+    float light = Circle(p, {17, 10.5f}, 1.1f);
+    return Union({Cut(paperIn, body), Cut(Cut(body, slot), light), sheet});
+}
+
+// Nine squares: a Sudoku's boxes.
+float Grid(P p) {
+    float d = 1e9f;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) d = std::min(d, Box(p, {6 + 6.0f * i, 6 + 6.0f * j}, {2.4f, 2.4f}, 0.6f));
+    return d;
+}
+
 struct Entry {
     std::string_view name;
     std::function<float(P)> shape;
@@ -239,6 +275,10 @@ const std::vector<Entry>& Table() {
         {"menu", Menu},
         {"user", User},
         {"calendar", Calendar},
+        {"copy", Copy},
+        {"paste", Paste},
+        {"print", Printer},
+        {"grid", Grid},
     };
     return table;
 }

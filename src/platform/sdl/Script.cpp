@@ -122,13 +122,14 @@ bool ParseScriptLine(std::string_view line, std::optional<ScriptStep>& step, std
     std::string_view rest = cut == std::string_view::npos ? std::string_view{} : Trim(line.substr(cut));
     ScriptStep s;
 
-    if (verb == "text") {
-        // Everything after the verb is typed as it stands, "#" and blanks included.
+    if (verb == "text" || verb == "clipboard") {
+        // Everything after the verb is typed (or put on the clipboard) as it stands, "#" and
+        // blanks included.
         if (rest.empty()) {
-            error = "'text' needs the text to type";
+            error = verb == "text" ? "'text' needs the text to type" : "'clipboard' needs the text to put there";
             return false;
         }
-        s.kind = ScriptStep::Kind::Text;
+        s.kind = verb == "text" ? ScriptStep::Kind::Text : ScriptStep::Kind::Clipboard;
         s.text = std::string(rest);
         step = std::move(s);
         return true;

@@ -12,13 +12,13 @@ namespace engine {
 
 // One step of an input script replayed against the off-screen window.
 struct ScriptStep {
-    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Key, Text, Shot, Background, Foreground, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, Drag, Key, Text, Clipboard, Shot, Background, Foreground, Quit };
     Kind kind = Kind::Wait;
     Vec2 from{};          // tap, down, move, up, drag start
     Vec2 to{};            // drag end
     float seconds = 0;    // wait, drag
     KeyPress key{};       // key
-    std::string text;     // text (UTF-8) or shot file
+    std::string text;     // text (UTF-8), the clipboard's text or shot file
     int line = 0;         // 1-based line in the script file
 
     friend bool operator==(const ScriptStep& a, const ScriptStep& b) {

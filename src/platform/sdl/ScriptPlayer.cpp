@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "platform/Engine.h"
 #include "platform/MainThread.h"
 #include "platform/sdl/Offscreen.h"
@@ -71,6 +72,8 @@ bool ScriptPlayer::Run(const ScriptStep& s, std::string& error) {
     }
     case K::Key: engine_.KeyDown(s.key); Frame(); break;
     case K::Text: engine_.TextInput(s.text); Frame(); break;
+    // Another program copied this: no frame, as nothing on the screen moves.
+    case K::Clipboard: Clipboard::Current().WriteText(s.text); break;
     case K::Shot:
         if (!Shot(s.text, error)) return false;
         break;
