@@ -49,7 +49,10 @@ DailyTask::DailyTask() {
         _reward = false;
         StartDayOver();
     });
-    onSolved_ = play::On<play::BoardSolved>().Subscribe([](const play::BoardSolved&) { AddDailyTask(); });
+    // The day's wins are the game's puzzles; a player's own would make the tasks free.
+    onSolved_ = play::On<play::BoardSolved>().Subscribe([](const play::BoardSolved& e) {
+        if (!e.kind.custom) AddDailyTask();
+    });
     onExperience_ = play::On<play::ExperienceGained>().Subscribe([](const play::ExperienceGained& e) { AddDailyExp(e.amount); });
 }
 

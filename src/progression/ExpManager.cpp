@@ -48,8 +48,10 @@ ExpManager::ExpManager() {
     instance = this;
     afterWipe_ = engine::ScopedReset("ExpManager unlocks", [this] { ResetUnlocks(); });
     // A win is worth its difficulty's experience; a stored difficulty outside the table earns
-    // what Easy earns, as it plays as Easy.
+    // what Easy earns, as it plays as Easy. A player's own puzzle earns nothing: it could be typed
+    // in one given short of solved, and the levels open difficulties and themes.
     onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) {
+        if (e.kind.custom) return;
         AddExp(ExpForWinGame[e.mode >= 0 && e.mode <= 3 ? e.mode : 0], 1);
     });
 }

@@ -20,7 +20,10 @@ void Increment(int& n) {
 Statistics::Statistics() {
     if (!Instance) Instance = this;
     if (Instance == this)
-        onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) { RecordWin(e.seconds, !e.clean); });
+        onSolved_ = play::On<play::BoardSolved>().Subscribe([this](const play::BoardSolved& e) {
+            if (e.kind.custom) RecordCustomWin();
+            else RecordWin(e.seconds, !e.clean);
+        });
     // The record in memory would otherwise be written back over the wiped store.
     afterWipe_ = engine::ScopedReset("Statistics record", [this] { LoadStatistics(); });
 }
@@ -82,6 +85,15 @@ void Statistics::RecordWin(float gameTime, bool wasError) {
     Increment(s.Wons);
     // Written at once as well: a win must survive the app being killed before it is backgrounded.
     SaveStatistics();
+    changed.Invoke();
+}
+
+int Statistics::CustomWins() { return std::max(0, KeyValueStore::Current().GetInt(kCustomWinsKey, 0)); }
+
+void Statistics::RecordCustomWin() {
+    int n = CustomWins();
+    Increment(n);
+    KeyValueStore::Current().SetInt(kCustomWinsKey, n);
     changed.Invoke();
 }
 

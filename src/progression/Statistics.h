@@ -15,6 +15,9 @@ public:
     // Where an undecodable record is kept instead of being overwritten, under this name and the
     // time it was found.
     static constexpr const char* kBackupKey = "STATISTICS_corrupt";
+    // The player's own puzzles won: their own row, kept out of the record's counts, times and
+    // series, which are the game's puzzles.
+    static constexpr const char* kCustomWinsKey = "CustomWins";
     // Raised when the record changed: read, a win recorded, the best series raised.
     static inline engine::Event<> changed;
 
@@ -32,6 +35,8 @@ public:
 
     // The statistics step of a won game: its time, the series, the counts.
     void RecordWin(float gameTime, bool wasError);
+    static int CustomWins();
+    void RecordCustomWin();
     // The record as its screen shows it: the best series catches up with the current one.
     void UpdateStatistics();
     void LoadStatistics();

@@ -67,13 +67,15 @@ void CardHead(Node* card, const char* headerKey, const char* sprite) {
     kit::KeyLabel(head, "Header", {85, 15, kRowWidth - 85, 84}, headerKey, 48, kit::Role::Text, Align::Left, true);
 }
 
-// The table of the difficulties: one row each, its wins and its best time in two columns under
-// their captions, so Easy and Expert read side by side.
+// The table of the difficulties, and of the player's own puzzles last: one row each, its wins and
+// its best time in two columns under their captions, so Easy and Expert read side by side.
 void DifficultyCard(Node* cards, StatisticsScreen* screen) {
-    static const char* const kNames[] = {"Easy", "Medium", "Hard", "Expert"};
+    // "Свои" in the table, where the board says "Своя" (головоломка).
+    static const char* const kNames[] = {"Easy", "Medium", "Hard", "Expert", "Custom row"};
+    constexpr int kRows = std::size(kNames);
     constexpr float kCaptionsHeight = 56, kNameWidth = 340, kWinsWidth = 220;
     constexpr float kBestWidth = kRowWidth - kNameWidth - kWinsWidth;
-    float h = kHeadHeight + kCaptionsHeight + kRowHeight * 4 + kCardBottom;
+    float h = kHeadHeight + kCaptionsHeight + kRowHeight * kRows + kCardBottom;
     Node* card = kit::Box(cards, "ByDifficulty", {0, 0, kCardWidth, h}, kit::Role::Card, 48);
     kit::Arrange(card, engine::LayoutKind::Vertical, {.padding = {kSide, 0, kSide, kCardBottom}});
     CardHead(card, "By difficulty", "icon:play");
@@ -82,7 +84,7 @@ void DifficultyCard(Node* cards, StatisticsScreen* screen) {
                   Align::Right);
     kit::KeyLabel(captions, "Best", {kNameWidth + kWinsWidth, 0, kBestWidth, kCaptionsHeight}, "Best time", 34,
                   kit::Role::Subtle, Align::Right);
-    for (int mode = 0; mode < 4; ++mode) {
+    for (int mode = 0; mode < kRows; ++mode) {
         Node* row = kit::Group(card, kNames[mode], {0, 0, kRowWidth, kRowHeight});
         kit::Box(row, "Rule", {0, 0, kRowWidth, 2}, kit::Role::CardAlt);
         kit::KeyLabel(row, "Caption", {0, 0, kNameWidth, kRowHeight}, kNames[mode], 40, kit::Role::Subtle, Align::Left);
@@ -174,10 +176,11 @@ void StatisticsScreen::Draw() {
         Put(_averageTime, ClockText(sum / static_cast<double>(s.Times.size())));
     }
 
-    // The wins the achievements count per difficulty, and the best time the board keeps for each.
-    const int wins[4] = {Achievements::EasyGameComplete, Achievements::NormalGameComplete, Achievements::HardGameComplete,
-                         Achievements::ExpertGameComplete};
-    for (int mode = 0; mode < 4; ++mode) {
+    // The wins the achievements count per difficulty, the player's own puzzles' count, and the
+    // best time the board keeps for each.
+    const int wins[] = {Achievements::EasyGameComplete, Achievements::NormalGameComplete, Achievements::HardGameComplete,
+                        Achievements::ExpertGameComplete, Statistics::CustomWins()};
+    for (int mode = 0; mode < static_cast<int>(std::size(wins)); ++mode) {
         Put(_winsByDifficulty[mode], std::to_string(wins[mode]));
         float best = play::Session::BestTime(mode);
         Put(_bestByDifficulty[mode], best < std::numeric_limits<float>::max() ? ClockText(best) : "-- : --");

@@ -31,9 +31,9 @@ public:
     engine::Text* _averageTime = nullptr;
     engine::Text* _series = nullptr;
     engine::Text* _bestSeries = nullptr;
-    // Per difficulty, Easy to Expert: the wins and the best time.
-    std::array<engine::Text*, 4> _winsByDifficulty{};
-    std::array<engine::Text*, 4> _bestByDifficulty{};
+    // Per difficulty, Easy to Expert, then the player's own puzzles: the wins and the best time.
+    std::array<engine::Text*, 5> _winsByDifficulty{};
+    std::array<engine::Text*, 5> _bestByDifficulty{};
 
     void Awake() override;
     ~StatisticsScreen() override;

@@ -7,6 +7,7 @@
 
 #include "ProgressFixture.h"
 #include "play/Events.h"
+#include "play/GameMode.h"
 #include "progression/Achievements.h"
 #include "progression/CheckDay.h"
 #include "progression/DailyTask.h"
@@ -186,4 +187,43 @@ TEST_F(ProgressTest, ALevelUpAnnouncesWhatEachLevelOpensOnce) {
     EXPECT_EQ(replays, (std::vector<std::string>{"wipe"}));
     EXPECT_EQ(passes, (std::vector<std::string>{"0"}));
     EXPECT_EQ(exp.getExp, 0);
+}
+
+TEST_F(ProgressTest, APlayersOwnPuzzleWonCountsInItsOwnRowOnly) {
+    store->SetString(CheckDay::kKey, "2024-03-15 00:00:00");  // today is counted
+    SetRemote("daily_task_levels", 2);
+    PlayerStats::lvl(1);
+    Statistics stats;
+    DailyTask daily;
+    Achievements achievements;
+    ExpManager exp;
+    stats.Start();
+    daily.Start();
+    achievements.Start();
+    exp.Start();
+    std::vector<int> gains;
+    auto onGain = play::On<play::ExperienceGained>().Subscribe([&](const play::ExperienceGained& e) { gains.push_back(e.amount); });
+
+    play::BoardSolved own = Win(kCustomMode, 30, true);
+    own.kind.custom = true;
+    play::Raise(own);
+    play::Raise(own);
+    EXPECT_EQ(Statistics::CustomWins(), 2);
+    EXPECT_EQ(store->GetInt(Statistics::kCustomWinsKey, -1), 2);
+    EXPECT_EQ(stats.StatisticsData.Games, 0);
+    EXPECT_TRUE(stats.StatisticsData.Times.empty());
+    EXPECT_EQ(stats.StatisticsData.Series, 0);
+    EXPECT_TRUE(gains.empty());
+    EXPECT_EQ(PlayerStats::lvl(), 1);
+    EXPECT_EQ(daily.Counter(1), 0);
+    EXPECT_EQ(Achievements::EasyGameComplete, 0);
+    EXPECT_FALSE(Achievements::achievements[1][0]);
+
+    // The same listeners count an Easy win of the game's own.
+    play::Raise(Win(0, 30, true));
+    EXPECT_EQ(stats.StatisticsData.Games, 1);
+    EXPECT_EQ(gains.size(), 1u);
+    EXPECT_EQ(daily.Counter(1), 1);
+    EXPECT_EQ(Achievements::EasyGameComplete, 1);
+    EXPECT_EQ(Statistics::CustomWins(), 2);
 }
