@@ -267,8 +267,10 @@ TEST_F(Keyboard, RestartSitsBesideContinueAndReplaysTheBoardOnScreenInEveryKindO
         EXPECT_LE(GameManager::GameTime(), 1.0f);
         EXPECT_EQ(ErrorSettings::CurrError(), 0);
         // The same level: a themed board is not the difficulty's LastLoaded, which stays put.
-        for (int i = 0; i < 81; ++i)
-            if (!Cell(i)->canEdit) EXPECT_NE(Cell(i)->num, 0);
+        for (int i = 0; i < 81; ++i) {
+            if (Cell(i)->canEdit) continue;
+            EXPECT_NE(Cell(i)->num, 0) << "given " << i;
+        }
         if (k.themedSet >= 0) {
             EXPECT_EQ(GameManager::LastLoaded(), ordinaryLevel);
             EXPECT_EQ(ThemeManager::isGameForTheme, k.themedSet) << "still the set's game";
@@ -277,8 +279,11 @@ TEST_F(Keyboard, RestartSitsBesideContinueAndReplaysTheBoardOnScreenInEveryKindO
         }
         // A tournament's score keeps every penalty taken: a restart is no way to win points back
         // (and the clock, running again, goes on costing its penalty).
-        if (k.tournament == 1) EXPECT_LE(DailyTournaments::Score, score);
-        if (k.tournament == 2) EXPECT_LE(WeeklyTournaments::Score, score);
+        if (k.tournament == 1) {
+            EXPECT_LE(DailyTournaments::Score, score);
+        } else if (k.tournament == 2) {
+            EXPECT_LE(WeeklyTournaments::Score, score);
+        }
         EXPECT_EQ(WeeklyTournaments::isTournamentGame(), k.tournament) << "the game goes on";
     }
 }

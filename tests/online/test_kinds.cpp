@@ -36,7 +36,9 @@ TEST_F(Kinds, TheTabHasAControlAndAViewPerKindInOrder) {
     engine::Node* lists = Tab()->Find("Lists");
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE(kinds[i].name);
-        if (i > 0) EXPECT_LT(kinds[i - 1].kind, kinds[i].kind);
+        if (i > 0) {
+            EXPECT_LT(kinds[i - 1].kind, kinds[i].kind);
+        }
         engine::Node* control = lists->Find(kinds[i].name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->Find("Text")->GetText()->Value(), kit::T(kinds[i].caption));

@@ -144,11 +144,15 @@ TEST_F(Results, AResultThatCannotBeSentIsSentOnceWhenTheServerAnswers) {
         server.requests.clear();
         Restart();
         EXPECT_EQ(server.Var("me", scoreName), std::to_string(score));
-        if (kind == 2) EXPECT_EQ(WeekGames(), "1");
+        if (kind == 2) {
+            EXPECT_EQ(WeekGames(), "1");
+        }
         Restart();
         OpenTab(kind - 1);
         EXPECT_EQ(server.Writes(scoreName), 1u);
-        if (kind == 2) EXPECT_EQ(WeekGames(), "1");
+        if (kind == 2) {
+            EXPECT_EQ(WeekGames(), "1");
+        }
         // The table the player sees holds the score the game showed.
         ASSERT_EQ(Rows(ViewName(kind)).size(), 1u);
         EXPECT_EQ(Rows(ViewName(kind))[0].second, std::to_string(score));

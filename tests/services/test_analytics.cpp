@@ -57,9 +57,13 @@ TEST_F(Analytics, AFirstRunReportsInTheOrderThePlayerGoes) {
     for (const auto& rec : r)
         if (rec.kind == Kind::UserProperty && rec.name == "Level") levels.push_back(rec.value);
     EXPECT_EQ(levels, (std::vector<std::string>{"0", "1", "2", "3"}));
-    for (const auto& rec : r)
-        if (rec.name == "GameComplete") EXPECT_EQ(rec.parameter, (AnalyticsParameter{"difficult", std::string("Easy")}));
-        else if (rec.name == "PlayerLevelup") EXPECT_EQ(rec.parameter->name, "level");
+    for (const auto& rec : r) {
+        if (rec.name == "GameComplete") {
+            EXPECT_EQ(rec.parameter, (AnalyticsParameter{"difficult", std::string("Easy")}));
+        } else if (rec.name == "PlayerLevelup") {
+            EXPECT_EQ(rec.parameter->name, "level");
+        }
+    }
     // Back from the background, the app's activation is reported again.
     engine->SetBackground(true);
     engine->SetBackground(false);

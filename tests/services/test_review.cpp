@@ -142,7 +142,9 @@ TEST(ReviewDate, StoredInOneFormAndReadInTheCulturesOnesToo) {
     for (const Case& c : cases) {
         auto got = LeaveReview::ParseStoredDate(c.text, c.language);
         EXPECT_EQ(got.has_value(), c.read.has_value()) << c.text;
-        if (got && c.read) EXPECT_EQ(got->ToText(), c.read->ToText()) << c.text;
+        if (got && c.read) {
+            EXPECT_EQ(got->ToText(), c.read->ToText()) << c.text;
+        }
     }
 }
 
