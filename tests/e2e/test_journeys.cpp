@@ -338,7 +338,8 @@ protected:
         for (std::size_t k = 0; k < steps.size(); ++k) {
             SCOPED_TRACE("start " + std::to_string(k + 1));
             ASSERT_NO_FATAL_FAILURE(Start(steps[k].script, steps[k].clock, steps[k].options));
-            if (steps[k].check) ASSERT_NO_FATAL_FAILURE(steps[k].check());
+            if (!steps[k].check) continue;
+            ASSERT_NO_FATAL_FAILURE(steps[k].check());
         }
     }
 
@@ -642,4 +643,21 @@ TEST_F(Journey, APlayersOwnPuzzleFromTheCommandLineSurvivesAKill) {
     for (int c = 0; c < 81; ++c) EXPECT_EQ(board->blocks[std::size_t(c)].canEdit, level.blocks[std::size_t(c)].canEdit) << c;
     EXPECT_GE(kv->GetFloat("Custom_GameTime", -1), killedAt + 4) << "Continue carried the clock on from where it was";
     EXPECT_FALSE(kv->HasKey("savedGame")) << "no ordinary game was made up meanwhile";
+
+    // Won on the next start: the win lands in its own row and nowhere else, and stays there.
+    Script finish;
+    finish.Wait(2).Key("Return").Wait(1);
+    for (std::size_t k = 3; k < open.size(); ++k) finish.TapCell(open[k]).Key(std::to_string(level.blocks[std::size_t(open[k])].andNum));
+    finish.Wait(8);
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_NO_FATAL_FAILURE(Start(start == 0 ? finish : Script{}.Wait(3), start == 0 ? "2027-01-04T20:00:00" : "2027-01-05T09:00:00"));
+        SCOPED_TRACE(start == 0 ? "the start that wins it" : "the next morning");
+        auto after = Stored();
+        EXPECT_EQ(after->GetInt("CustomWins", 0), 1);
+        EXPECT_LT(after->GetFloat("HighScoreCustom", 1e9f), 1e9f) << "its best time is kept";
+        EXPECT_EQ(after->GetInt("PlayerExperience", 0), 0);
+        EXPECT_EQ(after->GetInt("dailyLevelCompleate", 0), 0);
+        EXPECT_EQ(after->GetInt("NormalGameComplete", 0), 0);
+        EXPECT_EQ(Statistics(*after).Wons, 0);
+    }
 }
