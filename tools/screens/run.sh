@@ -67,15 +67,31 @@ run_one() {
     local lang=${variant%%-*} theme=${variant#*-}
     local job=$work/$scene.$variant.$size
     mkdir -p "$job/data" "$job/shots"
-    local args=() server=() sql="CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+    local args=() server=() print=() sql="CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
     local word rest
     while read -r word rest; do
         case $word in
             set) read -r key type value <<<"$rest"; sql+=$'\n'$(seed_sql "$key" "$type" "$value") ;;
             args) read -r -a args <<<"$rest" ;;
             server) read -r -a server <<<"$rest" ;;
+            print) read -r -a print <<<"$rest" ;;
         esac
     done < <(directives "$script")
+    # A printed sheet: the PDF --print writes, a picture a page.
+    if [ ${#print[@]} -gt 0 ]; then
+        command -v pdftoppm >/dev/null || die "$scene: pdftoppm is missing (tools/install-deps.sh test installs it)"
+        (cd "$job/shots" && env -i PATH=/usr/bin:/bin HOME="$job" LANG=C.UTF-8 \
+            "$binary" --data-dir "$job/data" --lang "$lang" --print "${print[@]:0:2}" sheet.pdf "${print[@]:2}") \
+            >"$job/log" 2>&1 || { cat "$job/log" >&2; die "$scene ($variant) failed"; }
+        pdftoppm -png -r 90 "$job/shots/sheet.pdf" "$job/shots/$scene"
+        local png
+        for png in "$job/shots/$scene"-*.png; do
+            local page=${png##*-}
+            page=${page%.png}
+            mv "$png" "$out/$scene-${page#0}.$variant.$size.png"
+        done
+        return
+    fi
     # A stand-in game server of servers/, on a port of its own, for this run only.
     local server_pid=""
     if [ ${#server[@]} -gt 0 ]; then
