@@ -554,6 +554,8 @@ PlayScreen BuildPlayScreen(Node& parent, const PlayScreenActions& actions) {
         band.build();
     }
     BuildLandscape(screen, column);
+    // Drawn after the landscape row too, or the hint's frames would lie under a wide board.
+    if (Node* hints = screen->Find("StartHint")) hints->SetAsLastSibling();
     out.dialog = BuildCompletionDialog(screen, sm, actions);
     // Escape on the board is its pause button: back to the home screen, never a step to quitting.
     kit::BackButtons(screen, {out.firstGamePause, out.pauseButton});
