@@ -7,13 +7,8 @@
 #include <vector>
 
 #include "FrontendTest.h"
-#include "app/HomeScene.h"
+#include "GameScene.h"
 #include "platform/Engine.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/StateRegistry.h"
-#include "platform/desktop/SqliteStore.h"
 #include "platform/sdl/Offscreen.h"
 
 using namespace engine;
@@ -141,43 +136,35 @@ TEST(IncrementalDrawing, ATickDrawsOnlyTheClock) {
 }
 
 TEST(IncrementalDrawing, ThePlayScreenInPlayMatchesAFullRedrawEveryFrame) {
-    LogCapture quiet;
-    auto store = OpenStoreInMemory();
-    KeyValueStore::SetCurrent(store.get());
-    StateRegistry::ResetAll();
-    Resources::SetRoot(SUDOKU_ASSETS);
-    {
-        Engine engine;
-        engine.AddFrameEndHook([&] { store->CommitFrame(); });
-        BuildHomeScene(engine.Root(), LaunchOptions{});
-        Twin twin(engine, 270, 480);
-        int frame = 0;
-        auto run = [&](double seconds, const char* when) {
-            for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-                engine.Step(1 / 60.0f);
-                twin.Frame();
-                // A whole redraw every fifth frame keeps the test short; parts are drawn every frame.
-                if (++frame % 5 == 0) ASSERT_EQ(twin.Check(), "") << when << ", frame " << frame;
+    fronttest::GameScene scene;
+    Engine& engine = scene.engine();
+    Twin twin(engine, 270, 480);
+    int frame = 0;
+    auto run = [&](double seconds, const char* when) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            engine.Step(1 / 60.0f);
+            twin.Frame();
+            // A whole redraw every fifth frame keeps the test short; parts are drawn every frame.
+            if (++frame % 5 == 0) {
+                ASSERT_EQ(twin.Check(), "") << when << ", frame " << frame;
             }
-            ASSERT_EQ(twin.Check(), "") << when;
-        };
-        auto key = [&](Key k) { engine.KeyDown({k}); };
-        run(1.0, "the tutorial");
-        engine.Tap({870, 100});  // Skip: the first game starts, its rows flash in
-        run(2.0, "the new game");
-        engine.Tap({198, 329});  // a free cell
-        run(0.2, "a selection");
-        key(Key::Digit7);        // a conflict with the 7 beside it
-        run(0.5, "a conflict");
-        key(Key::Backspace);
-        key(Key::N);
-        engine.Tap({312, 329});
-        run(0.1, "notes on");
-        key(Key::Digit1);
-        key(Key::Digit4);
-        run(0.5, "notes");
-        run(2.0, "the clock");
-    }
-    KeyValueStore::SetCurrent(nullptr);
-    StateRegistry::ResetAll();
+        }
+        ASSERT_EQ(twin.Check(), "") << when;
+    };
+    auto key = [&](Key k) { engine.KeyDown({k}); };
+    run(1.0, "the tutorial");
+    engine.Tap({870, 100});  // Skip: the first game starts, its rows flash in
+    run(2.0, "the new game");
+    engine.Tap({198, 329});  // a free cell
+    run(0.2, "a selection");
+    key(Key::Digit7);        // a conflict with the 7 beside it
+    run(0.5, "a conflict");
+    key(Key::Backspace);
+    key(Key::N);
+    engine.Tap({312, 329});
+    run(0.1, "notes on");
+    key(Key::Digit1);
+    key(Key::Digit4);
+    run(0.5, "notes");
+    run(2.0, "the clock");
 }
